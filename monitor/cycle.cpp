@@ -1,0 +1,108 @@
+#include "vessik_lumbra.h"
+
+#include "dates.h"
+#include "services.h"
+
+namespace {
+
+class RunningFlag
+{
+public:
+    explicit RunningFlag(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+constexpr std::int16_t EndHour = 20;
+constexpr std::int16_t PauseSeconds = 2;
+
+} // namespace
+
+void Vessik_Lumbra_::Start_Click()
+{
+    if (m_cycleRunning) {
+        // Start after Stop while the stopped pass still runs: one cycle at a time, so the stop
+        // request is withdrawn and the running cycle carries on.
+        StopProg->setEnabled(true);
+        Command1->setEnabled(false);
+        nStop = 0;
+        Start->setEnabled(false);
+        return;
+    }
+    RunningFlag running(m_cycleRunning);
+
+    StopProg->setEnabled(true);
+    Command1->setEnabled(false);
+    nStop = 0;
+    Start->setEnabled(false);
+    for (int n = 1; n <= 8; ++n)
+        slotControls(n).bar->setEnabled(false);
+
+    for (;;) {
+        if (nStop == 1) {
+            Start->setEnabled(true);
+            for (int n = 1; n <= 8; ++n)
+                slotControls(n).bar->setEnabled(true);
+            nStop = 0;
+            return;
+        }
+
+        for (int turn = 1; turn <= 8; ++turn) {
+            if (StopProg->value()) {
+                turn = 8;
+                Continious->setValue(0);
+            }
+            rt::services().pumpEvents();
+            const SlotControls c = slotControls(turn);
+            if (c.check->value() == 1) {
+                c.busy->setBackColour(vGreen.toInt());
+                std::int16_t nServr = static_cast<std::int16_t>(turn);
+                ScanLog(nServr);
+                c.busy->setBackColour(vBlack.toInt());
+            }
+            wait(PauseSeconds);
+        }
+
+        if (nExpire(EndHour) == 1)
+            Continious->setValue(0);
+
+        if (Continious->value() != 1) {
+            Start->setEnabled(true);
+            StopProg->setEnabled(false);
+            if (nExpire(EndHour) == 1)
+                rt::services().end(0);
+            Command1->setEnabled(true);
+            return;
+        }
+    }
+}
+
+void Vessik_Lumbra_::StopProg_Click()
+{
+    nStop = 1;
+    StopProg->setEnabled(false);
+    Start->setEnabled(true);
+    Command1->setEnabled(true);
+}
+
+void Vessik_Lumbra_::wait(std::int16_t nSeconds)
+{
+    // Measured on the monotonic clock, so a pause lasts as long across midnight.
+    rt::Services& s = rt::services();
+    const double until = s.monotonic() + nSeconds;
+    for (double now = s.monotonic(); now < until; now = s.monotonic())
+        s.pumpEventsFor(until - now);
+}
+
+std::int16_t Vessik_Lumbra_::nExpire(std::int16_t nHours)
+{
+    return rt::hourOf(rt::timeNow()) >= nHours ? 1 : 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+
+// Freshness codes of a timestamp line.
+enum FreshnessCode : std::int16_t {
+    Stale = 0,     // dated today (or later), timeout minutes or more old
+    Fresh = 1,     // dated today (or later), fewer than timeout minutes old
+    NotTested = 2, // too short, no digit at position 2, no readable timestamp, or before today
+};
+
+// The timestamp text of a line: from position 2 up to one character past the last "M" found
+// at positions 18 to 22; empty when none of them holds "M".
+QString timestampText(const QString& line);
+
+// Tests whether the timestamp at the start of a line is recent, against the clock reading now
+// and a limit in whole minutes. A timestamp the locale's date and time readings reject counts
+// as not tested, so one odd line never stops the scan.
+std::int16_t freshnessCode(const QString& line, const QDateTime& now, std::int16_t timeoutMinutes,
+                           const QLocale& locale = QLocale());

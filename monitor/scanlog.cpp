@@ -1,0 +1,162 @@
+#include "vessik_lumbra.h"
+
+#include "conversions.h"
+#include "linereader.h"
+#include "services.h"
+#include "textfiles.h"
+
+namespace {
+
+// A line is kept up to this many bytes; the markers and the timestamp lie at its start, and
+// memory stays bounded however long a line is.
+constexpr std::size_t KeepLimit = 64 * 1024;
+// The status box shows at most this much of a line.
+constexpr std::size_t ShowLimit = 4096;
+// The window is served at least this often while a log is read.
+constexpr double PumpInterval = 0.020;
+// How many lines go by between two looks at the clock.
+constexpr unsigned ClockEvery = 64;
+
+bool beginsWith(std::string_view line, char digit)
+{
+    return line.size() >= 2 && line[0] == '#' && line[1] == digit;
+}
+
+// True when the line has fewer than two characters of the system code page.
+bool isShort(std::string_view line)
+{
+    if (line.size() < 2)
+        return true;
+    if (static_cast<unsigned char>(line[0]) < 0x80)
+        return false;  // one ASCII byte and at least one more byte: two characters
+    // Eight bytes hold at least two characters of any multi-byte code page.
+    return rt::fromLocal8Bit(line.substr(0, 8)).size() < 2;
+}
+
+} // namespace
+
+template <typename Step>
+void Vessik_Lumbra_::retryStep(std::int16_t nServr, Step&& step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const rt::RuntimeError& error) {
+            m_err = error;
+            ErrorHandler(sSlotLog(nServr));
+        }
+    }
+}
+
+void Vessik_Lumbra_::paintSlot(std::int16_t nServr)
+{
+    nMode = nStatus(nServr);
+    nSlot = nServr;
+    Robot();
+}
+
+void Vessik_Lumbra_::showLine(std::string_view line)
+{
+    Text19->setText(rt::fromLocal8Bit(line.substr(0, ShowLimit)));
+}
+
+void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
+{
+    if (nServr == 1) {
+        Text19->setText(QString(35, QLatin1Char(' ')));
+        Text19->setBackColour(lWhite);
+    }
+    nErrCount = 0;
+    nStatus(nServr) = 0;
+    paintSlot(nServr);
+
+    rt::Services& services = rt::services();
+    rt::LineReader* reader = nullptr;
+    retryStep(nServr, [&] { nFileNo(nServr) = rt::freeFile(); });
+    retryStep(nServr, [&] {
+        rt::openInput(nFileNo(nServr), sSlotLog(nServr));
+        reader = &rt::reader(nFileNo(nServr));
+    });
+
+    // The status box is updated only when the window can show it: before each pump and at
+    // the end. Until then the line read last waits in the reader.
+    bool shown = true;
+    bool anyLine = false;
+    double lastPump = services.monotonic() - PumpInterval;  // serve the window before line 1
+    unsigned sinceClock = ClockEvery - 1;
+
+    for (;;) {
+        bool atEnd = false;
+        retryStep(nServr, [&] { atEnd = reader->atEnd(); });
+        if (atEnd)
+            break;
+
+        if (++sinceClock >= ClockEvery) {
+            sinceClock = 0;
+            if (services.monotonic() - lastPump >= PumpInterval) {
+                retryStep(nServr, [&] {
+                    if (!shown) {
+                        showLine(reader->lastLine());
+                        shown = true;
+                    }
+                    services.pumpEvents();
+                });
+                lastPump = services.monotonic();
+            }
+        }
+
+        std::string_view sLine;
+        retryStep(nServr, [&] { sLine = reader->readLine(KeepLimit); });
+        anyLine = true;
+        shown = false;
+        nDateTest = 0;
+        if (isShort(sLine))
+            continue;
+
+        if (nCheckNext != 0) {
+            const QString text = rt::fromLocal8Bit(sLine);
+            retryStep(nServr, [&] { nDateTest = nTestDate(text); });
+            nCheckNext = 0;
+        }
+        if (nStatus(nServr) == 1 && beginsWith(sLine, '2')) {
+            nCheckNext = 1;
+            nStatus(nServr) = 2;
+            retryStep(nServr, [&] { paintSlot(nServr); });
+        }
+        if (nStatus(nServr) == 0) {
+            if (beginsWith(sLine, '1')) {
+                nStatus(nServr) = 1;
+                retryStep(nServr, [&] { paintSlot(nServr); });
+            }
+            if (beginsWith(sLine, '2')) {
+                nStatus(nServr) = 2;
+                retryStep(nServr, [&] { paintSlot(nServr); });
+            }
+        }
+    }
+
+    if (anyLine && !shown)
+        retryStep(nServr, [&] { showLine(reader->lastLine()); });
+    retryStep(nServr, [&] { paintSlot(nServr); });
+    retryStep(nServr, [&] { rt::close(nFileNo(nServr)); });
+}
+
+void Vessik_Lumbra_::ErrorHandler(const QString& sFileName)
+{
+    const rt::RuntimeError error = m_err.value_or(rt::RuntimeError(0));
+    Text19->setText(QStringLiteral("Opening Input File  Error ") + sFileName + QLatin1Char(' ')
+                    + rt::plainNumber(error.number()) + QLatin1Char(' ') + error.description()
+                    + QStringLiteral(" Program will timeout in 5 minutes"));
+    Text19->setBackColour(vRed.toInt());
+    ++nErrCount;
+    rt::Services& services = rt::services();
+    if (nErrCount > nMaxErrors) {
+        services.messageBox(QStringLiteral("File open timeout quitting program"), QString());
+        services.end(1);
+    }
+    const double t = services.monotonic();
+    services.pumpEvents();
+    for (double now = services.monotonic(); t + 1 > now; now = services.monotonic())
+        services.sleep(t + 1 - now);
+}

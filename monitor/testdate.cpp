@@ -1,0 +1,9 @@
+#include "vessik_lumbra.h"
+
+#include "freshness.h"
+#include "services.h"
+
+std::int16_t Vessik_Lumbra_::nTestDate(const QString& sString)
+{
+    return freshnessCode(sString, rt::services().now(), nTimeout);
+}

@@ -1,0 +1,137 @@
+#include "inputfile.h"
+
+#include "error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace rt {
+
+#ifdef _WIN32
+
+InputFile::InputFile(const QString& path)
+    : m_path(path)
+{
+    if (path.isEmpty())
+        raise(BadFileNameOrNumber, path);
+    const QString native = QDir::toNativeSeparators(path);
+    // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND: raise(FileNotFound, path);
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: raise(PathNotFound, path);
+        case ERROR_INVALID_NAME: raise(BadFileNameOrNumber, path);
+        case ERROR_TOO_MANY_OPEN_FILES: raise(TooManyFiles, path);
+        default: raise(PathFileAccessError, path);  // denied, shared away, a folder
+        }
+    }
+    m_handle = h;
+}
+
+InputFile::~InputFile()
+{
+    if (m_handle)
+        CloseHandle(static_cast<HANDLE>(m_handle));
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t max)
+{
+    const DWORD chunk = static_cast<DWORD>(
+        max < std::numeric_limits<DWORD>::max() ? max : std::numeric_limits<DWORD>::max());
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(m_handle), buffer, chunk, &got, nullptr)) {
+        if (GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        raise(DeviceIoError, m_path);
+    }
+    return got;
+}
+
+#else
+
+namespace {
+
+// open() says only ENOENT for both a missing file and a missing folder on the way.
+[[noreturn]] void raiseMissing(const QString& path)
+{
+    const QFileInfo info(path);
+    if (QFileInfo(info.absolutePath()).isDir())
+        raise(FileNotFound, path);
+    raise(PathNotFound, path);
+}
+
+} // namespace
+
+InputFile::InputFile(const QString& path)
+    : m_path(path)
+{
+    if (path.isEmpty())
+        raise(BadFileNameOrNumber, path);
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT: raiseMissing(path);
+        case ENOTDIR: raise(PathNotFound, path);
+        case ENAMETOOLONG: raise(BadFileNameOrNumber, path);
+        case EMFILE:
+        case ENFILE: raise(TooManyFiles, path);
+        default: raise(PathFileAccessError, path);
+        }
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        raise(PathFileAccessError, path);
+    }
+    m_fd = fd;
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+}
+
+InputFile::~InputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t max)
+{
+    const std::size_t chunk =
+        max < static_cast<std::size_t>(std::numeric_limits<ssize_t>::max())
+            ? max
+            : static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, chunk);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            raise(DeviceIoError, m_path);
+    }
+}
+
+#endif
+
+} // namespace rt

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+namespace rt {
+
+// A file opened for reading through the operating system directly. Other programs may keep
+// writing, renaming or deleting the file while it is open: a server must never notice that
+// its log is being read. Failures are runtime errors that name the file.
+class InputFile
+{
+public:
+    // Fails with "Bad file name or number" for an empty path, "File not found", "Path not
+    // found" for a missing folder and "Path/File access error" for a folder or a file that
+    // may not be read.
+    explicit InputFile(const QString& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Reads up to max bytes into buffer; 0 at the end of the file. A failed read is a
+    // "Device I/O error".
+    std::size_t read(char* buffer, std::size_t max);
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
+} // namespace rt

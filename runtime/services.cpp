@@ -1,0 +1,108 @@
+#include "services.h"
+
+#include "textfiles.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace rt {
+
+namespace {
+
+class DesktopServices final : public Services
+{
+public:
+    DesktopServices() { m_clock.start(); }
+
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    double monotonic() override { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
+
+    void sleep(double seconds) override
+    {
+        if (seconds > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+
+    void pumpEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+    void pumpEventsFor(double seconds) override
+    {
+        pumpEvents();
+        const int ms = static_cast<int>(seconds * 1000.0);
+        if (ms <= 0)
+            return;
+        // A nested loop rests between events instead of spinning, and wakes for each one.
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    InputAnswer inputBox(const QString& prompt, const QString& title,
+                         const QString& defaultText) override
+    {
+        bool ok = false;
+        QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
+                                             QLineEdit::Normal, defaultText, &ok);
+        if (!ok)
+            return {QString(), true};
+        return {text, false};
+    }
+
+    void messageBox(const QString& text, const QString& title) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, titleOr(title), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+
+    void beep() override { QApplication::beep(); }
+
+    void openDocument(QWidget*, const QString& path) override
+    {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+
+    [[noreturn]] void end(int exitStatus) override
+    {
+        closeAll();
+        std::fflush(nullptr);
+        std::_Exit(exitStatus);
+    }
+
+private:
+    static QString titleOr(const QString& title) { return title.isEmpty() ? programTitle() : title; }
+
+    QElapsedTimer m_clock;
+};
+
+Services* g_installed = nullptr;
+
+} // namespace
+
+Services& services()
+{
+    static DesktopServices desktop;
+    return g_installed ? *g_installed : desktop;
+}
+
+void setServices(Services* replacement)
+{
+    g_installed = replacement;
+}
+
+QString programTitle()
+{
+    return QStringLiteral("Vessik Lumbra");
+}
+
+} // namespace rt

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace rt {
+
+class LineReader;
+
+// Text files by file number, 1 to 255. Text on disk is 8-bit in the system code page.
+constexpr int MaxFileNumber = 255;
+
+// The lowest file number not in use; "Too many files" when all are taken.
+std::int16_t freeFile();
+
+// Opens a file for reading; fails when it or its folder is missing or it cannot be read.
+// The file stays shared for reading, writing and deleting by other programs.
+void openInput(std::int16_t fileNo, const QString& path);
+
+// Opens a file for writing. What is written replaces the old file only at close(), in one
+// step, so a failure part-way leaves the old file whole. The folder must exist.
+void openOutput(std::int16_t fileNo, const QString& path);
+
+bool eof(std::int16_t fileNo);
+// The next line, decoded from the system code page.
+QString lineInput(std::int16_t fileNo);
+// The reader of a file open for input, for callers that work on the raw bytes.
+LineReader& reader(std::int16_t fileNo);
+// Writes the text and CR LF.
+void printLine(std::int16_t fileNo, const QString& text);
+// Closes the file; for a file open for writing, commits it and reports a failed commit.
+void close(std::int16_t fileNo);
+// Closes every open file; files open for writing are discarded, their old contents kept.
+void closeAll();
+
+// Decodes bytes of the system code page.
+QString fromLocal8Bit(std::string_view bytes);
+
+namespace testing {
+// Makes the n-th printLine() from now on fail with "Device I/O error"; 0 turns it off.
+void failWriteAfter(int writes);
+} // namespace testing
+
+} // namespace rt

@@ -1,0 +1,67 @@
+#include "vessik_lumbra.h"
+
+#include "conversions.h"
+#include "services.h"
+
+void Vessik_Lumbra_::VScroll9_Change()
+{
+    Text17->setText(sServerName(VScroll9->value()));
+    Text18->setText(rt::str(VScroll9->value()));
+}
+
+void Vessik_Lumbra_::Command1_Click()
+{
+    rt::Services& services = rt::services();
+
+    // Nothing changes until all three answers are in: Cancel in any box leaves the entry,
+    // the limit and the file as they were.
+    const int k = VScroll9->value();
+    const rt::InputAnswer name = services.inputBox(
+        QStringLiteral("Enter Server Name"), QStringLiteral("Server Name "), sServerName(k));
+    if (name.cancelled)
+        return;
+    const rt::InputAnswer path =
+        services.inputBox(QStringLiteral("Enter Log File Name"),
+                          QStringLiteral("Log File Name (Full Path)"), sLogFile(VScroll9->value()));
+    if (path.cancelled)
+        return;
+
+    std::int16_t timeout = 0;
+    QString suggestion = rt::str(nTimeout);
+    for (;;) {
+        const rt::InputAnswer limit = services.inputBox(
+            QStringLiteral("Scanner Timeout"), QStringLiteral("Scanner Timeout (Minutes)"), suggestion);
+        if (limit.cancelled)
+            return;
+        try {
+            timeout = rt::cint(limit.text);
+            break;
+        } catch (const rt::RuntimeError&) {
+            services.messageBox(
+                QStringLiteral("\"%1\" is not a timeout. Enter a whole number of minutes from "
+                               "-32768 to 32767.")
+                    .arg(limit.text),
+                QStringLiteral("Scanner Timeout (Minutes)"));
+            suggestion = limit.text;
+        }
+    }
+
+    const QString oldName = sServerName(k);
+    const QString oldPath = sLogFile(k);
+    sServerName(k) = name.text;
+    sLogFile(k) = path.text;
+    try {
+        SaveCFG();
+    } catch (const rt::RuntimeError& error) {
+        // The old file is still whole; so is the table in memory once the entry is put back.
+        sServerName(k) = oldName;
+        sLogFile(k) = oldPath;
+        services.messageBox(QStringLiteral("The server table could not be saved, so nothing "
+                                           "was changed.\n\n%1")
+                                .arg(error.message()),
+                            QString());
+        return;
+    }
+    nTimeout = timeout;
+    LoadCFG();
+}

@@ -1,0 +1,33 @@
+#include "fixtures.h"
+
+#include <QFile>
+#include <QTest>
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write fixture %s", qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QByteArray tableBytes(const QString& logFolder, const QStringList& names, const QStringList& paths)
+{
+    QByteArray out;
+    for (int i = 1; i <= 40; ++i) {
+        const QString name = i <= names.size() ? names[i - 1] : QStringLiteral("Server%1").arg(i);
+        const QString path = i <= paths.size() ? paths[i - 1]
+                                               : QStringLiteral("%1/log%2.txt").arg(logFolder).arg(i);
+        out += ";Log file name\r\n" + path.toLocal8Bit() + "\r\n;Server Name\r\n" + name.toLocal8Bit()
+               + "\r\n";
+    }
+    return out;
+}

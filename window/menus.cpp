@@ -1,0 +1,33 @@
+#include "vessik_lumbra.h"
+
+#include "conversions.h"
+#include "module1.h"
+#include "services.h"
+
+void Vessik_Lumbra_::Quit_Click()
+{
+    const rt::InputAnswer answer = rt::services().inputBox(
+        QStringLiteral("Do you realy want to shut dowm the scanner "), QString(), QString());
+    if (rt::ucase(answer.text) == QLatin1String("YES"))
+        rt::services().end(0);
+}
+
+void Vessik_Lumbra_::Filemnuqt_Click()
+{
+    Quit_Click();
+}
+
+void Vessik_Lumbra_::HelpmnuAbt_Click()
+{
+    rt::services().messageBox(
+        QStringLiteral("Vessik Lumbra %1\n\n"
+                       "Watches the logs of up to eight servers and shows each one's state "
+                       "as a three-lamp signal.")
+            .arg(QStringLiteral(VL_VERSION)),
+        QString());
+}
+
+void Vessik_Lumbra_::HelpmnuNdx_Click()
+{
+    Module1::ShellOpen(*this, helpDocumentPath());
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "controlarray.h"
+#include "controls.h"
+#include "error.h"
+#include "fixedarray.h"
+#include "palette.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+class QAction;
+class QMenu;
+
+// The main window. It owns the whole state of the monitor and every control; its procedures
+// are defined in the folders of their subsystems (monitor/, servertable/, window/).
+class Vessik_Lumbra_ : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and its controls in their design state; the table file and the help
+    // document are looked for in dataFolder. Form_Load() is the caller's next step.
+    explicit Vessik_Lumbra_(const QString& dataFolder, QWidget* parent = nullptr);
+    ~Vessik_Lumbra_() override;
+
+    QString tableFilePath() const;
+    QString helpDocumentPath() const;
+
+    // Start-up: reads the table and puts every control into its start state.
+    void Form_Load();
+
+    // Lamp display: paints slot nSlot for status nMode.
+    void Robot();
+
+    // Log scan of one slot, and the report of one of its failures.
+    void ScanLog(std::int16_t& nServr);
+    void ErrorHandler(const QString& sFileName);
+
+    // Freshness code of a timestamp line: 2 not tested or dated before today, 1 fresh, 0 stale.
+    std::int16_t nTestDate(const QString& sString);
+
+    // Scan cycle.
+    void Start_Click();
+    void StopProg_Click();
+    void wait(std::int16_t nSeconds);
+    std::int16_t nExpire(std::int16_t nHours);
+
+    // Server table file and editor.
+    void LoadCFG();
+    void SaveCFG();
+    void VScroll9_Change();
+    void Command1_Click();
+
+    // Slot assignment.
+    void VScroll1_Change();
+    void VScroll2_Change();
+    void VScroll3_Change();
+    void VScroll4_Change();
+    void VScroll5_Change();
+    void VScroll6_Change();
+    void VScroll7_Change();
+    void VScroll8_Change();
+
+    // Menu commands.
+    void Quit_Click();
+    void Filemnuqt_Click();
+    void HelpmnuAbt_Click();
+    void HelpmnuNdx_Click();
+
+    // True while a scan cycle runs (Start_Click has not returned).
+    bool cycleRunning() const { return m_cycleRunning; }
+
+    // ---- State, in the order the monitor declares it -------------------------------------
+    std::int16_t nStop = 0;
+    std::int16_t nSlot = 0;
+    std::int16_t nMode = 0;
+    rt::FixedArray<std::int16_t, 10> nStatus;
+    rt::FixedArray<QString, 10> sSlotName;
+    rt::FixedArray<QString, 10> sSlotLog;
+    rt::FixedArray<std::int16_t, 10> nFileNo;
+    rt::FixedArray<QString, 41> sServerName;
+    rt::FixedArray<QString, 41> sLogFile;
+    std::int16_t nCheckNext = 0;
+    std::int16_t nDateTest = 0;
+    std::int16_t nTimeout = 0;
+    std::int16_t nErrCount = 0;
+    std::int16_t nMaxErrors = 0;
+    QVariant vRed{std::int32_t(0)};
+    QVariant vGreen{std::int32_t(0)};
+    QVariant vYellow{std::int32_t(0)};
+    QVariant vBlack{std::int32_t(0)};
+    rt::Colour lWhite = 0;
+    rt::FixedArray<rt::Colour, 3> lLamp;
+
+    // ---- Controls ------------------------------------------------------------------------
+    rt::TextBox* Text1 = nullptr;
+    rt::TextBox* Text2 = nullptr;
+    rt::TextBox* Text3 = nullptr;
+    rt::TextBox* Text4 = nullptr;
+    rt::TextBox* Text5 = nullptr;
+    rt::TextBox* Text6 = nullptr;
+    rt::TextBox* Text7 = nullptr;
+    rt::TextBox* Text8 = nullptr;
+    rt::TextBox* Text9 = nullptr;
+    rt::TextBox* Text10 = nullptr;
+    rt::TextBox* Text11 = nullptr;
+    rt::TextBox* Text12 = nullptr;
+    rt::TextBox* Text13 = nullptr;
+    rt::TextBox* Text14 = nullptr;
+    rt::TextBox* Text15 = nullptr;
+    rt::TextBox* Text16 = nullptr;
+    rt::TextBox* Text17 = nullptr;
+    rt::TextBox* Text18 = nullptr;
+    rt::MultiLineTextBox* Text19 = nullptr;
+    rt::CheckBox* Check1 = nullptr;
+    rt::CheckBox* Check2 = nullptr;
+    rt::CheckBox* Check3 = nullptr;
+    rt::CheckBox* Check4 = nullptr;
+    rt::CheckBox* Check5 = nullptr;
+    rt::CheckBox* Check6 = nullptr;
+    rt::CheckBox* Check7 = nullptr;
+    rt::CheckBox* Check8 = nullptr;
+    rt::CheckBox* Sound = nullptr;
+    rt::CheckBox* Continious = nullptr;
+    rt::VScrollBar* VScroll1 = nullptr;
+    rt::VScrollBar* VScroll2 = nullptr;
+    rt::VScrollBar* VScroll3 = nullptr;
+    rt::VScrollBar* VScroll4 = nullptr;
+    rt::VScrollBar* VScroll5 = nullptr;
+    rt::VScrollBar* VScroll6 = nullptr;
+    rt::VScrollBar* VScroll7 = nullptr;
+    rt::VScrollBar* VScroll8 = nullptr;
+    rt::VScrollBar* VScroll9 = nullptr;
+    rt::CommandButton* Start = nullptr;
+    rt::CommandButton* StopProg = nullptr;
+    rt::CommandButton* Quit = nullptr;
+    rt::CommandButton* Command1 = nullptr;
+    rt::Shape* Shape1 = nullptr;
+    rt::Shape* Shape2 = nullptr;
+    rt::Shape* Shape3 = nullptr;
+    rt::Shape* Shape4 = nullptr;
+    rt::Shape* Shape5 = nullptr;
+    rt::Shape* Shape6 = nullptr;
+    rt::Shape* Shape7 = nullptr;
+    rt::Shape* Shape8 = nullptr;
+    rt::Shape* Shape9 = nullptr;
+    rt::ControlArray<rt::Shape> red;
+    rt::ControlArray<rt::Shape> yellow;
+    rt::ControlArray<rt::Shape> green;
+    rt::FixedArray<rt::Line*, 33> Line;  // Line(1) to Line(32)
+    QMenu* Filemnu = nullptr;
+    QAction* Filemnuqt = nullptr;
+    QMenu* Helpmnu = nullptr;
+    QAction* HelpmnuAbt = nullptr;
+    QAction* HelpmnuNdx = nullptr;
+
+    // The controls of slot n (1 to 8); other numbers fail with "Subscript out of range".
+    struct SlotControls
+    {
+        rt::TextBox* name;
+        rt::TextBox* number;
+        rt::CheckBox* check;
+        rt::VScrollBar* bar;
+        rt::Shape* busy;
+        rt::Shape* redLamp;
+        rt::Shape* yellowLamp;
+        rt::Shape* greenLamp;
+    };
+    SlotControls slotControls(int n) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Builds every control in its design state (window/layout.cpp).
+    void createControls();
+    void createMenus();
+    void setTabOrder();
+    // Connects the controls' events to their handlers (window/handlers.cpp).
+    void bindHandlers();
+    // Runs an event handler; a failure it does not handle shows its message and ends the
+    // program, as every unhandled failure does.
+    template <typename Handler>
+    void runHandler(Handler&& handler);
+
+    // Slot assignment of slot n from its scroll bar.
+    void assignSlot(int n);
+    // Sets nMode and nSlot and calls Robot.
+    void paintSlot(std::int16_t nServr);
+    // Runs one step of a scan; a failure is reported by ErrorHandler and the step runs again.
+    template <typename Step>
+    void retryStep(std::int16_t nServr, Step&& step);
+    // Shows the line last read in the status box, cut to what the box can usefully show.
+    void showLine(std::string_view line);
+
+    QString m_dataFolder;
+    bool m_loading = false;       // Form_Load is running: no change handler may run
+    bool m_cycleRunning = false;  // Start_Click has not returned
+    int m_handlerDepth = 0;       // event handlers of the program now running
+    std::optional<rt::RuntimeError> m_err;  // the failure ErrorHandler reports
+};
