@@ -9,6 +9,9 @@
 #include <limits>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX // keep std::numeric_limits<>::max() usable
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -29,18 +32,22 @@ InputFile::InputFile(const QString& path)
     const QString native = QDir::toNativeSeparators(path);
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                           nullptr);
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         switch (GetLastError()) {
-        case ERROR_FILE_NOT_FOUND: raise(FileNotFound, path);
+        case ERROR_FILE_NOT_FOUND:
+            raise(FileNotFound, path);
         case ERROR_PATH_NOT_FOUND:
         case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME: raise(PathNotFound, path);
-        case ERROR_INVALID_NAME: raise(BadFileNameOrNumber, path);
-        case ERROR_TOO_MANY_OPEN_FILES: raise(TooManyFiles, path);
-        default: raise(PathFileAccessError, path);  // denied, shared away, a folder
+        case ERROR_BAD_NET_NAME:
+            raise(PathNotFound, path);
+        case ERROR_INVALID_NAME:
+            raise(BadFileNameOrNumber, path);
+        case ERROR_TOO_MANY_OPEN_FILES:
+            raise(TooManyFiles, path);
+        default:
+            raise(PathFileAccessError, path); // denied, shared away, a folder
         }
     }
     m_handle = h;
@@ -92,15 +99,22 @@ InputFile::InputFile(const QString& path)
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         switch (errno) {
-        case ENOENT: raiseMissing(path);
-        case ENOTDIR: raise(PathNotFound, path);
-        case ENAMETOOLONG: raise(BadFileNameOrNumber, path);
+        case ENOENT:
+            raiseMissing(path);
+        case ENOTDIR:
+            raise(PathNotFound, path);
+        case ENAMETOOLONG:
+            raise(BadFileNameOrNumber, path);
         case EMFILE:
-        case ENFILE: raise(TooManyFiles, path);
-        default: raise(PathFileAccessError, path);
+        case ENFILE:
+            raise(TooManyFiles, path);
+        default:
+            raise(PathFileAccessError, path);
         }
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         raise(PathFileAccessError, path);
@@ -119,10 +133,9 @@ InputFile::~InputFile()
 
 std::size_t InputFile::read(char* buffer, std::size_t max)
 {
-    const std::size_t chunk =
-        max < static_cast<std::size_t>(std::numeric_limits<ssize_t>::max())
-            ? max
-            : static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
+    const std::size_t chunk = max < static_cast<std::size_t>(std::numeric_limits<ssize_t>::max())
+        ? max
+        : static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, chunk);
         if (got >= 0)

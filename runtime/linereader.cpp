@@ -1,0 +1,150 @@
+#include "linereader.h"
+
+#include "error.h"
+#include "inputfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace rt {
+
+namespace {
+
+constexpr std::size_t Unknown = std::numeric_limits<std::size_t>::max();
+
+// Appends up to what the keep limit still allows; the rest of a long line is only counted.
+void keep(std::string& out, const char* bytes, std::size_t size, std::size_t keepLimit)
+{
+    if (out.size() < keepLimit)
+        out.append(bytes, std::min(size, keepLimit - out.size()));
+}
+
+} // namespace
+
+LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
+    : m_file(std::move(file))
+    , m_buffer(std::max<std::size_t>(bufferSize, 1))
+    , m_nextCr(Unknown)
+    , m_nextLf(Unknown)
+{
+}
+
+LineReader::~LineReader() = default;
+
+bool LineReader::fill()
+{
+    // The last line may still be looked at after atEnd(); it must outlive the buffer's bytes.
+    const std::less<const char*> before;
+    if (!m_last.empty() && !before(m_last.data(), m_buffer.data())
+        && before(m_last.data(), m_buffer.data() + m_buffer.size())) {
+        m_kept.assign(m_last);
+        m_last = m_kept;
+    }
+    m_begin = 0;
+    m_end = 0;
+    m_nextCr = Unknown;
+    m_nextLf = Unknown;
+    if (m_eof)
+        return false;
+    m_end = m_file->read(m_buffer.data(), m_buffer.size());
+    if (m_end == 0)
+        m_eof = true;
+    return m_end != 0;
+}
+
+// The position of the first CR or LF in [m_begin, m_end), or m_end when there is none.
+// Both positions are remembered: a CR-only file searched for LF on every line would
+// otherwise rescan the rest of the buffer each time.
+std::size_t LineReader::findLineEnd()
+{
+    const char* data = m_buffer.data();
+    const std::size_t size = m_end - m_begin;
+    if (m_nextLf == Unknown || m_nextLf < m_begin) {
+        const void* hit = std::memchr(data + m_begin, '\n', size);
+        m_nextLf = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : m_end;
+    }
+    // A CR can only matter before the LF, so the CR search stops there.
+    if (m_nextCr == Unknown || m_nextCr < m_begin) {
+        const std::size_t limit = m_nextLf - m_begin;
+        const void* hit = std::memchr(data + m_begin, '\r', limit);
+        m_nextCr = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data)
+                       : (m_nextLf == m_end ? m_end : Unknown);
+        if (m_nextCr == Unknown)
+            return m_nextLf; // none before the LF; search again once past it
+    }
+    return std::min(m_nextCr, m_nextLf);
+}
+
+void LineReader::consumeLineEnd(std::size_t at)
+{
+    m_begin = at + 1;
+    if (m_buffer[at] != '\r')
+        return;
+    if (m_begin < m_end) {
+        if (m_buffer[m_begin] == '\n')
+            ++m_begin;
+    } else {
+        m_skipLf = true;
+    }
+}
+
+bool LineReader::atEnd()
+{
+    for (;;) {
+        if (m_begin < m_end) {
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (m_buffer[m_begin] == '\n') {
+                    ++m_begin;
+                    continue;
+                }
+            }
+            return false;
+        }
+        if (!fill())
+            return true;
+    }
+}
+
+std::string_view LineReader::readLine(std::size_t keepLimit)
+{
+    if (atEnd())
+        raise(InputPastEndOfFile, m_file->path());
+    m_last = {};
+
+    std::size_t at = findLineEnd();
+    if (at < m_end) {
+        // The whole line lies in the buffer: hand out the bytes where they are.
+        const std::size_t length = at - m_begin;
+        const char* start = m_buffer.data() + m_begin;
+        consumeLineEnd(at);
+        m_lastLength = length;
+        m_last = std::string_view(start, std::min(length, keepLimit));
+        return m_last;
+    }
+
+    // The line runs past the buffer's end: collect it piece by piece.
+    m_spill.clear();
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::size_t piece = at - m_begin;
+        keep(m_spill, m_buffer.data() + m_begin, piece, keepLimit);
+        total += piece;
+        if (at < m_end) {
+            consumeLineEnd(at);
+            break;
+        }
+        if (!fill())
+            break; // the last line has no line end
+        at = findLineEnd();
+    }
+    // A huge line once read need not hold its memory for the rest of the file.
+    if (m_spill.capacity() > 4 * m_buffer.size() && m_spill.size() <= m_buffer.size())
+        m_spill.shrink_to_fit();
+    m_lastLength = total;
+    m_last = m_spill;
+    return m_last;
+}
+
+} // namespace rt

@@ -1,0 +1,171 @@
+#include "textfiles.h"
+
+#include "error.h"
+#include "inputfile.h"
+#include "linereader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <array>
+#include <memory>
+
+namespace rt {
+
+namespace {
+
+struct Slot
+{
+    std::unique_ptr<LineReader> input;
+    std::unique_ptr<QSaveFile> output;
+    QString path;
+    bool isOpen() const { return input || output; }
+};
+
+struct Files
+{
+    std::array<Slot, MaxFileNumber + 1> numbers; // slot 0 is never used
+    int failAfter = 0;
+};
+
+// One table for the process, like the file numbers of the runtime it stands in for.
+Files& files()
+{
+    static Files instance;
+    return instance;
+}
+
+Slot& openSlot(std::int16_t fileNo)
+{
+    if (fileNo < 1 || fileNo > MaxFileNumber)
+        raise(BadFileNameOrNumber);
+    Slot& slot = files().numbers[static_cast<std::size_t>(fileNo)];
+    if (!slot.isOpen())
+        raise(BadFileNameOrNumber);
+    return slot;
+}
+
+Slot& closedSlot(std::int16_t fileNo, const QString& path)
+{
+    if (fileNo < 1 || fileNo > MaxFileNumber)
+        raise(BadFileNameOrNumber, path);
+    Slot& slot = files().numbers[static_cast<std::size_t>(fileNo)];
+    if (slot.isOpen())
+        raise(FileAlreadyOpen, path);
+    if (path.isEmpty())
+        raise(BadFileNameOrNumber);
+    return slot;
+}
+
+LineReader& inputOf(std::int16_t fileNo)
+{
+    Slot& slot = openSlot(fileNo);
+    if (!slot.input)
+        raise(BadFileNameOrNumber, slot.path);
+    return *slot.input;
+}
+
+} // namespace
+
+std::int16_t freeFile()
+{
+    const Files& all = files();
+    for (int n = 1; n <= MaxFileNumber; ++n)
+        if (!all.numbers[static_cast<std::size_t>(n)].isOpen())
+            return static_cast<std::int16_t>(n);
+    raise(TooManyFiles);
+}
+
+void openInput(std::int16_t fileNo, const QString& path)
+{
+    Slot& slot = closedSlot(fileNo, path);
+    slot.input = std::make_unique<LineReader>(std::make_unique<InputFile>(path));
+    slot.path = path;
+}
+
+void openOutput(std::int16_t fileNo, const QString& path)
+{
+    Slot& slot = closedSlot(fileNo, path);
+    const QFileInfo info(path);
+    if (!QFileInfo(info.absolutePath()).isDir())
+        raise(PathNotFound, path);
+    if (info.isDir())
+        raise(PathFileAccessError, path);
+    // The new text goes to a temporary file beside the old one and replaces it only at close.
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        raise(PathFileAccessError, path);
+    slot.output = std::move(file);
+    slot.path = path;
+}
+
+bool eof(std::int16_t fileNo)
+{
+    return inputOf(fileNo).atEnd();
+}
+
+QString lineInput(std::int16_t fileNo)
+{
+    return fromLocal8Bit(inputOf(fileNo).readLine());
+}
+
+LineReader& reader(std::int16_t fileNo)
+{
+    return inputOf(fileNo);
+}
+
+void printLine(std::int16_t fileNo, const QString& text)
+{
+    Slot& slot = openSlot(fileNo);
+    if (!slot.output)
+        raise(BadFileNameOrNumber, slot.path);
+    Files& all = files();
+    const bool injected = all.failAfter > 0 && --all.failAfter == 0;
+    const QByteArray bytes = text.toLocal8Bit() + "\r\n";
+    if (injected || slot.output->write(bytes) != bytes.size()) {
+        // A file that missed a line must never replace the old one, whoever closes it.
+        slot.output->cancelWriting();
+        raise(DeviceIoError, slot.path);
+    }
+}
+
+void close(std::int16_t fileNo)
+{
+    Slot& slot = openSlot(fileNo);
+    // The number is free again whatever the commit says.
+    std::unique_ptr<QSaveFile> output = std::move(slot.output);
+    const QString path = slot.path;
+    slot.input.reset();
+    slot.path.clear();
+    if (output && !output->commit())
+        raise(output->error() == QFileDevice::RenameError ? PathFileAccessError : DeviceIoError,
+            path);
+}
+
+void closeAll()
+{
+    for (Slot& slot : files().numbers) {
+        if (slot.output)
+            slot.output->cancelWriting();
+        slot.output.reset();
+        slot.input.reset();
+        slot.path.clear();
+    }
+}
+
+QString fromLocal8Bit(std::string_view bytes)
+{
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+namespace testing {
+
+void failWriteAfter(int writes)
+{
+    files().failAfter = writes > 0 ? writes : 0;
+}
+
+} // namespace testing
+
+} // namespace rt

@@ -1,0 +1,198 @@
+#include "error.h"
+#include "fixtures.h"
+#include "inputfile.h"
+#include "linereader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using Lines = QList<QByteArray>;
+
+namespace {
+
+// Small buffers put every line end, and every CR LF pair, across a buffer's edge somewhere.
+const std::size_t BufferSizes[] = { 1, 2, 3, 4, 5, 7, rt::LineReader::DefaultBufferSize };
+
+int errorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QByteArray bytes(std::string_view view)
+{
+    return QByteArray(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+} // namespace
+
+class TestLineReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString fixture(const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("log.txt"));
+        writeFile(path, content);
+        return path;
+    }
+    std::unique_ptr<rt::LineReader> open(const QByteArray& content, std::size_t bufferSize)
+    {
+        return std::make_unique<rt::LineReader>(
+            std::make_unique<rt::InputFile>(fixture(content)), bufferSize);
+    }
+
+private slots:
+    void lines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Lines>("expected");
+        QTest::newRow("empty file") << QByteArray() << Lines {};
+        QTest::newRow("LF ends") << QByteArray("one\ntwo\n") << Lines { "one", "two" };
+        QTest::newRow("CR ends") << QByteArray("one\rtwo\r") << Lines { "one", "two" };
+        QTest::newRow("CR LF ends") << QByteArray("one\r\ntwo\r\n") << Lines { "one", "two" };
+        QTest::newRow("mixed ends")
+            << QByteArray("a\r\nbb\rccc\ndddd\r\n") << Lines { "a", "bb", "ccc", "dddd" };
+        QTest::newRow("last line without end")
+            << QByteArray("one\r\ntwo") << Lines { "one", "two" };
+        QTest::newRow("single line without end") << QByteArray("alone") << Lines { "alone" };
+        QTest::newRow("CR LF is one end") << QByteArray("a\r\n") << Lines { "a" };
+        QTest::newRow("CR LF then empty line") << QByteArray("a\r\n\r\n") << Lines { "a", "" };
+        QTest::newRow("CR at end of file") << QByteArray("a\r") << Lines { "a" };
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines { "a", "", "b" };
+        QTest::newRow("CR CR LF is two ends") << QByteArray("a\r\r\nb") << Lines { "a", "", "b" };
+        QTest::newRow("only line ends") << QByteArray("\n\r\n\r") << Lines { "", "", "" };
+        QTest::newRow("blanks kept")
+            << QByteArray("  a b  \r\n\t\r\n") << Lines { "  a b  ", "\t" };
+        QTest::newRow("NUL inside a line") << QByteArray("a\0b\r\n\0\n", 7)
+                                           << Lines { QByteArray("a\0b", 3), QByteArray("\0", 1) };
+        QTest::newRow("8-bit bytes")
+            << QByteArray("\xe9t\xe9\r\n\xff") << Lines { "\xe9t\xe9", "\xff" };
+        QTest::newRow("markers") << QByteArray("#1\n#2\r\n2026-03-05 09:58:00")
+                                 << Lines { "#1", "#2", "2026-03-05 09:58:00" };
+    }
+    void lines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Lines, expected);
+        for (std::size_t size : BufferSizes) {
+            auto reader = open(content, size);
+            Lines got;
+            while (!reader->atEnd())
+                got.append(bytes(reader->readLine()));
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("buffer size %1").arg(size)));
+            QVERIFY(reader->atEnd());
+            QCOMPARE(errorOf([&] { reader->readLine(); }), int(rt::InputPastEndOfFile));
+        }
+    }
+
+    // Reading without asking atEnd() first must see the same lines and fail only past the end.
+    void readLineAlone_data() { lines_data(); }
+    void readLineAlone()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Lines, expected);
+        for (std::size_t size : BufferSizes) {
+            auto reader = open(content, size);
+            for (const QByteArray& line : expected)
+                QCOMPARE(bytes(reader->readLine()), line);
+            QCOMPARE(errorOf([&] { reader->readLine(); }), int(rt::InputPastEndOfFile));
+            QCOMPARE(errorOf([&] { reader->readLine(); }), int(rt::InputPastEndOfFile));
+        }
+    }
+
+    // A CR as the last byte of the real buffer and its LF as the first byte of the next.
+    void crLfAcrossDefaultBuffer()
+    {
+        const QByteArray first(qsizetype(rt::LineReader::DefaultBufferSize - 1), 'x');
+        auto reader = open(first + "\r\nnext\r\n", rt::LineReader::DefaultBufferSize);
+        QCOMPARE(bytes(reader->readLine()), first);
+        QCOMPARE(bytes(reader->readLine()), QByteArray("next"));
+        QVERIFY(reader->atEnd());
+    }
+
+    void keepLimit_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<Lines>("expected");
+        QTest::addColumn<QList<quint64>>("lengths");
+        QTest::newRow("long line cut") << QByteArray("abcdefghij\r\nxy\r\n") << 4
+                                       << Lines { "abcd", "xy" } << QList<quint64> { 10, 2 };
+        QTest::newRow("line exactly at the limit")
+            << QByteArray("abcd\nabcde\n") << 4 << Lines { "abcd", "abcd" }
+            << QList<quint64> { 4, 5 };
+        QTest::newRow("long last line without end")
+            << QByteArray("x\n") + QByteArray(100, 'z') << 3 << Lines { "x", "zzz" }
+            << QList<quint64> { 1, 100 };
+        QTest::newRow("empty lines")
+            << QByteArray("\r\n\r\n") << 2 << Lines { "", "" } << QList<quint64> { 0, 0 };
+        QTest::newRow("limit zero")
+            << QByteArray("abc\ndef") << 0 << Lines { "", "" } << QList<quint64> { 3, 3 };
+    }
+    void keepLimit()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, limit);
+        QFETCH(Lines, expected);
+        QFETCH(QList<quint64>, lengths);
+        for (std::size_t size : BufferSizes) {
+            auto reader = open(content, size);
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                QCOMPARE(bytes(reader->readLine(std::size_t(limit))), expected[i]);
+                QCOMPARE(quint64(reader->lastLength()), lengths[i]);
+            }
+            QVERIFY(reader->atEnd());
+        }
+    }
+
+    // A line far longer than the buffer is consumed whole; the next line follows intact.
+    void hugeLineConsumedWhole()
+    {
+        const QByteArray huge(3 * 1024 * 1024 + 17, 'h');
+        auto reader = open("#1\n" + huge + "\r\n#2\n", 64 * 1024);
+        QCOMPARE(bytes(reader->readLine(300)), QByteArray("#1"));
+        QCOMPARE(bytes(reader->readLine(300)), huge.left(300));
+        QCOMPARE(quint64(reader->lastLength()), quint64(huge.size()));
+        QCOMPARE(bytes(reader->readLine(300)), QByteArray("#2"));
+        QVERIFY(reader->atEnd());
+    }
+
+    // The scan shows the last line after asking atEnd(), which may refill the buffer.
+    void lastLineSurvivesRefill_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Lines>("expected");
+        QTest::newRow("line fills the buffer")
+            << QByteArray("abc\ndef\n") << Lines { "abc", "def" };
+        QTest::newRow("line crosses the buffer")
+            << QByteArray("abcdef\nghijkl") << Lines { "abcdef", "ghijkl" };
+        QTest::newRow("CR LF split") << QByteArray("abc\r\nd") << Lines { "abc", "d" };
+    }
+    void lastLineSurvivesRefill()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Lines, expected);
+        auto reader = open(content, 4);
+        QVERIFY(reader->lastLine().empty());
+        for (const QByteArray& line : expected) {
+            QVERIFY(!reader->atEnd());
+            reader->readLine();
+            reader->atEnd();
+            QCOMPARE(bytes(reader->lastLine()), line);
+        }
+        QVERIFY(reader->atEnd());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineReader)
+#include "tst_linereader.moc"

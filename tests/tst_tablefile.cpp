@@ -1,0 +1,261 @@
+#include "error.h"
+#include "fixtures.h"
+#include "tablefile.h"
+#include "textfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+int errorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QList<QByteArray> splitLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    return lines;
+}
+
+QByteArray joinLines(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+void fill(table::Texts& names, table::Texts& logs, const QString& tag)
+{
+    for (int i = 0; i <= table::Entries; ++i) {
+        names(i) = QStringLiteral("%1 name %2").arg(tag).arg(i);
+        logs(i) = QStringLiteral("%1 log %2").arg(tag).arg(i);
+    }
+}
+
+} // namespace
+
+class TestTableFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString cfg() const { return m_dir.filePath(QStringLiteral("Setup2.cfg")); }
+    QString logs() const { return m_dir.filePath(QStringLiteral("logs")); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    void verifyStandardTable(const table::Texts& names, const table::Texts& logFiles)
+    {
+        for (int i = 1; i <= table::Entries; ++i) {
+            QCOMPARE(names(i), QStringLiteral("Server%1").arg(i));
+            QCOMPARE(logFiles(i), QStringLiteral("%1/log%2.txt").arg(logs()).arg(i));
+        }
+    }
+
+private slots:
+    void cleanup()
+    {
+        rt::testing::failWriteAfter(0);
+        rt::closeAll();
+        QFile::remove(cfg());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("standard") << QStringList {} << QStringList {};
+        QTest::newRow("leading and trailing blanks") << QStringList { "  Server A", "Server B  ",
+            " ", "\tTab\t" } << QStringList { " /var/log/a.log", "c:\\logs\\b.log  ", "  ", "\t" };
+        QTest::newRow("empty names and paths")
+            << QStringList { "", "Second", "" } << QStringList { "", "", "/x" };
+        QTest::newRow("label texts as data") << QStringList { ";Server Name", ";Log file name" }
+                                             << QStringList { ";Log file name", ";Server Name" };
+        QTest::newRow("non-ASCII") << QStringList { QStringLiteral("K\u00f6ln"),
+            "#1" } << QStringList { QStringLiteral("/srv/\u00e9t\u00e9.log"), "#2" };
+    }
+    void roundTrip()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, paths);
+        const QByteArray expected = tableBytes(logs(), names, paths);
+        table::Texts sourceNames, sourceLogs;
+        fill(sourceNames, sourceLogs, QStringLiteral("zero")); // element 0 must stay out
+        for (int i = 1; i <= table::Entries; ++i) {
+            sourceNames(i) = i <= names.size() ? names[i - 1] : QStringLiteral("Server%1").arg(i);
+            sourceLogs(i) = i <= paths.size() ? paths[i - 1]
+                                              : QStringLiteral("%1/log%2.txt").arg(logs()).arg(i);
+        }
+        // An older, longer file is replaced whole.
+        writeFile(cfg(), tableBytes(QStringLiteral("/old")) + "extra\r\nlines\r\n");
+        table::save(cfg(), sourceNames, sourceLogs);
+        QCOMPARE(readFile(cfg()), expected);
+
+        table::Texts loadedNames, loadedLogs;
+        table::load(cfg(), loadedNames, loadedLogs);
+        for (int i = 1; i <= table::Entries; ++i) {
+            QCOMPARE(loadedNames(i), sourceNames(i));
+            QCOMPARE(loadedLogs(i), sourceLogs(i));
+        }
+        QCOMPARE(loadedNames(0), QString());
+        QCOMPARE(loadedLogs(0), QString());
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(folderEntries(), QStringList { "Setup2.cfg" });
+    }
+
+    void loadVariants_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray standard = tableBytes(logs());
+        QList<QByteArray> lines = splitLines(standard);
+        lines.removeLast(); // after the last CR LF
+        QTest::newRow("standard") << standard;
+        QTest::newRow("lines after the 160th ignored")
+            << standard + "junk\r\n;Log file name\r\nmore junk";
+        QTest::newRow("160th line without line end") << standard.left(standard.size() - 2);
+        QList<QByteArray> anyLabels = lines, emptyLabels = lines;
+        for (qsizetype i = 0; i < lines.size(); i += 2) {
+            anyLabels[i] = "label " + QByteArray::number(i) + " with any text";
+            emptyLabels[i].clear();
+        }
+        QTest::newRow("labels of any text") << joinLines(anyLabels);
+        QTest::newRow("empty labels") << joinLines(emptyLabels);
+        QTest::newRow("LF line ends") << lines.join('\n');
+        QTest::newRow("CR line ends") << lines.join('\r');
+    }
+    void loadVariants()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(cfg(), content);
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("before"));
+        table::load(cfg(), names, logFiles);
+        verifyStandardTable(names, logFiles);
+        QCOMPARE(names(0), QStringLiteral("before name 0"));
+        QCOMPARE(logFiles(0), QStringLiteral("before log 0"));
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+    }
+
+    void shortFile_data()
+    {
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<int>("wholeEntries"); // entries that hold their new texts
+        QTest::addColumn<QString>("partLog"); // the entry being read; empty: unchanged
+        QTest::addColumn<QString>("partName");
+        QTest::newRow("empty file") << 0 << 0 << QString() << QString();
+        QTest::newRow("one label line") << 1 << 0 << ";Log file name" << QString();
+        QTest::newRow("label and path") << 2 << 0 << "LOG" << QString();
+        QTest::newRow("three lines") << 3 << 0 << "LOG"
+                                     << ";Server Name";
+        QTest::newRow("one entry") << 4 << 1 << QString() << QString();
+        QTest::newRow("158 lines") << 158 << 39 << "LOG" << QString();
+        QTest::newRow("159 lines") << 159 << 39 << "LOG"
+                                   << ";Server Name";
+    }
+    void shortFile()
+    {
+        QFETCH(int, lineCount);
+        QFETCH(int, wholeEntries);
+        QFETCH(QString, partLog);
+        QFETCH(QString, partName);
+        QList<QByteArray> lines = splitLines(tableBytes(logs()));
+        writeFile(cfg(), joinLines(lines.mid(0, lineCount)));
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("before"));
+        QCOMPARE(
+            errorOf([&] { table::load(cfg(), names, logFiles); }), int(rt::InputPastEndOfFile));
+        for (int i = 1; i <= wholeEntries; ++i) {
+            QCOMPARE(names(i), QStringLiteral("Server%1").arg(i));
+            QCOMPARE(logFiles(i), QStringLiteral("%1/log%2.txt").arg(logs()).arg(i));
+        }
+        const int part = wholeEntries + 1;
+        const QString newLog = QStringLiteral("%1/log%2.txt").arg(logs()).arg(part);
+        QCOMPARE(logFiles(part),
+            partLog.isEmpty()      ? QStringLiteral("before log %1").arg(part)
+                : partLog == "LOG" ? newLog
+                                   : partLog);
+        QCOMPARE(names(part),
+            partName.isEmpty() ? QStringLiteral("before name %1").arg(part) : partName);
+        for (int i = part + 1; i <= table::Entries; ++i) {
+            QCOMPARE(names(i), QStringLiteral("before name %1").arg(i));
+            QCOMPARE(logFiles(i), QStringLiteral("before log %1").arg(i));
+        }
+        // A failed load must not keep its file number.
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+    }
+
+    void missingFileChangesNothing()
+    {
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("before"));
+        QCOMPARE(errorOf([&] { table::load(cfg(), names, logFiles); }), int(rt::FileNotFound));
+        for (int i = 0; i <= table::Entries; ++i) {
+            QCOMPARE(names(i), QStringLiteral("before name %1").arg(i));
+            QCOMPARE(logFiles(i), QStringLiteral("before log %1").arg(i));
+        }
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+    }
+
+    void failedSaveKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::newRow("first line") << 1;
+        QTest::newRow("a path line") << 2;
+        QTest::newRow("middle of the table") << 81;
+        QTest::newRow("last line") << 160;
+    }
+    void failedSaveKeepsOldFile()
+    {
+        QFETCH(int, failAt);
+        const QByteArray old = tableBytes(QStringLiteral("/old"));
+        writeFile(cfg(), old);
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        rt::testing::failWriteAfter(failAt);
+        QCOMPARE(errorOf([&] { table::save(cfg(), names, logFiles); }), int(rt::DeviceIoError));
+        QCOMPARE(readFile(cfg()), old);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(folderEntries(), QStringList { "Setup2.cfg" });
+    }
+
+    void saveIntoMissingFolder()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("nofolder/Setup2.cfg"));
+        table::Texts names, logFiles;
+        QCOMPARE(errorOf([&] { table::save(path, names, logFiles); }), int(rt::PathNotFound));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("nofolder"))));
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+    }
+
+    void numbersInUseElsewhere()
+    {
+        // The table takes the lowest free number and gives it back; others stay open.
+        writeFile(cfg(), tableBytes(logs()));
+        rt::openInput(1, cfg());
+        table::Texts names, logFiles;
+        table::load(cfg(), names, logFiles);
+        table::save(cfg(), names, logFiles);
+        verifyStandardTable(names, logFiles);
+        QCOMPARE(rt::freeFile(), std::int16_t(2));
+        QCOMPARE(rt::lineInput(1), QStringLiteral(";Log file name"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableFile)
+#include "tst_tablefile.moc"

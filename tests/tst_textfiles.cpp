@@ -1,0 +1,325 @@
+#include "error.h"
+#include "fixtures.h"
+#include "linereader.h"
+#include "textfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+int errorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestTextFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString existing(const QString& name = QStringLiteral("in.txt"))
+    {
+        writeFile(path(name), "one\r\ntwo\r\n");
+        return path(name);
+    }
+    // Only the file itself: no temporary file left behind beside it.
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+private slots:
+    void init() { QCOMPARE(rt::freeFile(), std::int16_t(1)); }
+    void cleanup()
+    {
+        rt::testing::failWriteAfter(0);
+        rt::closeAll();
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void lowestFreeNumber()
+    {
+        const QString in = existing();
+        // Taking a number does not reserve it; only opening does.
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        rt::openInput(1, in);
+        rt::openInput(2, in);
+        rt::openOutput(3, path("out.txt"));
+        QCOMPARE(rt::freeFile(), std::int16_t(4));
+        rt::close(2);
+        QCOMPARE(rt::freeFile(), std::int16_t(2));
+        rt::openInput(2, in);
+        rt::close(1);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+    }
+
+    void tooManyFiles()
+    {
+        const QString in = existing();
+        for (int n = 1; n <= rt::MaxFileNumber; ++n)
+            rt::openInput(rt::freeFile(), in);
+        QCOMPARE(errorOf([] { rt::freeFile(); }), int(rt::TooManyFiles));
+        rt::close(200);
+        QCOMPARE(rt::freeFile(), std::int16_t(200));
+    }
+
+    void alreadyOpen_data()
+    {
+        QTest::addColumn<bool>("firstForOutput");
+        QTest::addColumn<bool>("secondForOutput");
+        QTest::newRow("input then input") << false << false;
+        QTest::newRow("input then output") << false << true;
+        QTest::newRow("output then input") << true << false;
+        QTest::newRow("output then output") << true << true;
+    }
+    void alreadyOpen()
+    {
+        QFETCH(bool, firstForOutput);
+        QFETCH(bool, secondForOutput);
+        const QString in = existing();
+        auto open = [&](bool output) {
+            output ? rt::openOutput(5, path("out.txt")) : rt::openInput(5, in);
+        };
+        open(firstForOutput);
+        QCOMPARE(errorOf([&] { open(secondForOutput); }), int(rt::FileAlreadyOpen));
+        // The first file is still the one open under the number.
+        if (firstForOutput)
+            rt::printLine(5, QStringLiteral("still here"));
+        else
+            QCOMPARE(rt::lineInput(5), QStringLiteral("one"));
+    }
+
+    void notOpen_data()
+    {
+        QTest::addColumn<int>("fileNo");
+        QTest::addColumn<int>("openAs"); // 0 nothing, 1 input, 2 output
+        QTest::addColumn<QString>("operation");
+        const QStringList all = { "eof", "lineInput", "reader", "printLine", "close" };
+        for (const QString& op : all) {
+            QTest::addRow("%s on a number never opened", qPrintable(op)) << 7 << 0 << op;
+            QTest::addRow("%s on number 0", qPrintable(op)) << 0 << 0 << op;
+            QTest::addRow("%s on number 256", qPrintable(op)) << 256 << 0 << op;
+        }
+        QTest::newRow("eof on a file open for output") << 7 << 2 << "eof";
+        QTest::newRow("lineInput on a file open for output") << 7 << 2 << "lineInput";
+        QTest::newRow("reader on a file open for output") << 7 << 2 << "reader";
+        QTest::newRow("printLine on a file open for input") << 7 << 1 << "printLine";
+    }
+    void notOpen()
+    {
+        QFETCH(int, fileNo);
+        QFETCH(int, openAs);
+        QFETCH(QString, operation);
+        if (openAs == 1)
+            rt::openInput(7, existing());
+        if (openAs == 2)
+            rt::openOutput(7, path("out.txt"));
+        const auto n = static_cast<std::int16_t>(fileNo);
+        const std::map<QString, std::function<void()>> operations = {
+            { "eof", [n] { rt::eof(n); } },
+            { "lineInput", [n] { rt::lineInput(n); } },
+            { "reader", [n] { rt::reader(n); } },
+            { "printLine", [n] { rt::printLine(n, QStringLiteral("x")); } },
+            { "close", [n] { rt::close(n); } },
+        };
+        QCOMPARE(errorOf(operations.at(operation)), int(rt::BadFileNameOrNumber));
+    }
+
+    void openInputFails_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing file") << "missing.txt" << int(rt::FileNotFound);
+        QTest::newRow("missing folder") << "nofolder/log.txt" << int(rt::PathNotFound);
+        QTest::newRow("missing folders") << "no/folder/log.txt" << int(rt::PathNotFound);
+        QTest::newRow("a file as folder") << "in.txt/log.txt" << int(rt::PathNotFound);
+        QTest::newRow("a folder") << "sub" << int(rt::PathFileAccessError);
+        QTest::newRow("empty path") << "" << int(rt::BadFileNameOrNumber);
+    }
+    void openInputFails()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, error);
+        existing();
+        QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
+        const QString where = target.isEmpty() ? QString() : path(target);
+        try {
+            rt::openInput(1, where);
+            QFAIL("opened");
+        } catch (const rt::RuntimeError& e) {
+            QCOMPARE(e.number(), error);
+            QCOMPARE(e.path(), where);
+        }
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+    }
+
+    void openOutputFails_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing folder") << "nofolder/out.txt" << int(rt::PathNotFound);
+        QTest::newRow("a folder") << "sub" << int(rt::PathFileAccessError);
+        QTest::newRow("empty path") << "" << int(rt::BadFileNameOrNumber);
+    }
+    void openOutputFails()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, error);
+        QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
+        const QString where = target.isEmpty() ? QString() : path(target);
+        QCOMPARE(errorOf([&] { rt::openOutput(1, where); }), error);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("nofolder"))));
+    }
+
+    void readLines()
+    {
+        writeFile(path("in.txt"), "caf\xc3\xa9\r\n\r\nlast");
+        rt::openInput(1, path("in.txt"));
+        QVERIFY(!rt::eof(1));
+        QCOMPARE(rt::lineInput(1), QString::fromLocal8Bit("caf\xc3\xa9"));
+        QCOMPARE(rt::lineInput(1), QString());
+        QCOMPARE(rt::lineInput(1), QStringLiteral("last"));
+        QVERIFY(rt::eof(1));
+        QCOMPARE(errorOf([] { rt::lineInput(1); }), int(rt::InputPastEndOfFile));
+    }
+
+    void emptyFileIsAtEndAtOnce()
+    {
+        writeFile(path("in.txt"), {});
+        rt::openInput(1, path("in.txt"));
+        QVERIFY(rt::eof(1));
+    }
+
+    void writeLines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("plain") << QStringList { "one", "two" };
+        QTest::newRow("empty lines") << QStringList { "", "", "" };
+        QTest::newRow("blanks kept") << QStringList { "  a  ", "\t" };
+        QTest::newRow("non-ASCII") << QStringList { QStringLiteral("Gr\u00fc\u00dfe"), "x" };
+        QTest::newRow("nothing") << QStringList {};
+    }
+    void writeLines()
+    {
+        QFETCH(QStringList, lines);
+        const QString out = path("out.txt");
+        writeFile(out, "old\r\n");
+        rt::openOutput(1, out);
+        QByteArray expected;
+        for (const QString& line : lines) {
+            rt::printLine(1, line);
+            expected += line.toLocal8Bit() + "\r\n";
+        }
+        // Nothing reaches the file before close: it is replaced in one step.
+        QCOMPARE(readFile(out), QByteArray("old\r\n"));
+        rt::close(1);
+        QCOMPARE(readFile(out), expected);
+        QCOMPARE(folderEntries(), QStringList { "out.txt" });
+    }
+
+    void createsMissingFile()
+    {
+        rt::openOutput(1, path("new.txt"));
+        rt::printLine(1, QStringLiteral("x"));
+        rt::close(1);
+        QCOMPARE(readFile(path("new.txt")), QByteArray("x\r\n"));
+    }
+
+    void failedWriteKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::newRow("first line") << 1;
+        QTest::newRow("second line") << 2;
+        QTest::newRow("fifth line") << 5;
+    }
+    void failedWriteKeepsOldFile()
+    {
+        QFETCH(int, failAt);
+        const QString out = path("out.txt");
+        const QByteArray old("old one\r\nold two\r\n");
+        writeFile(out, old);
+        rt::openOutput(1, out);
+        rt::testing::failWriteAfter(failAt);
+        for (int i = 1; i < failAt; ++i)
+            rt::printLine(1, QStringLiteral("new"));
+        QCOMPARE(errorOf([] { rt::printLine(1, QStringLiteral("new")); }), int(rt::DeviceIoError));
+        // The file that missed a line takes no more and never replaces the old one.
+        QCOMPARE(errorOf([] { rt::printLine(1, QStringLiteral("more")); }), int(rt::DeviceIoError));
+        QCOMPARE(errorOf([] { rt::close(1); }), int(rt::DeviceIoError));
+        QCOMPARE(readFile(out), old);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(folderEntries(), QStringList { "out.txt" });
+    }
+
+    void failedCommitFreesNumber()
+    {
+        // The folder vanishes before close, so the new file cannot be put in place.
+        const QString folder = path("sub");
+        QDir().mkpath(folder);
+        rt::openOutput(1, folder + QStringLiteral("/out.txt"));
+        rt::printLine(1, QStringLiteral("x"));
+        QDir(folder).removeRecursively();
+        QVERIFY(errorOf([] { rt::close(1); }) != 0);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void closeAllDiscardsOutput()
+    {
+        const QString out = path("out.txt");
+        writeFile(out, "old\r\n");
+        rt::openInput(1, existing());
+        rt::openOutput(2, out);
+        rt::printLine(2, QStringLiteral("new"));
+        rt::openOutput(3, path("fresh.txt"));
+        rt::closeAll();
+        QCOMPARE(readFile(out), QByteArray("old\r\n"));
+        QVERIFY(!QFileInfo::exists(path("fresh.txt")));
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(errorOf([] { rt::eof(1); }), int(rt::BadFileNameOrNumber));
+        QCOMPARE(folderEntries(), (QStringList { "in.txt", "out.txt" }));
+    }
+
+    void readerGivesRawBytes()
+    {
+        writeFile(path("in.txt"), QByteArray("\xff\0x\n", 4));
+        rt::openInput(1, path("in.txt"));
+        const std::string_view line = rt::reader(1).readLine();
+        QCOMPARE(QByteArray(line.data(), qsizetype(line.size())), QByteArray("\xff\0x", 3));
+        QVERIFY(rt::eof(1));
+    }
+
+    void fromLocal8Bit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("ASCII") << QByteArray("Server 1");
+        QTest::newRow("non-ASCII") << QByteArray("\xc3\xa9t\xc3\xa9");
+    }
+    void fromLocal8Bit()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(rt::fromLocal8Bit(std::string_view(bytes.constData(), std::size_t(bytes.size()))),
+            QString::fromLocal8Bit(bytes));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFiles)
+#include "tst_textfiles.moc"
