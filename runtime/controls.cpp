@@ -183,7 +183,8 @@ void Line::setEnds(QPoint from, QPoint to)
     m_from = from;
     m_to = to;
     // Both end points belong to the line, so that the edges of a frame meet at the corners.
-    setGeometry(QRect(from, to).normalized());
+    setGeometry(QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
+                      QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y()))));
 }
 
 void Line::paintEvent(QPaintEvent*)
