@@ -1,0 +1,327 @@
+#include "error.h"
+#include "fakeservices.h"
+#include "fixtures.h"
+#include "vessik_lumbra.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using Probe = std::function<QVariant(const Vessik_Lumbra_&)>;
+using Disturb = std::function<void(Vessik_Lumbra_&)>;
+Q_DECLARE_METATYPE(Probe)
+Q_DECLARE_METATYPE(Disturb)
+
+namespace {
+
+constexpr int RedIndex[] = {1, 4, 7, 10, 12, 15, 18, 21};
+constexpr int YellowIndex[] = {2, 5, 8, 0, 13, 16, 19, 22};
+constexpr int GreenIndex[] = {3, 6, 9, 11, 14, 17, 20, 23};
+
+QList<rt::TextBox*> nameBoxes(const Vessik_Lumbra_& w)
+{
+    return {w.Text1, w.Text2, w.Text3, w.Text4, w.Text5, w.Text6, w.Text7, w.Text8};
+}
+QList<rt::TextBox*> numberBoxes(const Vessik_Lumbra_& w)
+{
+    return {w.Text9, w.Text10, w.Text11, w.Text12, w.Text13, w.Text14, w.Text15, w.Text16};
+}
+QList<rt::CheckBox*> checkBoxes(const Vessik_Lumbra_& w)
+{
+    return {w.Check1, w.Check2, w.Check3, w.Check4, w.Check5, w.Check6, w.Check7, w.Check8};
+}
+QList<rt::VScrollBar*> slotBars(const Vessik_Lumbra_& w)
+{
+    return {w.VScroll1, w.VScroll2, w.VScroll3, w.VScroll4,
+            w.VScroll5, w.VScroll6, w.VScroll7, w.VScroll8};
+}
+QList<rt::Shape*> busyMarks(const Vessik_Lumbra_& w)
+{
+    return {w.Shape2, w.Shape3, w.Shape4, w.Shape5, w.Shape6, w.Shape7, w.Shape8, w.Shape9};
+}
+
+// The table's own names and paths differ from everything start-up shows, so a handler that
+// ran during start-up would leave a visible trace.
+QByteArray distinctTable(const QString& folder)
+{
+    QStringList names, paths;
+    for (int i = 1; i <= 40; ++i) {
+        names << QStringLiteral("Host-%1").arg(i);
+        paths << QDir(folder).filePath(QStringLiteral("host%1.log").arg(i));
+    }
+    return tableBytes(folder, names, paths);
+}
+
+// The first lines of a complete table file, each ended by CR LF.
+QByteArray firstLines(const QByteArray& table, int lines)
+{
+    QByteArray out;
+    int from = 0;
+    for (int i = 0; i < lines; ++i) {
+        const int end = table.indexOf("\r\n", from);
+        out += table.mid(from, end + 2 - from);
+        from = end + 2;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void startState_data();
+    void startState();
+    void noChangeHandlerRunsDuringStartUp_data();
+    void noChangeHandlerRunsDuringStartUp();
+    void badTableFileEndsStartUp_data();
+    void badTableFileEndsStartUp();
+
+private:
+    std::unique_ptr<FakeServices> m_services;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Vessik_Lumbra_> m_window;  // one window after a clean start-up
+};
+
+void TestStartup::initTestCase()
+{
+    m_services = std::make_unique<FakeServices>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    writeFile(QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")), distinctTable(m_dir->path()));
+    m_window = std::make_unique<Vessik_Lumbra_>(m_dir->path());
+    m_window->Form_Load();
+}
+
+void TestStartup::cleanupTestCase()
+{
+    m_window.reset();
+    m_services.reset();
+}
+
+void TestStartup::startState_data()
+{
+    QTest::addColumn<Probe>("probe");
+    QTest::addColumn<QVariant>("expected");
+
+    auto row = [](const QString& name, Probe probe, const QVariant& expected) {
+        QTest::newRow(qPrintable(name)) << probe << expected;
+    };
+    const QVariant black = int(0x000000);
+    const QVariant white = int(0xFFFFFF);
+    // Start-up leaves the number boxes' and the status box's back colours at their design value.
+    const Vessik_Lumbra_ design(m_dir->path());
+
+    for (int n = 1; n <= 8; ++n) {
+        const int i = n - 1;
+        const QString name = QStringLiteral("Text%1").arg(n);
+        row(name + " text", [i](const Vessik_Lumbra_& w) { return QVariant(nameBoxes(w)[i]->text()); },
+            QStringLiteral("Server  %1").arg(n));
+        row(name + " back colour",
+            [i](const Vessik_Lumbra_& w) { return QVariant(nameBoxes(w)[i]->backColour()); }, white);
+        row(name + " enabled", [i](const Vessik_Lumbra_& w) { return QVariant(nameBoxes(w)[i]->isEnabled()); },
+            false);
+
+        const QString number = QStringLiteral("Text%1").arg(n + 8);
+        row(number + " text", [i](const Vessik_Lumbra_& w) { return QVariant(numberBoxes(w)[i]->text()); },
+            QString::number(n));
+        row(number + " back colour",
+            [i](const Vessik_Lumbra_& w) { return QVariant(numberBoxes(w)[i]->backColour()); },
+            numberBoxes(design)[i]->backColour());
+        row(number + " enabled",
+            [i](const Vessik_Lumbra_& w) { return QVariant(numberBoxes(w)[i]->isEnabled()); }, false);
+
+        const int r = RedIndex[i], y = YellowIndex[i], g = GreenIndex[i];
+        row(QStringLiteral("red(%1) back colour").arg(r),
+            [r](const Vessik_Lumbra_& w) { return QVariant(w.red(r).backColour()); }, black);
+        row(QStringLiteral("yellow(%1) back colour").arg(y),
+            [y](const Vessik_Lumbra_& w) { return QVariant(w.yellow(y).backColour()); }, black);
+        row(QStringLiteral("green(%1) back colour").arg(g),
+            [g](const Vessik_Lumbra_& w) { return QVariant(w.green(g).backColour()); }, black);
+        row(QStringLiteral("Shape%1 back colour").arg(n + 1),
+            [i](const Vessik_Lumbra_& w) { return QVariant(busyMarks(w)[i]->backColour()); }, black);
+
+        row(QStringLiteral("Check%1 value").arg(n),
+            [i](const Vessik_Lumbra_& w) { return QVariant(checkBoxes(w)[i]->value()); }, 1);
+
+        const QString bar = QStringLiteral("VScroll%1").arg(n);
+        row(bar + " minimum", [i](const Vessik_Lumbra_& w) { return QVariant(slotBars(w)[i]->minimum()); }, 1);
+        row(bar + " maximum", [i](const Vessik_Lumbra_& w) { return QVariant(slotBars(w)[i]->maximum()); }, 40);
+        row(bar + " value", [i](const Vessik_Lumbra_& w) { return QVariant(slotBars(w)[i]->value()); }, n);
+        row(bar + " enabled", [i](const Vessik_Lumbra_& w) { return QVariant(slotBars(w)[i]->isEnabled()); },
+            true);
+
+        row(QStringLiteral("sSlotName(%1)").arg(n),
+            [n](const Vessik_Lumbra_& w) { return QVariant(w.sSlotName(n)); }, QStringLiteral("Server  %1").arg(n));
+        row(QStringLiteral("sSlotLog(%1)").arg(n),
+            [n](const Vessik_Lumbra_& w) { return QVariant(w.sSlotLog(n)); }, QString());
+        row(QStringLiteral("nStatus(%1)").arg(n),
+            [n](const Vessik_Lumbra_& w) { return QVariant(int(w.nStatus(n))); }, 0);
+    }
+
+    for (int e : {0, 9}) {
+        row(QStringLiteral("sSlotName(%1)").arg(e),
+            [e](const Vessik_Lumbra_& w) { return QVariant(w.sSlotName(e)); }, QString());
+        row(QStringLiteral("sSlotLog(%1)").arg(e),
+            [e](const Vessik_Lumbra_& w) { return QVariant(w.sSlotLog(e)); }, QString());
+        row(QStringLiteral("nStatus(%1)").arg(e),
+            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.nStatus(e))); }, 0);
+        row(QStringLiteral("nFileNo(%1)").arg(e),
+            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.nFileNo(e))); }, 0);
+    }
+    row("sServerName(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.sServerName(0)); }, QString());
+    row("sLogFile(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.sLogFile(0)); }, QString());
+    row("sServerName(40) from the table",
+        [](const Vessik_Lumbra_& w) { return QVariant(w.sServerName(40)); }, QStringLiteral("Host-40"));
+
+    row("Sound value", [](const Vessik_Lumbra_& w) { return QVariant(w.Sound->value()); }, 1);
+    row("Continious value", [](const Vessik_Lumbra_& w) { return QVariant(w.Continious->value()); }, 1);
+    row("Start enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Start->isEnabled()); }, true);
+    row("Command1 enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Command1->isEnabled()); }, true);
+    row("Quit enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Quit->isEnabled()); }, true);
+    row("StopProg enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.StopProg->isEnabled()); }, false);
+    row("VScroll9 minimum", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->minimum()); }, 1);
+    row("VScroll9 maximum", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->maximum()); }, 40);
+    row("VScroll9 value", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->value()); }, 1);
+    row("Text17 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text17->text()); }, QString());
+    row("Text18 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text18->text()); }, QStringLiteral("00"));
+    row("Text19 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text19->text()); }, QString());
+    row("Text19 back colour", [](const Vessik_Lumbra_& w) { return QVariant(w.Text19->backColour()); },
+        design.Text19->backColour());
+
+    row("nTimeout", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nTimeout)); }, 7);
+    row("nMaxErrors", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nMaxErrors)); }, 300);
+    row("nDateTest", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nDateTest)); }, 0);
+    row("nCheckNext", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nCheckNext)); }, 0);
+    row("nStop", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nStop)); }, 0);
+    row("nErrCount", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nErrCount)); }, 0);
+
+    // The colours are tagged 32-bit integers; the tag is checked as well as the value.
+    struct Tagged
+    {
+        const char* name;
+        QVariant Vessik_Lumbra_::*field;
+        int rgb;
+    };
+    for (const Tagged& t : {Tagged{"vRed", &Vessik_Lumbra_::vRed, 0xFF0000},
+                            Tagged{"vGreen", &Vessik_Lumbra_::vGreen, 0x00FF00},
+                            Tagged{"vYellow", &Vessik_Lumbra_::vYellow, 0xFFFF00},
+                            Tagged{"vBlack", &Vessik_Lumbra_::vBlack, 0x000000}}) {
+        auto field = t.field;
+        row(QStringLiteral("%1 value").arg(QLatin1String(t.name)),
+            [field](const Vessik_Lumbra_& w) { return QVariant((w.*field).toInt()); }, t.rgb);
+        row(QStringLiteral("%1 holds a 32-bit integer").arg(QLatin1String(t.name)),
+            [field](const Vessik_Lumbra_& w) { return QVariant((w.*field).typeId()); }, int(QMetaType::Int));
+    }
+    row("lWhite", [](const Vessik_Lumbra_& w) { return QVariant(int(w.lWhite)); }, white);
+}
+
+void TestStartup::startState()
+{
+    QFETCH(Probe, probe);
+    QFETCH(QVariant, expected);
+    QCOMPARE(probe(*m_window), expected);
+}
+
+void TestStartup::noChangeHandlerRunsDuringStartUp_data()
+{
+    QTest::addColumn<Disturb>("disturb");
+
+    QTest::newRow("design state") << Disturb([](Vessik_Lumbra_&) {});
+    // Start-up then really moves the bars back, so the toolkit reports a change while the
+    // slot is ticked and the browser has its design texts: only the guard keeps the handlers
+    // away.
+    QTest::newRow("bars away from their design values") << Disturb([](Vessik_Lumbra_& w) {
+        w.Check3->setValue(0);
+        w.VScroll3->setValue(20);
+        w.Check3->setValue(1);
+        w.VScroll9->setValue(30);
+        w.Text17->setText(QString());
+        w.Text18->setText(QStringLiteral("00"));
+    });
+}
+
+void TestStartup::noChangeHandlerRunsDuringStartUp()
+{
+    QFETCH(Disturb, disturb);
+
+    FakeServices services;
+    QTemporaryDir dir;
+    writeFile(QDir(dir.path()).filePath(QStringLiteral("Setup2.cfg")), distinctTable(dir.path()));
+    Vessik_Lumbra_ w(dir.path());
+    disturb(w);
+    w.Form_Load();
+
+    QCOMPARE(w.VScroll3->value(), 3);
+    QCOMPARE(w.VScroll9->value(), 1);
+    QCOMPARE(w.Text17->text(), QString());
+    QCOMPARE(w.Text18->text(), QStringLiteral("00"));
+    for (int n = 1; n <= 8; ++n) {
+        QCOMPARE(numberBoxes(w)[n - 1]->text(), QString::number(n));
+        QCOMPARE(w.sSlotLog(n), QString());
+    }
+    QVERIFY(services.messages.isEmpty());
+
+    // After start-up the same move does reach the handler.
+    w.VScroll3->setValue(20);
+    QCOMPARE(w.Text11->text(), QStringLiteral(" 20"));
+}
+
+void TestStartup::badTableFileEndsStartUp_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<int>("lines");  // lines of the table file; -1: no file
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("missing file") << true << -1 << int(rt::FileNotFound);
+    QTest::newRow("missing folder") << false << -1 << int(rt::PathNotFound);
+    QTest::newRow("159 lines") << true << 159 << int(rt::InputPastEndOfFile);
+    QTest::newRow("empty file") << true << 0 << int(rt::InputPastEndOfFile);
+}
+
+void TestStartup::badTableFileEndsStartUp()
+{
+    QFETCH(bool, folderExists);
+    QFETCH(int, lines);
+    QFETCH(int, number);
+
+    FakeServices services;
+    QTemporaryDir dir;
+    const QString folder = folderExists ? dir.path() : QDir(dir.path()).filePath(QStringLiteral("absent"));
+    const QString path = QDir(folder).filePath(QStringLiteral("Setup2.cfg"));
+    if (lines >= 0)
+        writeFile(path, firstLines(distinctTable(folder), lines));
+
+    Vessik_Lumbra_ w(folder);
+    bool failed = false;
+    try {
+        w.Form_Load();
+    } catch (const rt::RuntimeError& error) {
+        failed = true;
+        QCOMPARE(error.number(), number);
+        // The operator must learn which file the program looked for.
+        if (lines < 0)
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+    }
+    QVERIFY(failed);
+
+    // The rest of start-up did not run: the window is still in its design state.
+    QCOMPARE(w.nTimeout, std::int16_t(0));
+    QCOMPARE(w.nMaxErrors, std::int16_t(0));
+    QCOMPARE(w.Text1->text(), QStringLiteral("Server1"));
+    QVERIFY(w.Text1->isEnabled());
+    QCOMPARE(w.VScroll2->minimum(), 0);
+    QCOMPARE(w.sSlotName(1), QString());
+    QVERIFY(services.messages.isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
