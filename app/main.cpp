@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 
 namespace {
@@ -26,12 +27,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vessik-lumbra"));
     QApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Vessik Lumbra watches the plain-text logs of up to eight servers.\n\n"
                        "The data folder holds the server table \"Setup2.cfg\" and the help "
-                       "document \"index2.htm\".\nDefault data folder: %1")
+                       "document \"index2.htm\".\nDefault data folder: %1\n(on Windows c:\\Davovi; "
+                       "elsewhere $XDG_CONFIG_HOME/davovi, normally ~/.config/davovi)")
             .arg(QDir::toNativeSeparators(defaultDataFolder())));
     parser.addHelpOption();
     parser.addVersionOption();

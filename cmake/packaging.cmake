@@ -1,0 +1,101 @@
+# Desktop integration, the install layout beyond the program, and the CPack packages:
+# a .deb on Linux, a zip on Windows.
+include(GNUInstallDirs)
+
+set(VL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(VL_ICON ${VL_PACKAGING_DIR}/icons/hicolor/scalable/apps/vessik-lumbra.svg)
+
+# The window icon, compiled into the program as ":/icons/vessik-lumbra.svg". Drawing it needs
+# Qt's SVG image plugin at run time (Debian: libqt6svg6); without it the window has no icon.
+qt_add_resources(vessik-lumbra vl_icons
+  PREFIX /icons
+  BASE ${VL_PACKAGING_DIR}/icons/hicolor/scalable/apps
+  FILES ${VL_ICON})
+
+# The operator's guide as shipped; the program opens the copy in its data folder.
+install(FILES ${PROJECT_SOURCE_DIR}/data/index2.htm
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vessik-lumbra OPTIONAL)
+
+if(UNIX AND NOT APPLE)
+  install(FILES ${VL_PACKAGING_DIR}/vessik-lumbra.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${VL_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+  # The man page carries the project's version; Debian keeps man pages gzipped.
+  set(VL_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.1)
+  configure_file(${VL_PACKAGING_DIR}/vessik-lumbra.1 ${VL_MAN_PAGE} @ONLY)
+  find_program(VL_GZIP gzip)
+  if(VL_GZIP)
+    add_custom_command(OUTPUT ${VL_MAN_PAGE}.gz
+      COMMAND ${VL_GZIP} -9 -n -c ${VL_MAN_PAGE} > ${VL_MAN_PAGE}.gz
+      DEPENDS ${VL_MAN_PAGE}
+      COMMENT "Compressing the man page")
+    add_custom_target(vl_man_page ALL DEPENDS ${VL_MAN_PAGE}.gz)
+    install(FILES ${VL_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${VL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
+
+if(WIN32)
+  # windeployqt copies the Qt libraries and plugins the program needs next to it. Qt 6.5 and
+  # later have it as a target; older Qt 6 for Windows has it among Qt's programs.
+  if(TARGET Qt6::windeployqt)
+    set(VL_WINDEPLOYQT "$<TARGET_FILE:Qt6::windeployqt>")
+  else()
+    find_program(VL_WINDEPLOYQT windeployqt
+      HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
+  endif()
+  if(VL_WINDEPLOYQT)
+    message(STATUS "windeployqt: ${VL_WINDEPLOYQT}")
+    # --svg: the window icon is an SVG, drawn by a plugin of a module the program does not link.
+    install(CODE "
+      set(_vl_exe \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:vessik-lumbra>\")
+      message(STATUS \"Running windeployqt on \${_vl_exe}\")
+      execute_process(
+        COMMAND \"${VL_WINDEPLOYQT}\" --no-translations --svg --verbose 0 \"\${_vl_exe}\"
+        RESULT_VARIABLE _vl_result)
+      if(NOT _vl_result EQUAL 0)
+        message(FATAL_ERROR \"windeployqt failed: \${_vl_result}\")
+      endif()
+    ")
+  else()
+    message(STATUS "windeployqt not found: the install step copies no Qt libraries")
+  endif()
+  if(MSVC)
+    # The Visual C++ runtime, for machines without it.
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION bin)
+    include(InstallRequiredSystemLibraries)
+  endif()
+endif()
+
+set(CPACK_PACKAGE_NAME vessik-lumbra)
+set(CPACK_PACKAGE_VENDOR "Vessik Lumbra")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(VL_PACKAGE_MAINTAINER "Vessik Lumbra maintainers <vessik-lumbra@localhost>"
+    CACHE STRING "The maintainer named in the packages")
+set(CPACK_PACKAGE_CONTACT "${VL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Vessik Lumbra")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A window with a three-lamp signal for each of eight watched servers: green while\n\
+the server's log shows no marker, yellow after a line beginning with #1, red after one\n\
+beginning with #2, and a red number box when the failure is recent.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg-shlibdeps finds the libraries the program links (the xcb platform plugin comes with
+# libqt6gui6); the plugin that draws the SVG window icon is loaded, not linked, so it is named
+# here. Without qt6-wayland, Qt runs on XWayland in a Wayland session.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+
+include(CPack)

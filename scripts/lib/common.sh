@@ -4,7 +4,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core)
 
 # Installs the given Debian packages that are missing; as root with apt-get, otherwise prints
 # the line to run and stops.
@@ -30,3 +30,10 @@ build_project() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
     cmake --build "$BUILD_DIR" --parallel
 }
+
+# For scripts/package: dpkg-shlibdeps (dpkg-dev) and file for CPack's .deb, the SVG plugin that
+# draws the window icon, desktop-file-validate and groff to check the man page.
+PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base)
+# For scripts/check-windows: Debian's cross compiler for 64-bit Windows (the win32 thread model
+# only, half the size of g++-mingw-w64-x86-64, which installs both).
+WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64-win32)
