@@ -3,6 +3,8 @@
 #include "conversions.h"
 #include "services.h"
 
+#include <QDir>
+
 void Vessik_Lumbra_::VScroll9_Change()
 {
     Text17->setText(sServerName(VScroll9->value()));
@@ -38,8 +40,8 @@ void Vessik_Lumbra_::Command1_Click()
             break;
         } catch (const rt::RuntimeError&) {
             services.messageBox(
-                QStringLiteral("\"%1\" is not a timeout. Enter a whole number of minutes from "
-                               "-32768 to 32767.")
+                QStringLiteral("\"%1\" is not a timeout. Enter a number of minutes from "
+                               "-32768 to 32767; a fraction is rounded to a whole minute.")
                     .arg(limit.text),
                 QStringLiteral("Scanner Timeout (Minutes)"));
             suggestion = limit.text;
@@ -56,9 +58,11 @@ void Vessik_Lumbra_::Command1_Click()
         // The old file is still whole; so is the table in memory once the entry is put back.
         sServerName(k) = oldName;
         sLogFile(k) = oldPath;
-        services.messageBox(QStringLiteral("The server table could not be saved, so nothing "
-                                           "was changed.\n\n%1")
-                                .arg(error.message()),
+        // Named here too: not every failure carries the file it concerns.
+        services.messageBox(QStringLiteral("The server table could not be saved to %1:\n%2\n\n"
+                                           "Nothing was changed.")
+                                .arg(QDir::toNativeSeparators(tableFilePath()),
+                                     error.description()),
                             QString());
         return;
     }

@@ -5,8 +5,7 @@
 #include <QWidget>
 
 #ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
+#include "shellexecute_win.h"
 #endif
 
 namespace Module1 {
@@ -14,9 +13,9 @@ namespace Module1 {
 void ShellOpen(QWidget& frmOwner, QString sDocument)
 {
 #ifdef _WIN32
+    // The shell takes the path in the system code page.
     const QByteArray file = sDocument.toLocal8Bit();
-    ShellExecuteA(reinterpret_cast<HWND>(frmOwner.winId()), "open", file.constData(), "", "",
-                  SW_SHOWNORMAL);
+    shellExecuteOpen(reinterpret_cast<void*>(frmOwner.winId()), file.constData());
 #else
     rt::services().openDocument(&frmOwner, sDocument);
 #endif
