@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -69,7 +70,9 @@ public:
 
     void openDocument(QWidget*, const QString& path) override
     {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        // A missing document shows nothing, rather than whatever dialog the desktop has.
+        if (QFileInfo::exists(path))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 
     [[noreturn]] void end(int exitStatus) override

@@ -4,6 +4,10 @@
 #include "module1.h"
 #include "services.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 void Vessik_Lumbra_::Quit_Click()
 {
     const rt::InputAnswer answer = rt::services().inputBox(
@@ -29,5 +33,13 @@ void Vessik_Lumbra_::HelpmnuAbt_Click()
 
 void Vessik_Lumbra_::HelpmnuNdx_Click()
 {
-    Module1::ShellOpen(*this, helpDocumentPath());
+    QString document = helpDocumentPath();
+    // An installed program carries the guide too, for a data folder that has no copy.
+    if (!QFileInfo::exists(document)) {
+        const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                  + QStringLiteral("/../share/vessik-lumbra/index2.htm"));
+        if (QFileInfo::exists(installed))
+            document = installed;
+    }
+    Module1::ShellOpen(*this, document);
 }
