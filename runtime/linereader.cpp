@@ -11,8 +11,6 @@ namespace rt {
 
 namespace {
 
-constexpr std::size_t Unknown = std::numeric_limits<std::size_t>::max();
-
 // Appends up to what the keep limit still allows; the rest of a long line is only counted.
 void keep(std::string& out, const char* bytes, std::size_t size, std::size_t keepLimit)
 {
@@ -25,8 +23,6 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
 LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
     : m_file(std::move(file))
     , m_buffer(std::max<std::size_t>(bufferSize, 1))
-    , m_nextCr(Unknown)
-    , m_nextLf(Unknown)
 {
 }
 
@@ -43,8 +39,6 @@ bool LineReader::fill()
     }
     m_begin = 0;
     m_end = 0;
-    m_nextCr = Unknown;
-    m_nextLf = Unknown;
     if (m_eof)
         return false;
     m_end = m_file->read(m_buffer.data(), m_buffer.size());
@@ -53,43 +47,7 @@ bool LineReader::fill()
     return m_end != 0;
 }
 
-// The position of the first CR or LF in [m_begin, m_end), or m_end when there is none.
-// Both positions are remembered: a CR-only file searched for LF on every line would
-// otherwise rescan the rest of the buffer each time.
-std::size_t LineReader::findLineEnd()
-{
-    const char* data = m_buffer.data();
-    const std::size_t size = m_end - m_begin;
-    if (m_nextLf == Unknown || m_nextLf < m_begin) {
-        const void* hit = std::memchr(data + m_begin, '\n', size);
-        m_nextLf = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : m_end;
-    }
-    // A CR can only matter before the LF, so the CR search stops there.
-    if (m_nextCr == Unknown || m_nextCr < m_begin) {
-        const std::size_t limit = m_nextLf - m_begin;
-        const void* hit = std::memchr(data + m_begin, '\r', limit);
-        m_nextCr = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data)
-                       : (m_nextLf == m_end ? m_end : Unknown);
-        if (m_nextCr == Unknown)
-            return m_nextLf; // none before the LF; search again once past it
-    }
-    return std::min(m_nextCr, m_nextLf);
-}
-
-void LineReader::consumeLineEnd(std::size_t at)
-{
-    m_begin = at + 1;
-    if (m_buffer[at] != '\r')
-        return;
-    if (m_begin < m_end) {
-        if (m_buffer[m_begin] == '\n')
-            ++m_begin;
-    } else {
-        m_skipLf = true;
-    }
-}
-
-bool LineReader::atEnd()
+bool LineReader::atEndSlow()
 {
     for (;;) {
         if (m_begin < m_end) {
@@ -107,7 +65,7 @@ bool LineReader::atEnd()
     }
 }
 
-std::string_view LineReader::readLine(std::size_t keepLimit)
+std::string_view LineReader::readLineSlow(std::size_t keepLimit)
 {
     if (atEnd())
         raise(InputPastEndOfFile, m_file->path());

@@ -2,12 +2,18 @@
 
 #include <QString>
 
+#include <bit>
+
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace rt {
 
@@ -29,11 +35,31 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     // True when no line is left; true at once for an empty file. Fails on a read error.
-    bool atEnd();
+    bool atEnd()
+    {
+        if (m_begin < m_end && !m_skipLf)
+            return false;
+        return atEndSlow();
+    }
 
     // The next line's bytes (at most keepLimit of them), valid until the next call.
     // Reading past the end fails with "Input past end of file".
-    std::string_view readLine(std::size_t keepLimit = std::numeric_limits<std::size_t>::max());
+    std::string_view readLine(std::size_t keepLimit = std::numeric_limits<std::size_t>::max())
+    {
+        // The common case, inline: the whole line lies in the buffer.
+        if (m_begin < m_end && !m_skipLf) {
+            const std::size_t at = findLineEnd();
+            if (at < m_end) {
+                const std::size_t length = at - m_begin;
+                const char* start = m_buffer.data() + m_begin;
+                consumeLineEnd(at);
+                m_lastLength = length;
+                m_last = std::string_view(start, length < keepLimit ? length : keepLimit);
+                return m_last;
+            }
+        }
+        return readLineSlow(keepLimit);
+    }
 
     // The line last read, as readLine() returned it; stays valid through atEnd() until the
     // next readLine(). Empty before the first line.
@@ -44,15 +70,49 @@ public:
 
 private:
     bool fill();
-    std::size_t findLineEnd();
-    void consumeLineEnd(std::size_t at);
+    bool atEndSlow();
+    std::string_view readLineSlow(std::size_t keepLimit);
+
+    // The position of the first CR or LF in [m_begin, m_end), or m_end when there is none.
+    // One pass looks for both, sixteen bytes at a time where the processor allows it.
+    std::size_t findLineEnd() const
+    {
+        const char* data = m_buffer.data();
+        std::size_t i = m_begin;
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; i + 16 <= m_end; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            if (mask != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+#endif
+        for (; i < m_end; ++i)
+            if (data[i] == '\r' || data[i] == '\n')
+                return i;
+        return m_end;
+    }
+
+    void consumeLineEnd(std::size_t at)
+    {
+        m_begin = at + 1;
+        if (m_buffer[at] != '\r')
+            return;
+        if (m_begin < m_end) {
+            if (m_buffer[m_begin] == '\n')
+                ++m_begin;
+        } else {
+            m_skipLf = true;
+        }
+    }
 
     std::unique_ptr<InputFile> m_file;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
-    std::size_t m_nextCr; // where the next CR / LF at or after m_begin is (m_end: none);
-    std::size_t m_nextLf; // searched for again only once passed, so each byte is seen once
     bool m_eof = false;
     bool m_skipLf = false; // a CR ended the buffer: an LF that follows belongs to it
     std::string m_spill; // a line that crosses the buffer's end

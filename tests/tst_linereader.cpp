@@ -14,7 +14,8 @@ using Lines = QList<QByteArray>;
 namespace {
 
 // Small buffers put every line end, and every CR LF pair, across a buffer's edge somewhere.
-const std::size_t BufferSizes[] = { 1, 2, 3, 4, 5, 7, rt::LineReader::DefaultBufferSize };
+// Small sizes put every line end on a buffer edge; 16, 17 and 33 cross the 16-byte search steps.
+const std::size_t BufferSizes[] = { 1, 2, 3, 4, 5, 7, 16, 17, 33, rt::LineReader::DefaultBufferSize };
 
 int errorOf(const std::function<void()>& step)
 {
