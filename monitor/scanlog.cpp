@@ -14,8 +14,9 @@ constexpr std::size_t KeepLimit = 64 * 1024;
 constexpr std::size_t ShowLimit = 4096;
 // The window is served at least this often while a log is read.
 constexpr double PumpInterval = 0.020;
-// How many lines go by between two looks at the clock.
+// How many lines, or bytes of long lines, go by between two looks at the clock.
 constexpr unsigned ClockEvery = 64;
+constexpr std::uint64_t ClockEveryBytes = 1 << 20;
 
 bool beginsWith(std::string_view line, char digit)
 {
@@ -83,8 +84,12 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     // the end. Until then the line read last waits in the reader.
     bool shown = true;
     bool anyLine = false;
-    double lastPump = services.monotonic() - PumpInterval;  // serve the window before line 1
-    unsigned sinceClock = ClockEvery - 1;
+    // The first line is always preceded by a pump; a clock reading set back by the interval
+    // would not do, as the subtraction can round to just under it.
+    bool pumpDue = true;
+    double lastPump = 0;
+    unsigned sinceClock = 0;
+    std::uint64_t bytesSinceClock = 0;
 
     for (;;) {
         bool atEnd = false;
@@ -92,24 +97,30 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         if (atEnd)
             break;
 
-        if (++sinceClock >= ClockEvery) {
+        if (!pumpDue && (++sinceClock >= ClockEvery || bytesSinceClock >= ClockEveryBytes)) {
             sinceClock = 0;
-            if (services.monotonic() - lastPump >= PumpInterval) {
-                retryStep(nServr, [&] {
-                    if (!shown) {
-                        showLine(reader->lastLine());
-                        shown = true;
-                    }
-                    services.pumpEvents();
-                });
-                lastPump = services.monotonic();
-            }
+            bytesSinceClock = 0;
+            pumpDue = services.monotonic() - lastPump >= PumpInterval;
+        }
+        if (pumpDue) {
+            // Measured from the pump's start, so the window is served at this pace however
+            // long its handlers take.
+            lastPump = services.monotonic();
+            retryStep(nServr, [&] {
+                if (!shown) {
+                    showLine(reader->lastLine());
+                    shown = true;
+                }
+                services.pumpEvents();
+            });
+            pumpDue = false;
         }
 
         std::string_view sLine;
         retryStep(nServr, [&] { sLine = reader->readLine(KeepLimit); });
         anyLine = true;
         shown = false;
+        bytesSinceClock += reader->lastLength();
         nDateTest = 0;
         if (isShort(sLine))
             continue;
