@@ -12,8 +12,9 @@ namespace {
 constexpr std::size_t KeepLimit = 64 * 1024;
 // The status box shows at most this much of a line.
 constexpr std::size_t ShowLimit = 4096;
-// The window is served at least this often while a log is read.
-constexpr double PumpInterval = 0.020;
+// The window is served at least every 20 ms while a log is read. The clock is looked at only
+// now and then and a pump's own work varies, so the interval leaves room for both.
+constexpr double PumpInterval = 0.016;
 // How many lines, or bytes of long lines, go by between two looks at the clock.
 constexpr unsigned ClockEvery = 64;
 constexpr std::uint64_t ClockEveryBytes = 1 << 20;
@@ -74,6 +75,8 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
 
     rt::Services& services = rt::services();
     rt::LineReader* reader = nullptr;
+    // Looked up once: the line loop reads it for every line, and nServr does not change.
+    std::int16_t& status = nStatus(nServr);
     retryStep(nServr, [&] { nFileNo(nServr) = rt::freeFile(); });
     retryStep(nServr, [&] {
         rt::openInput(nFileNo(nServr), sSlotLog(nServr));
@@ -130,18 +133,18 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
             retryStep(nServr, [&] { nDateTest = nTestDate(text); });
             nCheckNext = 0;
         }
-        if (nStatus(nServr) == 1 && beginsWith(sLine, '2')) {
+        if (status == 1 && beginsWith(sLine, '2')) {
             nCheckNext = 1;
-            nStatus(nServr) = 2;
+            status = 2;
             retryStep(nServr, [&] { paintSlot(nServr); });
         }
-        if (nStatus(nServr) == 0) {
+        if (status == 0) {
             if (beginsWith(sLine, '1')) {
-                nStatus(nServr) = 1;
+                status = 1;
                 retryStep(nServr, [&] { paintSlot(nServr); });
             }
             if (beginsWith(sLine, '2')) {
-                nStatus(nServr) = 2;
+                status = 2;
                 retryStep(nServr, [&] { paintSlot(nServr); });
             }
         }
