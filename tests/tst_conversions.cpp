@@ -1,4 +1,5 @@
 #include "conversions.h"
+#include "fixtures.h"
 #include "error.h"
 
 #include <QLocale>
@@ -7,16 +8,6 @@
 #include <functional>
 
 namespace {
-
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const rt::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Puts a default locale in force for one test and restores the one before it.
 class DefaultLocale

@@ -1,5 +1,6 @@
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "windowfixture.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>
@@ -69,9 +70,7 @@ void TestCycle::init()
     m_fake->clock = at(10, 0, 0);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")), tableBytes(m_dir->path()));
-    m_w = std::make_unique<Vessik_Lumbra_>(m_dir->path());
-    m_w->Form_Load();
+    m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n) {
         const QString path = QDir(m_dir->path()).filePath(QStringLiteral("slot%1.log").arg(n));
         writeFile(path, QStringLiteral("job %1 started\r\njob %1 ended\r\n").arg(n).toLocal8Bit());

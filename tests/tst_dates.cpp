@@ -1,4 +1,5 @@
 #include "dates.h"
+#include "fixtures.h"
 #include "error.h"
 #include "fakeservices.h"
 
@@ -8,16 +9,6 @@
 #include <functional>
 
 namespace {
-
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const rt::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QLocale locale(const QString& name)
 {

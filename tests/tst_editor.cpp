@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "windowfixture.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
 
@@ -89,9 +90,7 @@ void TestEditor::init()
     m_services = std::make_unique<FakeServices>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(tablePath(), startFile(m_dir->path()));
-    m_w = std::make_unique<Vessik_Lumbra_>(m_dir->path());
-    m_w->Form_Load();
+    m_w = loadedWindow(m_dir->path(), startFile(m_dir->path()));
 }
 
 void TestEditor::cleanup()

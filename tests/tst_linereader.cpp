@@ -17,16 +17,6 @@ namespace {
 // Small sizes put every line end on a buffer edge; 16, 17 and 33 cross the 16-byte search steps.
 const std::size_t BufferSizes[] = { 1, 2, 3, 4, 5, 7, 16, 17, 33, rt::LineReader::DefaultBufferSize };
 
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const rt::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 QByteArray bytes(std::string_view view)
 {
     return QByteArray(view.data(), static_cast<qsizetype>(view.size()));

@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "windowfixture.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>
@@ -90,9 +91,7 @@ void TestRobot::init()
     m_services = std::make_unique<FakeServices>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")), tableBytes(m_dir->path()));
-    m_w = std::make_unique<Vessik_Lumbra_>(m_dir->path());
-    m_w->Form_Load();
+    m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n)
         m_w->sSlotName(n) = QStringLiteral("name of slot %1").arg(n);
     markEverything();

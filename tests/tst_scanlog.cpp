@@ -1,5 +1,6 @@
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "windowfixture.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>
@@ -92,9 +93,7 @@ void TestScanLog::init()
     m_fake->clock = Now;
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")), tableBytes(m_dir->path()));
-    m_w = std::make_unique<Vessik_Lumbra_>(m_dir->path());
-    m_w->Form_Load();
+    m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n)
         m_w->sSlotLog(n) = logPath(n);
     m_failures = 0;

@@ -1,5 +1,6 @@
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "windowfixture.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>
@@ -94,9 +95,7 @@ void TestSlots::init()
     m_services = std::make_unique<FakeServices>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(tablePath(m_dir->path()), slotTable(m_dir->path()));
-    m_w = std::make_unique<Vessik_Lumbra_>(m_dir->path());
-    m_w->Form_Load();
+    m_w = loadedWindow(m_dir->path(), slotTable(m_dir->path()));
 }
 
 void TestSlots::cleanup()

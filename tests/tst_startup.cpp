@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "windowfixture.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>
@@ -96,9 +97,7 @@ void TestStartup::initTestCase()
     m_services = std::make_unique<FakeServices>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")), distinctTable(m_dir->path()));
-    m_window = std::make_unique<Vessik_Lumbra_>(m_dir->path());
-    m_window->Form_Load();
+    m_window = loadedWindow(m_dir->path(), distinctTable(m_dir->path()));
 }
 
 void TestStartup::cleanupTestCase()

@@ -11,16 +11,6 @@
 
 namespace {
 
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const rt::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 QList<QByteArray> splitLines(const QByteArray& bytes)
 {
     QList<QByteArray> lines = bytes.split('\n');

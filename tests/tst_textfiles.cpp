@@ -10,20 +10,6 @@
 #include <functional>
 #include <map>
 
-namespace {
-
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const rt::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
-
 class TestTextFiles : public QObject
 {
     Q_OBJECT

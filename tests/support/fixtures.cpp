@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "error.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -30,4 +32,14 @@ QByteArray tableBytes(const QString& logFolder, const QStringList& names, const 
                + "\r\n";
     }
     return out;
+}
+
+int errorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Small files for tests, written byte for byte.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
@@ -12,3 +14,6 @@ QByteArray readFile(const QString& path);
 // or with the given names and paths where those lists reach.
 QByteArray tableBytes(const QString& logFolder, const QStringList& names = {},
                       const QStringList& paths = {});
+
+// The number of the runtime failure a step raises, or 0 when it succeeds.
+int errorOf(const std::function<void()>& step);
