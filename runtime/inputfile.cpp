@@ -27,7 +27,8 @@ namespace rt {
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    if (path.isEmpty())
+    // A NUL would cut the name short and open some other file.
+    if (path.isEmpty() || path.contains(QChar(0)))
         raise(BadFileNameOrNumber, path);
     const QString native = QDir::toNativeSeparators(path);
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
@@ -90,7 +91,8 @@ namespace {
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    if (path.isEmpty())
+    // A NUL would cut the name short and open some other file.
+    if (path.isEmpty() || path.contains(QChar(0)))
         raise(BadFileNameOrNumber, path);
     const QByteArray name = QFile::encodeName(path);
     int fd;

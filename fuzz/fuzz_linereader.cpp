@@ -1,0 +1,95 @@
+// Reads arbitrary bytes line by line with several buffer sizes and keep limits, and checks
+// every line against a plain split of the same bytes.
+
+#include "error.h"
+#include "inputfile.h"
+#include "linereader.h"
+#include "memoryfile.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Lines as CR LF, CR and LF end them; the last line may have no line end.
+std::vector<std::string_view> expectedLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        std::size_t at = begin;
+        while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n')
+            ++at;
+        lines.push_back(bytes.substr(begin, at - begin));
+        if (at < bytes.size() && bytes[at] == '\r' && at + 1 < bytes.size()
+            && bytes[at + 1] == '\n')
+            ++at;
+        begin = at + 1;
+    }
+    return lines;
+}
+
+struct Setting
+{
+    std::size_t bufferSize;
+    std::size_t keepLimit;
+};
+
+// Tiny buffers put line ends and CR LF pairs across a refill; small keep limits cut lines.
+constexpr std::size_t All = std::numeric_limits<std::size_t>::max();
+constexpr Setting Settings[] = {
+    { rt::LineReader::DefaultBufferSize, All },
+    { 1, All },
+    { 2, 1 },
+    { 3, 0 },
+    { 7, 5 },
+    { 64, 16 },
+};
+
+void readAll(const MemoryFile& file, const std::vector<std::string_view>& expected, Setting s)
+{
+    rt::LineReader reader(std::make_unique<rt::InputFile>(file.path()), s.bufferSize);
+    FUZZ_CHECK(reader.lastLine().empty());
+    std::size_t n = 0;
+    while (!reader.atEnd()) {
+        FUZZ_CHECK(n < expected.size());
+        const std::string_view line = reader.readLine(s.keepLimit);
+        const std::string_view whole = expected[n];
+        FUZZ_CHECK(reader.lastLength() == whole.size());
+        FUZZ_CHECK(line == whole.substr(0, s.keepLimit));
+        FUZZ_CHECK(reader.lastLine() == line);
+        ++n;
+    }
+    FUZZ_CHECK(n == expected.size());
+    // The last line stays readable after the end was found, whatever refills that took.
+    if (n > 0)
+        FUZZ_CHECK(reader.lastLine() == expected.back().substr(0, s.keepLimit));
+    FUZZ_CHECK(reader.atEnd());
+    try {
+        reader.readLine(s.keepLimit);
+        fail("a line read past the end");
+    } catch (const rt::RuntimeError& e) {
+        FUZZ_CHECK(e.number() == rt::InputPastEndOfFile);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static MemoryFile file;
+    file.write(data, size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string_view> expected = expectedLines(bytes);
+    for (const Setting& s : Settings) {
+        // A tiny buffer costs a system call every few bytes; short inputs reach its edges enough.
+        if (s.bufferSize < 16 && size > 1024)
+            continue;
+        readAll(file, expected, s);
+    }
+    return 0;
+}
