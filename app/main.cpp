@@ -20,7 +20,7 @@ QString defaultDataFolder()
 #endif
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -39,12 +39,10 @@ int main(int argc, char* argv[])
             .arg(QDir::toNativeSeparators(defaultDataFolder())));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dirOption(
-        QStringList{QStringLiteral("d"), QStringLiteral("dir")},
+    const QCommandLineOption dirOption(QStringList {QStringLiteral("d"), QStringLiteral("dir")},
         QStringLiteral("Use FOLDER as the data folder."), QStringLiteral("FOLDER"),
         defaultDataFolder());
-    const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"),
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
         QStringLiteral("Render the window at start-up to the PNG file FILE, then quit."),
         QStringLiteral("FILE"));
     parser.addOption(dirOption);

@@ -20,13 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <string>
-#include <vector>
-
-#include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,7 +53,7 @@ struct Rng
 
 const char* const Hosts[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
 const char* const Words[] = {"job ran", "backup done", "queue drained", "cache flushed",
-                             "session closed", "index rebuilt", "report sent"};
+    "session closed", "index rebuilt", "report sent"};
 
 // Writes a log of the given number of lines, ~50 bytes each. Now and then a "#1" line, and
 // near the end a "#2" line followed by a timestamp line, so the markers take their path.
@@ -77,20 +76,19 @@ std::uint64_t writeLog(const std::string& path, std::uint64_t lines, bool crlf)
         const unsigned sec = static_cast<unsigned>(i % 86400);
         if (i == lines - lines / 10 && lines >= 10)
             n = std::snprintf(line, sizeof line, "#2 job %llu failed on %s%s",
-                              static_cast<unsigned long long>(i), Hosts[r % 6], eol);
+                static_cast<unsigned long long>(i), Hosts[r % 6], eol);
         else if (i == lines - lines / 10 + 1 && lines >= 10)
             n = std::snprintf(line, sizeof line, "05/01/2024 %02u:%02u:%02u job %llu aborted%s",
-                              sec / 3600, sec / 60 % 60, sec % 60,
-                              static_cast<unsigned long long>(i), eol);
+                sec / 3600, sec / 60 % 60, sec % 60, static_cast<unsigned long long>(i), eol);
         else if (r % 997 == 0)
-            n = std::snprintf(line, sizeof line, "#1 warning on %s, disk %u%% full%s",
-                              Hosts[r % 6], 80 + r % 20, eol);
+            n = std::snprintf(line, sizeof line, "#1 warning on %s, disk %u%% full%s", Hosts[r % 6],
+                80 + r % 20, eol);
         else if (r % 89 == 0)
             n = std::snprintf(line, sizeof line, "%s", eol);  // a blank line now and then
         else
             n = std::snprintf(line, sizeof line, " 2024-05-01 %02u:%02u:%02u %-8s %-14s id=%06u%s",
-                              sec / 3600, sec / 60 % 60, sec % 60, Hosts[r % 6],
-                              Words[(r >> 8) % 7], r % 1000000, eol);
+                sec / 3600, sec / 60 % 60, sec % 60, Hosts[r % 6], Words[(r >> 8) % 7], r % 1000000,
+                eol);
         if (chunk.size() + static_cast<std::size_t>(n) > chunk.capacity()) {
             std::fwrite(chunk.data(), 1, chunk.size(), f);
             chunk.clear();
@@ -115,7 +113,7 @@ std::uint64_t countLines(const std::string& path)
         std::perror(path.c_str());
         std::exit(2);
     }
-    static std::vector<char> buffer(std::size_t { 1 } << 20);
+    static std::vector<char> buffer(std::size_t {1} << 20);
     std::uint64_t count = 0;
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -169,8 +167,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const Clock::time_point now = Clock::now();
             if (m_pumps > 0)
-                m_maxGap = std::max(m_maxGap,
-                                    std::chrono::duration<double, std::milli>(now - m_last).count());
+                m_maxGap = std::max(
+                    m_maxGap, std::chrono::duration<double, std::milli>(now - m_last).count());
             else
                 m_first = std::chrono::duration<double, std::milli>(now - m_start).count();
             m_last = now;
@@ -240,9 +238,9 @@ Options parse(int argc, char** argv)
             o.watch = false;
         else if (a != "-platform" && a != "offscreen") {
             std::fprintf(stderr,
-                         "usage: %s [--max-lines N] [--only N] [--repeat R] [--dir FOLDER] "
-                         "[--no-watch]\n",
-                         argv[0]);
+                "usage: %s [--max-lines N] [--only N] [--repeat R] [--dir FOLDER] "
+                "[--no-watch]\n",
+                argv[0]);
             std::exit(2);
         }
     }
@@ -254,10 +252,11 @@ void writeTable(const QString& dataFolder)
 {
     std::string text;
     for (int i = 1; i <= 40; ++i)
-        text += ";Log file name\r\n" + QDir(dataFolder).filePath(QStringLiteral("log%1.txt").arg(i)).toStdString()
-                + "\r\n;Server Name\r\nServer" + std::to_string(i) + "\r\n";
-    std::ofstream(QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg")).toStdString(),
-                  std::ios::binary)
+        text += ";Log file name\r\n"
+            + QDir(dataFolder).filePath(QStringLiteral("log%1.txt").arg(i)).toStdString()
+            + "\r\n;Server Name\r\nServer" + std::to_string(i) + "\r\n";
+    std::ofstream(
+        QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg")).toStdString(), std::ios::binary)
         << text;
 }
 
@@ -274,7 +273,7 @@ struct Case
     bool crlf;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -306,25 +305,24 @@ int main(int argc, char** argv)
     }
 
     std::printf("Vessik Lumbra scan benchmark: best of %d, platform %s, Qt %s\n", options.repeat,
-                qPrintable(QApplication::platformName()), qVersion());
+        qPrintable(QApplication::platformName()), qVersion());
     std::printf("%10s %5s %11s %10s %10s %6s %9s %7s %9s %6s\n", "lines", "ends", "bytes",
-                "count ms", "scan ms", "ratio", "max gap", "pumps", "peak KiB", "status");
+        "count ms", "scan ms", "ratio", "max gap", "pumps", "peak KiB", "status");
     std::fflush(stdout);
 
     PumpWatch watch;
     bool allRight = true;
     double last10M = 0;
     for (const Case& c : cases) {
-        const std::string path =
-            QDir(dataFolder).filePath(QStringLiteral("scan.log")).toStdString();
+        const std::string path
+            = QDir(dataFolder).filePath(QStringLiteral("scan.log")).toStdString();
         const std::uint64_t bytes = writeLog(path, c.lines, c.crlf);
 
         // Warm the page cache, and check the count.
         const std::uint64_t counted = countLines(path);
         if (counted != c.lines) {
             std::fprintf(stderr, "count %llu, expected %llu\n",
-                         static_cast<unsigned long long>(counted),
-                         static_cast<unsigned long long>(c.lines));
+                static_cast<unsigned long long>(counted), static_cast<unsigned long long>(c.lines));
             allRight = false;
         }
 
@@ -367,11 +365,9 @@ int main(int argc, char** argv)
             allRight = false;
 
         std::printf("%10llu %5s %11llu %10.2f %10.2f %6.2f %9s %7ld %9ld %6d\n",
-                    static_cast<unsigned long long>(c.lines), c.crlf ? "CRLF" : "LF",
-                    static_cast<unsigned long long>(bytes), bestCount, bestScan,
-                    bestScan / bestCount,
-                    options.watch ? gapText(worstGap).c_str() : "-",
-                    pumps, peak, status);
+            static_cast<unsigned long long>(c.lines), c.crlf ? "CRLF" : "LF",
+            static_cast<unsigned long long>(bytes), bestCount, bestScan, bestScan / bestCount,
+            options.watch ? gapText(worstGap).c_str() : "-", pumps, peak, status);
         std::fflush(stdout);
         if (c.lines == 10'000'000 && !c.crlf)
             last10M = bestScan / bestCount;
@@ -379,8 +375,7 @@ int main(int argc, char** argv)
     }
     if (last10M > 0)
         std::printf("ratio at 10^7 lines: %.2f (aim: 1.5 or less)\n", last10M);
-    std::printf("status box at the end: \"%s\"\n",
-                qPrintable(w.Text19->text().trimmed().left(60)));
+    std::printf("status box at the end: \"%s\"\n", qPrintable(w.Text19->text().trimmed().left(60)));
     if (!allRight)
         std::fprintf(stderr, "some check failed: see above\n");
     return allRight ? 0 : 1;

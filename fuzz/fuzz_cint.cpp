@@ -32,10 +32,7 @@ Outcome convert(const QString& text)
     return o;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Blanks, an optional sign, ASCII digits, blanks: the value, saturated far outside 16 bits.
 std::optional<long long> plainWholeNumber(std::string_view s)
@@ -63,13 +60,13 @@ std::optional<long long> plainWholeNumber(std::string_view s)
 
 void checkRoundTrip(std::int16_t n)
 {
-    for (const QString& text : { rt::str(n), rt::plainNumber(n) }) {
+    for (const QString& text : {rt::str(n), rt::plainNumber(n)}) {
         const Outcome back = convert(text);
         FUZZ_CHECK(back.value && *back.value == n);
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

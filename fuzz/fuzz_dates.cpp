@@ -19,17 +19,17 @@ namespace {
 struct Locale
 {
     QLocale locale;
-    std::array<char, 3> order; // the fields of its short date
-    QString separator; // its own date separator
+    std::array<char, 3> order;  // the fields of its short date
+    QString separator;          // its own date separator
 };
 
 const std::array<Locale, 3>& locales()
 {
-    static const std::array<Locale, 3> all { {
-        { QLocale(QStringLiteral("en_US")), { 'M', 'd', 'y' }, QStringLiteral("/") },
-        { QLocale(QStringLiteral("en_GB")), { 'd', 'M', 'y' }, QStringLiteral("/") },
-        { QLocale(QStringLiteral("de_DE")), { 'd', 'M', 'y' }, QStringLiteral(".") },
-    } };
+    static const std::array<Locale, 3> all {{
+        {QLocale(QStringLiteral("en_US")), {'M', 'd', 'y'}, QStringLiteral("/")},
+        {QLocale(QStringLiteral("en_GB")), {'d', 'M', 'y'}, QStringLiteral("/")},
+        {QLocale(QStringLiteral("de_DE")), {'d', 'M', 'y'}, QStringLiteral(".")},
+    }};
     return all;
 }
 
@@ -93,7 +93,7 @@ void roundTrip(FuzzedDataProvider& in)
     const bool withDate = in.ConsumeBool();
     const bool padFields = in.ConsumeBool();
     const QString separators[]
-        = { QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("."), l.separator };
+        = {QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("."), l.separator};
     const QString sep = separators[in.ConsumeIntegralInRange<std::size_t>(0, 3)];
     const QString blanks(in.ConsumeIntegralInRange<int>(0, 2), QLatin1Char(' '));
 
@@ -134,7 +134,7 @@ void roundTrip(FuzzedDataProvider& in)
     FUZZ_CHECK(rt::secondsOfDay(r.time) == hour * 3600 + minute * 60 + (withSeconds ? second : 0));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -148,8 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any other text, read as UTF-8 and as Latin-1 so that every code unit can turn up.
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const qsizetype length = static_cast<qsizetype>(size - 1);
-    const QString texts[]
-        = { QString::fromUtf8(bytes, length), QString::fromLatin1(bytes, length) };
+    const QString texts[] = {QString::fromUtf8(bytes, length), QString::fromLatin1(bytes, length)};
     for (const QString& text : texts)
         for (const Locale& l : locales())
             readBoth(text, l.locale);

@@ -20,8 +20,8 @@ namespace {
 
 const std::array<QLocale, 3>& locales()
 {
-    static const std::array<QLocale, 3> all { QLocale(QStringLiteral("en_US")),
-        QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("de_DE")) };
+    static const std::array<QLocale, 3> all {QLocale(QStringLiteral("en_US")),
+        QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("de_DE"))};
     return all;
 }
 
@@ -31,8 +31,8 @@ QString timestampLine(FuzzedDataProvider& in, const QDateTime& now, const QLocal
 {
     const QDateTime stamp = now.addSecs(in.ConsumeIntegralInRange<int>(-2 * 86400, 2 * 86400));
     const QString formats[]
-        = { QStringLiteral("M/d/yy h:mm:ss AP"), QStringLiteral("M/d/yyyy h:mm AP"),
-              QStringLiteral("dd/MM/yyyy hh:mm:ss AP"), QStringLiteral("dd.MM.yy h:mm:ss AP") };
+        = {QStringLiteral("M/d/yy h:mm:ss AP"), QStringLiteral("M/d/yyyy h:mm AP"),
+            QStringLiteral("dd/MM/yyyy hh:mm:ss AP"), QStringLiteral("dd.MM.yy h:mm:ss AP")};
     const QString format = formats[in.ConsumeIntegralInRange<std::size_t>(0, 3)];
     const QString first = in.ConsumeBool() ? QStringLiteral(" ") : QStringLiteral("*");
     return first + locale.toString(stamp, format)
@@ -46,7 +46,7 @@ std::int16_t code(const QString& line, const QDateTime& now, std::int16_t limit,
     return c;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

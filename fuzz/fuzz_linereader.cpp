@@ -42,12 +42,12 @@ struct Setting
 // Tiny buffers put line ends and CR LF pairs across a refill; small keep limits cut lines.
 constexpr std::size_t All = std::numeric_limits<std::size_t>::max();
 constexpr Setting Settings[] = {
-    { rt::LineReader::DefaultBufferSize, All },
-    { 1, All },
-    { 2, 1 },
-    { 3, 0 },
-    { 7, 5 },
-    { 64, 16 },
+    {rt::LineReader::DefaultBufferSize, All},
+    {1, All},
+    {2, 1},
+    {3, 0},
+    {7, 5},
+    {64, 16},
 };
 
 void readAll(const MemoryFile& file, const std::vector<std::string_view>& expected, Setting s)
@@ -77,7 +77,7 @@ void readAll(const MemoryFile& file, const std::vector<std::string_view>& expect
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -37,7 +37,7 @@ QString scratchRoot()
                                                      : QDir::tempPath();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,6 @@
-#include "vessik_lumbra.h"
-
 #include "dates.h"
 #include "services.h"
+#include "vessik_lumbra.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ private:
 constexpr std::int16_t EndHour = 20;
 constexpr std::int16_t PauseSeconds = 2;
 
-} // namespace
+}  // namespace
 
 void Vessik_Lumbra_::Start_Click()
 {

@@ -12,7 +12,7 @@ constexpr int ShortestTestedLine = 16;
 constexpr int FirstMarkPosition = 18;
 constexpr int LastMarkPosition = 22;
 
-} // namespace
+}  // namespace
 
 QString timestampText(const QString& line)
 {

@@ -8,9 +8,9 @@
 
 // Freshness codes of a timestamp line.
 enum FreshnessCode : std::int16_t {
-    Stale = 0,     // dated today (or later), timeout minutes or more old
-    Fresh = 1,     // dated today (or later), fewer than timeout minutes old
-    NotTested = 2, // too short, no digit at position 2, no readable timestamp, or before today
+    Stale = 0,      // dated today (or later), timeout minutes or more old
+    Fresh = 1,      // dated today (or later), fewer than timeout minutes old
+    NotTested = 2,  // too short, no digit at position 2, no readable timestamp, or before today
 };
 
 // The timestamp text of a line: from position 2 up to one character past the last "M" found
@@ -21,4 +21,4 @@ QString timestampText(const QString& line);
 // and a limit in whole minutes. A timestamp the locale's date and time readings reject counts
 // as not tested, so one odd line never stops the scan.
 std::int16_t freshnessCode(const QString& line, const QDateTime& now, std::int16_t timeoutMinutes,
-                           const QLocale& locale = QLocale());
+    const QLocale& locale = QLocale());

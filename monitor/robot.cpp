@@ -1,6 +1,5 @@
-#include "vessik_lumbra.h"
-
 #include "services.h"
+#include "vessik_lumbra.h"
 
 void Vessik_Lumbra_::Robot()
 {

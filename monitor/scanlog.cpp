@@ -1,9 +1,8 @@
-#include "vessik_lumbra.h"
-
 #include "conversions.h"
 #include "linereader.h"
 #include "services.h"
 #include "textfiles.h"
+#include "vessik_lumbra.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ bool isShort(std::string_view line)
     return rt::fromLocal8Bit(line.substr(0, 8)).size() < 2;
 }
 
-} // namespace
+}  // namespace
 
 template <typename Step>
 void Vessik_Lumbra_::retryStep(std::int16_t nServr, Step&& step)
@@ -160,8 +159,8 @@ void Vessik_Lumbra_::ErrorHandler(const QString& sFileName)
 {
     const rt::RuntimeError error = m_err.value_or(rt::RuntimeError(0));
     Text19->setText(QStringLiteral("Opening Input File  Error ") + sFileName + QLatin1Char(' ')
-                    + rt::plainNumber(error.number()) + QLatin1Char(' ') + error.description()
-                    + QStringLiteral(" Program will timeout in 5 minutes"));
+        + rt::plainNumber(error.number()) + QLatin1Char(' ') + error.description()
+        + QStringLiteral(" Program will timeout in 5 minutes"));
     Text19->setBackColour(vRed.toInt());
     ++nErrCount;
     rt::Services& services = rt::services();

@@ -1,6 +1,5 @@
-#include "vessik_lumbra.h"
-
 #include "conversions.h"
+#include "vessik_lumbra.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ private:
     bool& m_flag;
 };
 
-} // namespace
+}  // namespace
 
 void Vessik_Lumbra_::Form_Load()
 {

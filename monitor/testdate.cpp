@@ -1,7 +1,6 @@
-#include "vessik_lumbra.h"
-
 #include "freshness.h"
 #include "services.h"
+#include "vessik_lumbra.h"
 
 std::int16_t Vessik_Lumbra_::nTestDate(const QString& sString)
 {

@@ -27,4 +27,4 @@ private:
     std::map<int, Control*> m_items;
 };
 
-} // namespace rt
+}  // namespace rt

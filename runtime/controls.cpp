@@ -10,13 +10,11 @@ namespace {
 
 QColor toQColor(Colour colour)
 {
-    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (static_cast<std::uint32_t>(colour) & 0xFFFFFFu)));
+    return QColor::fromRgb(
+        static_cast<QRgb>(0xFF000000u | (static_cast<std::uint32_t>(colour) & 0xFFFFFFu)));
 }
 
-Colour fromQColor(const QColor& colour)
-{
-    return static_cast<Colour>(colour.rgb() & 0xFFFFFFu);
-}
+Colour fromQColor(const QColor& colour) { return static_cast<Colour>(colour.rgb() & 0xFFFFFFu); }
 
 // The same back colour in every colour group, so that a disabled or unfocused box shows it too,
 // with black text, which reads well on white, green, yellow and red.
@@ -36,7 +34,7 @@ Colour windowBackColour()
     return fromQColor(QApplication::palette().color(QPalette::Active, QPalette::Base));
 }
 
-} // namespace
+}  // namespace
 
 // ---- TextBox --------------------------------------------------------------------------------
 
@@ -68,15 +66,9 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent)
     setBackColour(windowBackColour());
 }
 
-QString MultiLineTextBox::text() const
-{
-    return toPlainText();
-}
+QString MultiLineTextBox::text() const { return toPlainText(); }
 
-void MultiLineTextBox::setText(const QString& text)
-{
-    setPlainText(text);
-}
+void MultiLineTextBox::setText(const QString& text) { setPlainText(text); }
 
 void MultiLineTextBox::setBackColour(Colour colour)
 {
@@ -184,7 +176,7 @@ void Line::setEnds(QPoint from, QPoint to)
     m_to = to;
     // Both end points belong to the line, so that the edges of a frame meet at the corners.
     setGeometry(QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
-                      QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y()))));
+        QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y()))));
 }
 
 void Line::paintEvent(QPaintEvent*)
@@ -193,4 +185,4 @@ void Line::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::WindowText));
 }
 
-} // namespace rt
+}  // namespace rt

@@ -120,4 +120,4 @@ private:
     QPoint m_to;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -10,15 +10,9 @@ namespace rt {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 [[noreturn]] void invalidArgument()
 {
@@ -83,7 +77,7 @@ QString normalisedNumber(QStringView text, const QString& decimalPoint)
     return i == n ? out : QString();
 }
 
-} // namespace
+}  // namespace
 
 QString str(std::int32_t number)
 {
@@ -91,10 +85,7 @@ QString str(std::int32_t number)
     return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
 }
 
-QString plainNumber(std::int32_t number)
-{
-    return QString::number(number);
-}
+QString plainNumber(std::int32_t number) { return QString::number(number); }
 
 std::int16_t cint(const QString& text)
 {
@@ -119,10 +110,7 @@ std::int16_t cint(const QString& text)
     return static_cast<std::int16_t>(rounded);
 }
 
-int len(const QString& text)
-{
-    return static_cast<int>(text.size());
-}
+int len(const QString& text) { return static_cast<int>(text.size()); }
 
 QString mid(const QString& text, int start, int length)
 {
@@ -140,14 +128,11 @@ QString left(const QString& text, int length)
     return text.left(length);
 }
 
-QString ucase(const QString& text)
-{
-    return text.toUpper();
-}
+QString ucase(const QString& text) { return text.toUpper(); }
 
 bool isDigit(const QString& oneCharacter)
 {
     return oneCharacter.size() == 1 && isAsciiDigit(oneCharacter[0]);
 }
 
-} // namespace rt
+}  // namespace rt

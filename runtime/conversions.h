@@ -25,4 +25,4 @@ QString ucase(const QString& text);
 // True when the text is a single digit 0 to 9.
 bool isDigit(const QString& oneCharacter);
 
-} // namespace rt
+}  // namespace rt

@@ -16,20 +16,11 @@ namespace {
 
 constexpr std::int32_t SecondsPerDay = 86400;
 
-QDate epoch()
-{
-    return QDate(1899, 12, 30);
-}
+QDate epoch() { return QDate(1899, 12, 30); }
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // What one reading of "[date] [time]" found; a part that is absent stays zero.
 struct Reading
@@ -42,7 +33,7 @@ struct Reading
 // separator it puts between them.
 struct DateOrder
 {
-    std::array<char, 3> fields { 'M', 'd', 'y' };
+    std::array<char, 3> fields {'M', 'd', 'y'};
     QString separator;
 };
 
@@ -270,7 +261,7 @@ Reading readDateTime(const QString& text, const QLocale& locale)
     return reading;
 }
 
-} // namespace
+}  // namespace
 
 OleDate toOleDate(const QDateTime& dateTime)
 {
@@ -285,10 +276,7 @@ std::int32_t dayNumber(const QDate& date)
     return static_cast<std::int32_t>(epoch().daysTo(date));
 }
 
-OleDate today()
-{
-    return dayNumber(services().now().date());
-}
+OleDate today() { return dayNumber(services().now().date()); }
 
 OleDate timeNow()
 {
@@ -304,15 +292,9 @@ std::int32_t secondsOfDay(OleDate value)
     return static_cast<std::int32_t>(std::llround(fraction * SecondsPerDay) % SecondsPerDay);
 }
 
-int hourOf(OleDate value)
-{
-    return secondsOfDay(value) / 3600;
-}
+int hourOf(OleDate value) { return secondsOfDay(value) / 3600; }
 
-int minuteOf(OleDate value)
-{
-    return secondsOfDay(value) % 3600 / 60;
-}
+int minuteOf(OleDate value) { return secondsOfDay(value) % 3600 / 60; }
 
 OleDate dateFromText(const QString& text, const QLocale& locale)
 {
@@ -324,4 +306,4 @@ OleDate timeFromText(const QString& text, const QLocale& locale)
     return readDateTime(text, locale).seconds / static_cast<double>(SecondsPerDay);
 }
 
-} // namespace rt
+}  // namespace rt

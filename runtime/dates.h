@@ -33,4 +33,4 @@ int minuteOf(OleDate value);
 OleDate dateFromText(const QString& text, const QLocale& locale = QLocale());  // the date part
 OleDate timeFromText(const QString& text, const QLocale& locale = QLocale());  // the time part
 
-} // namespace rt
+}  // namespace rt

@@ -5,18 +5,30 @@ namespace rt {
 QString standardDescription(std::int32_t number)
 {
     switch (number) {
-    case Overflow: return QStringLiteral("Overflow");
-    case SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
-    case TypeMismatch: return QStringLiteral("Type mismatch");
-    case BadFileNameOrNumber: return QStringLiteral("Bad file name or number");
-    case FileNotFound: return QStringLiteral("File not found");
-    case FileAlreadyOpen: return QStringLiteral("File already open");
-    case DeviceIoError: return QStringLiteral("Device I/O error");
-    case InputPastEndOfFile: return QStringLiteral("Input past end of file");
-    case TooManyFiles: return QStringLiteral("Too many files");
-    case PathFileAccessError: return QStringLiteral("Path/File access error");
-    case PathNotFound: return QStringLiteral("Path not found");
-    default: return {};
+    case Overflow:
+        return QStringLiteral("Overflow");
+    case SubscriptOutOfRange:
+        return QStringLiteral("Subscript out of range");
+    case TypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case BadFileNameOrNumber:
+        return QStringLiteral("Bad file name or number");
+    case FileNotFound:
+        return QStringLiteral("File not found");
+    case FileAlreadyOpen:
+        return QStringLiteral("File already open");
+    case DeviceIoError:
+        return QStringLiteral("Device I/O error");
+    case InputPastEndOfFile:
+        return QStringLiteral("Input past end of file");
+    case TooManyFiles:
+        return QStringLiteral("Too many files");
+    case PathFileAccessError:
+        return QStringLiteral("Path/File access error");
+    case PathNotFound:
+        return QStringLiteral("Path not found");
+    default:
+        return {};
     }
 }
 
@@ -35,9 +47,6 @@ QString RuntimeError::message() const
     return m_description + QStringLiteral(": ") + m_path;
 }
 
-void raise(std::int32_t number, const QString& path)
-{
-    throw RuntimeError(number, {}, path);
-}
+void raise(std::int32_t number, const QString& path) { throw RuntimeError(number, {}, path); }
 
-} // namespace rt
+}  // namespace rt

@@ -48,4 +48,4 @@ private:
 
 [[noreturn]] void raise(std::int32_t number, const QString& path = {});
 
-} // namespace rt
+}  // namespace rt

@@ -32,7 +32,7 @@ private:
         if (index < 0 || index >= Extent)
             raise(SubscriptOutOfRange);
     }
-    std::array<T, Extent> m_items{};
+    std::array<T, Extent> m_items {};
 };
 
-} // namespace rt
+}  // namespace rt

@@ -10,7 +10,7 @@
 
 #ifdef _WIN32
 #ifndef NOMINMAX
-#define NOMINMAX // keep std::numeric_limits<>::max() usable
+#define NOMINMAX  // keep std::numeric_limits<>::max() usable
 #endif
 #include <windows.h>
 #else
@@ -48,7 +48,7 @@ InputFile::InputFile(const QString& path)
         case ERROR_TOO_MANY_OPEN_FILES:
             raise(TooManyFiles, path);
         default:
-            raise(PathFileAccessError, path); // denied, shared away, a folder
+            raise(PathFileAccessError, path);  // denied, shared away, a folder
         }
     }
     m_handle = h;
@@ -86,7 +86,7 @@ namespace {
     raise(PathNotFound, path);
 }
 
-} // namespace
+}  // namespace
 
 InputFile::InputFile(const QString& path)
     : m_path(path)
@@ -149,4 +149,4 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
 
 #endif
 
-} // namespace rt
+}  // namespace rt

@@ -35,4 +35,4 @@ private:
 #endif
 };
 
-} // namespace rt
+}  // namespace rt

@@ -18,7 +18,7 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
         out.append(bytes, std::min(size, keepLimit - out.size()));
 }
 
-} // namespace
+}  // namespace
 
 LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
     : m_file(std::move(file))
@@ -94,7 +94,7 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
             break;
         }
         if (!fill())
-            break; // the last line has no line end
+            break;  // the last line has no line end
         at = findLineEnd();
     }
     // A huge line once read need not hold its memory for the rest of the file.
@@ -105,4 +105,4 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
     return m_last;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <bit>
-
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -25,7 +24,7 @@ class InputFile;
 class LineReader
 {
 public:
-    static constexpr std::size_t DefaultBufferSize = std::size_t { 1 } << 20;
+    static constexpr std::size_t DefaultBufferSize = std::size_t {1} << 20;
 
     // The buffer size matters only to speed; tests pass tiny ones to reach its edges.
     explicit LineReader(
@@ -114,11 +113,11 @@ private:
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
-    bool m_skipLf = false; // a CR ended the buffer: an LF that follows belongs to it
-    std::string m_spill; // a line that crosses the buffer's end
-    std::string m_kept; // the last line, saved from the buffer before it is refilled
+    bool m_skipLf = false;  // a CR ended the buffer: an LF that follows belongs to it
+    std::string m_spill;    // a line that crosses the buffer's end
+    std::string m_kept;     // the last line, saved from the buffer before it is refilled
     std::string_view m_last;
     std::uint64_t m_lastLength = 0;
 };
 
-} // namespace rt
+}  // namespace rt

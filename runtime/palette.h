@@ -10,4 +10,4 @@ using Colour = std::int32_t;
 // Entry 0 to 15 of the 16-colour palette; an entry outside fails with "Subscript out of range".
 Colour paletteColour(int entry);
 
-} // namespace rt
+}  // namespace rt

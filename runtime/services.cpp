@@ -48,12 +48,12 @@ public:
         loop.exec();
     }
 
-    InputAnswer inputBox(const QString& prompt, const QString& title,
-                         const QString& defaultText) override
+    InputAnswer inputBox(
+        const QString& prompt, const QString& title, const QString& defaultText) override
     {
         bool ok = false;
         QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
-                                             QLineEdit::Normal, defaultText, &ok);
+            QLineEdit::Normal, defaultText, &ok);
         if (!ok)
             return {QString(), true};
         return {text, false};
@@ -62,7 +62,7 @@ public:
     void messageBox(const QString& text, const QString& title) override
     {
         QMessageBox box(QMessageBox::NoIcon, titleOr(title), text, QMessageBox::Ok,
-                        QApplication::activeWindow());
+            QApplication::activeWindow());
         box.exec();
     }
 
@@ -83,14 +83,17 @@ public:
     }
 
 private:
-    static QString titleOr(const QString& title) { return title.isEmpty() ? programTitle() : title; }
+    static QString titleOr(const QString& title)
+    {
+        return title.isEmpty() ? programTitle() : title;
+    }
 
     QElapsedTimer m_clock;
 };
 
 Services* g_installed = nullptr;
 
-} // namespace
+}  // namespace
 
 Services& services()
 {
@@ -98,14 +101,8 @@ Services& services()
     return g_installed ? *g_installed : desktop;
 }
 
-void setServices(Services* replacement)
-{
-    g_installed = replacement;
-}
+void setServices(Services* replacement) { g_installed = replacement; }
 
-QString programTitle()
-{
-    return QStringLiteral("Vessik Lumbra");
-}
+QString programTitle() { return QStringLiteral("Vessik Lumbra"); }
 
-} // namespace rt
+}  // namespace rt

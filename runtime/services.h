@@ -9,7 +9,7 @@ namespace rt {
 
 struct InputAnswer
 {
-    QString text;        // empty when cancelled
+    QString text;  // empty when cancelled
     bool cancelled = false;
 };
 
@@ -33,8 +33,9 @@ public:
     virtual void pumpEventsFor(double seconds) = 0;
 
     // Modal boxes; an empty title stands for the program title.
-    virtual InputAnswer inputBox(const QString& prompt, const QString& title,
-                                 const QString& defaultText) = 0;
+    virtual InputAnswer inputBox(
+        const QString& prompt, const QString& title, const QString& defaultText)
+        = 0;
     virtual void messageBox(const QString& text, const QString& title) = 0;
 
     virtual void beep() = 0;
@@ -52,4 +53,4 @@ void setServices(Services* replacement);
 // The program title that boxes without a title of their own show.
 QString programTitle();
 
-} // namespace rt
+}  // namespace rt

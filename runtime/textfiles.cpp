@@ -25,7 +25,7 @@ struct Slot
 
 struct Files
 {
-    std::array<Slot, MaxFileNumber + 1> numbers; // slot 0 is never used
+    std::array<Slot, MaxFileNumber + 1> numbers;  // slot 0 is never used
     int failAfter = 0;
 };
 
@@ -66,7 +66,7 @@ LineReader& inputOf(std::int16_t fileNo)
     return *slot.input;
 }
 
-} // namespace
+}  // namespace
 
 std::int16_t freeFile()
 {
@@ -100,20 +100,11 @@ void openOutput(std::int16_t fileNo, const QString& path)
     slot.path = path;
 }
 
-bool eof(std::int16_t fileNo)
-{
-    return inputOf(fileNo).atEnd();
-}
+bool eof(std::int16_t fileNo) { return inputOf(fileNo).atEnd(); }
 
-QString lineInput(std::int16_t fileNo)
-{
-    return fromLocal8Bit(inputOf(fileNo).readLine());
-}
+QString lineInput(std::int16_t fileNo) { return fromLocal8Bit(inputOf(fileNo).readLine()); }
 
-LineReader& reader(std::int16_t fileNo)
-{
-    return inputOf(fileNo);
-}
+LineReader& reader(std::int16_t fileNo) { return inputOf(fileNo); }
 
 void printLine(std::int16_t fileNo, const QString& text)
 {
@@ -161,11 +152,8 @@ QString fromLocal8Bit(std::string_view bytes)
 
 namespace testing {
 
-void failWriteAfter(int writes)
-{
-    files().failAfter = writes > 0 ? writes : 0;
-}
+void failWriteAfter(int writes) { files().failAfter = writes > 0 ? writes : 0; }
 
-} // namespace testing
+}  // namespace testing
 
-} // namespace rt
+}  // namespace rt

@@ -41,6 +41,6 @@ QString fromLocal8Bit(std::string_view bytes);
 namespace testing {
 // Makes the n-th printLine() from now on fail with "Device I/O error"; 0 turns it off.
 void failWriteAfter(int writes);
-} // namespace testing
+}  // namespace testing
 
-} // namespace rt
+}  // namespace rt

@@ -1,7 +1,6 @@
-#include "vessik_lumbra.h"
-
 #include "conversions.h"
 #include "services.h"
+#include "vessik_lumbra.h"
 
 #include <QDir>
 
@@ -22,17 +21,16 @@ void Vessik_Lumbra_::Command1_Click()
         QStringLiteral("Enter Server Name"), QStringLiteral("Server Name "), sServerName(k));
     if (name.cancelled)
         return;
-    const rt::InputAnswer path =
-        services.inputBox(QStringLiteral("Enter Log File Name"),
-                          QStringLiteral("Log File Name (Full Path)"), sLogFile(VScroll9->value()));
+    const rt::InputAnswer path = services.inputBox(QStringLiteral("Enter Log File Name"),
+        QStringLiteral("Log File Name (Full Path)"), sLogFile(VScroll9->value()));
     if (path.cancelled)
         return;
 
     std::int16_t timeout = 0;
     QString suggestion = rt::str(nTimeout);
     for (;;) {
-        const rt::InputAnswer limit = services.inputBox(
-            QStringLiteral("Scanner Timeout"), QStringLiteral("Scanner Timeout (Minutes)"), suggestion);
+        const rt::InputAnswer limit = services.inputBox(QStringLiteral("Scanner Timeout"),
+            QStringLiteral("Scanner Timeout (Minutes)"), suggestion);
         if (limit.cancelled)
             return;
         try {
@@ -59,11 +57,11 @@ void Vessik_Lumbra_::Command1_Click()
         sServerName(k) = oldName;
         sLogFile(k) = oldPath;
         // Named here too: not every failure carries the file it concerns.
-        services.messageBox(QStringLiteral("The server table could not be saved to %1:\n%2\n\n"
-                                           "Nothing was changed.")
-                                .arg(QDir::toNativeSeparators(tableFilePath()),
-                                     error.description()),
-                            QString());
+        services.messageBox(
+            QStringLiteral("The server table could not be saved to %1:\n%2\n\n"
+                           "Nothing was changed.")
+                .arg(QDir::toNativeSeparators(tableFilePath()), error.description()),
+            QString());
         return;
     }
     nTimeout = timeout;

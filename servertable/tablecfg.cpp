@@ -1,13 +1,6 @@
+#include "tablefile.h"
 #include "vessik_lumbra.h"
 
-#include "tablefile.h"
+void Vessik_Lumbra_::LoadCFG() { table::load(tableFilePath(), sServerName, sLogFile); }
 
-void Vessik_Lumbra_::LoadCFG()
-{
-    table::load(tableFilePath(), sServerName, sLogFile);
-}
-
-void Vessik_Lumbra_::SaveCFG()
-{
-    table::save(tableFilePath(), sServerName, sLogFile);
-}
+void Vessik_Lumbra_::SaveCFG() { table::save(tableFilePath(), sServerName, sLogFile); }

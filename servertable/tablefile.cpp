@@ -40,7 +40,7 @@ private:
     bool m_armed = true;
 };
 
-} // namespace
+}  // namespace
 
 void load(const QString& path, Texts& serverNames, Texts& logFiles)
 {
@@ -73,4 +73,4 @@ void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
     file.close();
 }
 
-} // namespace table
+}  // namespace table

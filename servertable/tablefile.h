@@ -24,4 +24,4 @@ void load(const QString& path, Texts& serverNames, Texts& logFiles);
 // written, so a failure leaves it whole; the failure is passed on.
 void save(const QString& path, const Texts& serverNames, const Texts& logFiles);
 
-} // namespace table
+}  // namespace table

@@ -2,12 +2,12 @@
 #include "palette.h"
 #include "twips.h"
 
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -39,7 +39,7 @@ QImage rendered(QWidget& widget)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 class TestControls : public QObject
 {
@@ -63,6 +63,7 @@ private slots:
 
 void TestControls::scrollBarChange_data()
 {
+    // clang-format off
     QTest::addColumn<BarAction>("action");
     QTest::addColumn<int>("changes");
     QTest::addColumn<int>("value");
@@ -130,6 +131,7 @@ void TestControls::scrollBarChange_data()
         << 1 << 0;
     QTest::newRow("down key")
         << BarAction([](rt::VScrollBar& b) { QTest::keyClick(&b, Qt::Key_Down); }) << 1 << 6;
+    // clang-format on
 }
 
 void TestControls::scrollBarChange()
@@ -148,6 +150,7 @@ void TestControls::scrollBarChange()
 
 void TestControls::scrollBarStepsByOne_data()
 {
+    // clang-format off
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("value");
 
@@ -155,6 +158,7 @@ void TestControls::scrollBarStepsByOne_data()
     QTest::newRow("arrow down") << int(QAbstractSlider::SliderSingleStepAdd) << 6;
     QTest::newRow("trough above") << int(QAbstractSlider::SliderPageStepSub) << 4;
     QTest::newRow("trough below") << int(QAbstractSlider::SliderPageStepAdd) << 6;
+    // clang-format on
 }
 
 void TestControls::scrollBarStepsByOne()
@@ -171,6 +175,7 @@ void TestControls::scrollBarStepsByOne()
 
 void TestControls::textBoxBackShowsWhileDisabled_data()
 {
+    // clang-format off
     QTest::addColumn<int>("entry");
     QTest::addColumn<bool>("enabled");
 
@@ -179,6 +184,7 @@ void TestControls::textBoxBackShowsWhileDisabled_data()
     QTest::newRow("yellow, disabled") << 14 << false;
     QTest::newRow("red, disabled") << 12 << false;
     QTest::newRow("red, enabled") << 12 << true;
+    // clang-format on
 }
 
 void TestControls::textBoxBackShowsWhileDisabled()
@@ -204,19 +210,22 @@ void TestControls::multiLineTextWraps()
     rt::MultiLineTextBox box;
     box.resize(321, 37);
     box.setBackColour(rt::paletteColour(12));
-    box.setText(QStringLiteral("Opening Input File  Error C:\\logs\\averyveryverylongpathwithoutanyblank"
-                               "sothatonlywrappinganywherehelps.txt 53 File not found"));
+    box.setText(
+        QStringLiteral("Opening Input File  Error C:\\logs\\averyveryverylongpathwithoutanyblank"
+                       "sothatonlywrappinganywherehelps.txt 53 File not found"));
     QCOMPARE(box.text().left(18), QStringLiteral("Opening Input File"));
     box.show();
     // One paragraph on several lines, and nothing scrolls sideways.
     QCOMPARE(box.document()->blockCount(), 1);
     QVERIFY(box.document()->firstBlock().layout()->lineCount() > 1);
     QCOMPARE(box.horizontalScrollBar()->maximum(), 0);
-    QCOMPARE(QColor(rendered(box).pixel(box.width() - 4, box.height() - 4)), qcolour(rt::paletteColour(12)));
+    QCOMPARE(QColor(rendered(box).pixel(box.width() - 4, box.height() - 4)),
+        qcolour(rt::paletteColour(12)));
 }
 
 void TestControls::circleFigure_data()
 {
+    // clang-format off
     QTest::addColumn<QSize>("twips");
     QTest::addColumn<QRect>("figure");  // in twips
 
@@ -224,6 +233,7 @@ void TestControls::circleFigure_data()
     QTest::newRow("busy mark 255 x 375") << QSize(255, 375) << QRect(0, 60, 255, 255);
     QTest::newRow("busy mark 375 x 255") << QSize(375, 255) << QRect(60, 0, 255, 255);
     QTest::newRow("square 255 x 255") << QSize(255, 255) << QRect(0, 0, 255, 255);
+    // clang-format on
 }
 
 void TestControls::circleFigure()
@@ -233,7 +243,8 @@ void TestControls::circleFigure()
 
     rt::Shape shape(rt::Shape::Kind::Circle);
     shape.setGeometry(rt::twipsRect(0, 0, twips.width(), twips.height()));
-    QCOMPARE(shape.figure(), rt::twipsRect(figure.x(), figure.y(), figure.width(), figure.height()));
+    QCOMPARE(
+        shape.figure(), rt::twipsRect(figure.x(), figure.y(), figure.width(), figure.height()));
 }
 
 void TestControls::circleIsFilledWithBackColour()
@@ -267,6 +278,7 @@ void TestControls::transparentRectangleLeavesInsideUnpainted()
 
 void TestControls::lineCoversBothEnds_data()
 {
+    // clang-format off
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRect>("geometry");
@@ -274,6 +286,7 @@ void TestControls::lineCoversBothEnds_data()
     QTest::newRow("vertical edge") << QPoint(32, 64) << QPoint(32, 184) << QRect(32, 64, 1, 121);
     QTest::newRow("horizontal edge") << QPoint(32, 64) << QPoint(80, 64) << QRect(32, 64, 49, 1);
     QTest::newRow("drawn right to left") << QPoint(80, 184) << QPoint(32, 184) << QRect(32, 184, 49, 1);
+    // clang-format on
 }
 
 void TestControls::lineCoversBothEnds()

@@ -1,6 +1,6 @@
 #include "conversions.h"
-#include "fixtures.h"
 #include "error.h"
+#include "fixtures.h"
 
 #include <QLocale>
 #include <QTest>
@@ -22,7 +22,7 @@ private:
     QLocale m_saved;
 };
 
-} // namespace
+}  // namespace
 
 class TestConversions : public QObject
 {

@@ -1,7 +1,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,12 +15,9 @@ namespace {
 constexpr int Green = 0x00FF00;
 constexpr int Black = 0x000000;
 
-QDateTime at(int h, int m, int s)
-{
-    return QDateTime(QDate(2026, 3, 5), QTime(h, m, s));
-}
+QDateTime at(int h, int m, int s) { return QDateTime(QDate(2026, 3, 5), QTime(h, m, s)); }
 
-} // namespace
+}  // namespace
 
 class TestCycle : public QObject
 {
@@ -147,7 +144,7 @@ QList<bool> TestCycle::barsEnabled()
 
 const QList<bool> AllEnabled(8, true);
 const QList<bool> AllDisabled(8, false);
-const QList<int> OnePass{1, 2, 3, 4, 5, 6, 7, 8};
+const QList<int> OnePass {1, 2, 3, 4, 5, 6, 7, 8};
 
 // ---- passes and exits ----------------------------------------------------------------------
 
@@ -182,12 +179,14 @@ void TestCycle::noSlotTickedPassIsEightPauses()
 
 void TestCycle::stopDuringSlotThreeScan_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("continious");
     QTest::addColumn<QList<bool>>("barsAfter");
     QTest::addColumn<int>("nStopAfter");
 
     QTest::newRow("Continious ticked: stop exit") << true << AllEnabled << 0;
     QTest::newRow("Continious unticked: single-pass exit") << false << AllDisabled << 1;
+    // clang-format on
 }
 
 void TestCycle::stopDuringSlotThreeScan()
@@ -273,7 +272,7 @@ void TestCycle::stopButtonHeldDownEndsThePassAtSlotEight()
     bool pressed = false;
     watch([&] {
         // Held down from the pause after slot 2 on.
-        if (!pressed && m_scanned == QList<int>{1, 2} && busySlot() == 0) {
+        if (!pressed && m_scanned == QList<int> {1, 2} && busySlot() == 0) {
             w().StopProg->setDown(true);
             pressed = true;
         }
@@ -281,7 +280,7 @@ void TestCycle::stopButtonHeldDownEndsThePassAtSlotEight()
 
     QCOMPARE(start(), -1);
 
-    QCOMPARE(m_scanned, (QList<int>{1, 2, 8}));
+    QCOMPARE(m_scanned, (QList<int> {1, 2, 8}));
     QCOMPARE(w().Continious->value(), 0);
     // Single-pass exit.
     QCOMPARE(barsEnabled(), AllDisabled);
@@ -291,6 +290,7 @@ void TestCycle::stopButtonHeldDownEndsThePassAtSlotEight()
 
 void TestCycle::passEndingAtEightPmEndsTheProgram_data()
 {
+    // clang-format off
     QTest::addColumn<QDateTime>("startAt");
     QTest::addColumn<bool>("continious");
     QTest::addColumn<bool>("stop");
@@ -300,6 +300,7 @@ void TestCycle::passEndingAtEightPmEndsTheProgram_data()
     QTest::newRow("pass crosses 20:00, Stop pressed") << at(19, 59, 55) << true << true;
     QTest::newRow("Start at 20:00") << at(20, 0, 0) << true << false;
     QTest::newRow("Start late at night") << at(23, 0, 0) << true << false;
+    // clang-format on
 }
 
 void TestCycle::passEndingAtEightPmEndsTheProgram()
@@ -348,6 +349,7 @@ void TestCycle::passEndingBeforeEightPmIsFollowedByAnother()
 
 void TestCycle::tickChangedInAnEarlierPause_data()
 {
+    // clang-format off
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<int>("changed");
     QTest::addColumn<QList<int>>("scanned");
@@ -358,6 +360,7 @@ void TestCycle::tickChangedInAnEarlierPause_data()
         << QList<int>{1, 2, 7} << 6 << QList<int>{1, 2, 6, 7};
     QTest::newRow("slot 3 unticked in slot 2's pause is skipped")
         << QList<int>{1, 2, 3, 4} << 3 << QList<int>{1, 2, 4};
+    // clang-format on
 }
 
 void TestCycle::tickChangedInAnEarlierPause()
@@ -370,7 +373,7 @@ void TestCycle::tickChangedInAnEarlierPause()
     w().Continious->setValue(0);
     bool done = false;
     watch([&] {
-        if (!done && m_scanned == QList<int>{1, 2} && busySlot() == 0) {
+        if (!done && m_scanned == QList<int> {1, 2} && busySlot() == 0) {
             rt::CheckBox* box = w().slotControls(changed).check;
             box->setValue(box->value() == 1 ? 0 : 1);
             done = true;
@@ -425,6 +428,7 @@ void TestCycle::startAfterStopContinuesTheCycle()
 
 void TestCycle::waitPumpsUntilTheTimeHasPassed_data()
 {
+    // clang-format off
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QDateTime>("clock");
 
@@ -433,6 +437,7 @@ void TestCycle::waitPumpsUntilTheTimeHasPassed_data()
     QTest::newRow("negative time") << -3 << at(10, 0, 0);
     QTest::newRow("two seconds across midnight") << 2 << at(23, 59, 59);
     QTest::newRow("five seconds") << 5 << at(12, 0, 0);
+    // clang-format on
 }
 
 void TestCycle::waitPumpsUntilTheTimeHasPassed()
@@ -462,6 +467,7 @@ void TestCycle::waitPumpsUntilTheTimeHasPassed()
 
 void TestCycle::nExpire_data()
 {
+    // clang-format off
     QTest::addColumn<QDateTime>("clock");
     QTest::addColumn<int>("hours");
     QTest::addColumn<int>("expired");
@@ -473,6 +479,7 @@ void TestCycle::nExpire_data()
     QTest::newRow("10:30 against hour 10") << at(10, 30, 0) << 10 << 1;
     QTest::newRow("hour 0 always") << at(0, 0, 0) << 0 << 1;
     QTest::newRow("hour 24 never") << at(23, 59, 59) << 24 << 0;
+    // clang-format on
 }
 
 void TestCycle::nExpire()

@@ -1,7 +1,7 @@
 #include "dates.h"
-#include "fixtures.h"
 #include "error.h"
 #include "fakeservices.h"
+#include "fixtures.h"
 
 #include <QTest>
 
@@ -10,23 +10,14 @@
 
 namespace {
 
-QLocale locale(const QString& name)
-{
-    return QLocale(name);
-}
+QLocale locale(const QString& name) { return QLocale(name); }
 
-int seconds(int h, int m, int s)
-{
-    return h * 3600 + m * 60 + s;
-}
+int seconds(int h, int m, int s) { return h * 3600 + m * 60 + s; }
 
 // The seconds a time reading gave, exact since every reading is a whole number of seconds.
-int secondsOf(rt::OleDate time)
-{
-    return static_cast<int>(std::lround(time * 86400.0));
-}
+int secondsOf(rt::OleDate time) { return static_cast<int>(std::lround(time * 86400.0)); }
 
-} // namespace
+}  // namespace
 
 class TestDates : public QObject
 {
@@ -120,8 +111,8 @@ private slots:
     {
         QTest::addColumn<QString>("localeName");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QDate>("date"); // null: the text holds no date
-        QTest::addColumn<int>("seconds"); // -1: the text holds no time
+        QTest::addColumn<QDate>("date");   // null: the text holds no date
+        QTest::addColumn<int>("seconds");  // -1: the text holds no time
 
         const QDate fifthOfMarch(1999, 3, 5);
         const QString us = QStringLiteral("en_US");

@@ -1,9 +1,9 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,10 +13,7 @@
 
 namespace {
 
-QString logOf(int entry)
-{
-    return QStringLiteral("/srv/logs/server%1.log").arg(entry);
-}
+QString logOf(int entry) { return QStringLiteral("/srv/logs/server%1.log").arg(entry); }
 
 QStringList tableNames()
 {
@@ -48,7 +45,7 @@ const QString PathTitle = QStringLiteral("Log File Name (Full Path)");
 const QString LimitPrompt = QStringLiteral("Scanner Timeout");
 const QString LimitTitle = QStringLiteral("Scanner Timeout (Minutes)");
 
-} // namespace
+}  // namespace
 
 class TestEditor : public QObject
 {
@@ -106,7 +103,8 @@ void TestEditor::modify()
     try {
         m_w->Command1_Click();
     } catch (const ProgramEnded& ended) {
-        QFAIL(qPrintable(QStringLiteral("Modify ended the program with status %1").arg(ended.status)));
+        QFAIL(qPrintable(
+            QStringLiteral("Modify ended the program with status %1").arg(ended.status)));
     }
 }
 
@@ -122,6 +120,7 @@ void TestEditor::expectTableUnchanged()
 
 void TestEditor::browserFollowsTheBar_data()
 {
+    // clang-format off
     QTest::addColumn<QList<int>>("moves");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("number");
@@ -130,6 +129,7 @@ void TestEditor::browserFollowsTheBar_data()
     QTest::newRow("to the last entry") << QList<int>{40} << "Server40" << " 40";
     QTest::newRow("away and back to the first") << QList<int>{9, 1} << "Server1" << " 1";
     QTest::newRow("to an entry without a name") << QList<int>{26} << "" << " 26";
+    // clang-format on
 }
 
 void TestEditor::browserFollowsTheBar()
@@ -149,6 +149,7 @@ void TestEditor::browserFollowsTheBar()
 
 void TestEditor::modifyEditsTheBrowsedEntry_data()
 {
+    // clang-format off
     QTest::addColumn<int>("bar");  // 0: the bar is never moved
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("name");
@@ -166,6 +167,7 @@ void TestEditor::modifyEditsTheBrowsedEntry_data()
         << 5 << 5 << "" << logOf(5) << " 7" << 7;
     QTest::newRow("blanks around name and path kept")
         << 8 << 8 << "  padded name  " << " /srv/with blank.log " << "-2" << -2;
+    // clang-format on
 }
 
 void TestEditor::modifyEditsTheBrowsedEntry()
@@ -225,6 +227,7 @@ void TestEditor::confirmingDefaultsRewritesTheFile()
 
 void TestEditor::cancelChangesNothing_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("answers");  // before the Cancel
     QTest::addColumn<int>("boxes");
 
@@ -233,6 +236,7 @@ void TestEditor::cancelChangesNothing_data()
     QTest::newRow("at the limit box") << QStringList{"New name", "/srv/new.log"} << 3;
     QTest::newRow("at the limit box asked again after a bad limit")
         << QStringList{"New name", "/srv/new.log", "abc"} << 4;
+    // clang-format on
 }
 
 void TestEditor::cancelChangesNothing()
@@ -253,11 +257,13 @@ void TestEditor::cancelChangesNothing()
 
 void TestEditor::badLimitIsAskedAgain_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("bad");
 
     QTest::newRow("not a number") << "abc";
     QTest::newRow("empty") << "";
     QTest::newRow("out of range") << "99999";
+    // clang-format on
 }
 
 void TestEditor::badLimitIsAskedAgain()
@@ -275,7 +281,7 @@ void TestEditor::badLimitIsAskedAgain()
     const QString message = m_services->messages.first();
     QVERIFY2(message.contains(QLatin1Char('"') + bad + QLatin1Char('"')), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("-32768")) && message.contains(QLatin1String("32767")),
-             qPrintable(message));
+        qPrintable(message));
 
     QCOMPARE(m_services->asked.size(), 4);
     QCOMPARE(m_services->asked[3].prompt, LimitPrompt);
@@ -292,6 +298,7 @@ void TestEditor::badLimitIsAskedAgain()
 
 void TestEditor::limitConverts_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("limit");
     QTest::addColumn<int>("timeout");
 
@@ -300,6 +307,7 @@ void TestEditor::limitConverts_data()
     QTest::newRow("half rounds to even, down") << "2.5" << 2;
     QTest::newRow("half rounds to even, up") << "3.5" << 4;
     QTest::newRow("largest") << "32767" << 32767;
+    // clang-format on
 }
 
 void TestEditor::limitConverts()
@@ -319,11 +327,13 @@ void TestEditor::limitConverts()
 
 void TestEditor::failedSaveKeepsTableAndFile_data()
 {
+    // clang-format off
     QTest::addColumn<int>("failingWrite");
 
     QTest::newRow("first line") << 1;
     QTest::newRow("the edited entry's name") << 4 * 12;
     QTest::newRow("last line") << 160;
+    // clang-format on
 }
 
 void TestEditor::failedSaveKeepsTableAndFile()

@@ -6,10 +6,10 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "tablefile.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,7 +121,7 @@ qint64 peakBaseKiB()
     return statusKiB("VmHWM:");
 }
 
-} // namespace
+}  // namespace
 
 class TestFaults : public QObject
 {
@@ -190,11 +190,11 @@ void TestFaults::init()
     m_s = std::make_unique<FakeServices>();
     m_w = loadedWindow(dataFolder(), m_initialTable);
     // Every slot watches the entry of its own number, as the slot scroll bars assign it.
-    const std::array<void (Vessik_Lumbra_::*)(), 8> assign { &Vessik_Lumbra_::VScroll1_Change,
+    const std::array<void (Vessik_Lumbra_::*)(), 8> assign {&Vessik_Lumbra_::VScroll1_Change,
         &Vessik_Lumbra_::VScroll2_Change, &Vessik_Lumbra_::VScroll3_Change,
         &Vessik_Lumbra_::VScroll4_Change, &Vessik_Lumbra_::VScroll5_Change,
         &Vessik_Lumbra_::VScroll6_Change, &Vessik_Lumbra_::VScroll7_Change,
-        &Vessik_Lumbra_::VScroll8_Change };
+        &Vessik_Lumbra_::VScroll8_Change};
     for (auto handler : assign)
         (m_w.get()->*handler)();
     QCOMPARE(m_w->sSlotLog(1), logPath(1));
@@ -234,7 +234,7 @@ void TestFaults::verifyTableWhole()
     const QStringList inFolder
         = QDir(dataFolder())
               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QCOMPARE(inFolder, QStringList { QStringLiteral("Setup2.cfg") });
+    QCOMPARE(inFolder, QStringList {QStringLiteral("Setup2.cfg")});
     // No failure may keep a file number taken.
     QCOMPARE(rt::freeFile(), std::int16_t(1));
 }
@@ -252,6 +252,7 @@ void TestFaults::modify(const QString& name, const QString& path, const QString&
 
 void TestFaults::logChangedWhileScanned_data()
 {
+    // clang-format off
     QTest::addColumn<PathAction>("change");
     QTest::addColumn<int>("firstStatus");
     QTest::addColumn<QString>("firstLastLine"); // empty: not checked
@@ -288,6 +289,7 @@ void TestFaults::logChangedWhileScanned_data()
     QTest::newRow("grown") << PathAction(
         [](const QString& p) { appendFile(p, "#2 grown\ngrown last line\n"); })
                            << 2 << QStringLiteral("grown last line") << none << 2 << 0;
+    // clang-format on
 }
 
 void TestFaults::logChangedWhileScanned()
@@ -333,6 +335,7 @@ void TestFaults::logChangedWhileScanned()
 
 void TestFaults::badLogPath_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("description");
@@ -354,6 +357,7 @@ void TestFaults::badLogPath_data()
     QTest::newRow("a NUL byte in the path, naming another file before it")
         << QStringLiteral("NUL in path") << 52 << QStringLiteral("Bad file name or number") << 0;
     QTest::newRow("an empty log") << QStringLiteral("empty log") << 0 << QString() << 0;
+    // clang-format on
 }
 
 void TestFaults::badLogPath()
@@ -435,7 +439,7 @@ void TestFaults::badLogPath()
     if (repairAt == 0) {
         QCOMPARE(ended, std::optional<int>(1));
         QCOMPARE(m_w->nErrCount, std::int16_t(301));
-        QCOMPARE(m_s->messages, QStringList { TimeoutMessage });
+        QCOMPARE(m_s->messages, QStringList {TimeoutMessage});
         QCOMPARE(rt::freeFile(), std::int16_t(1));
     } else {
         QVERIFY(!ended);
@@ -455,12 +459,14 @@ void TestFaults::badLogPath()
 
 void TestFaults::hugeLineWithoutLineEnd_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("head"); // what comes before the long run of 'x'
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("dateTest");
 
     QTest::newRow("a marker line") << QByteArray("#1 first\n#2") << 2 << 0;
     QTest::newRow("a timestamp line") << QByteArray("#1 first\n#2 second\n" + FreshStamp) << 2 << 1;
+    // clang-format on
 }
 
 void TestFaults::hugeLineWithoutLineEnd()
@@ -503,6 +509,7 @@ void TestFaults::hugeLineWithoutLineEnd()
 
 void TestFaults::junkInLog_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("dateTest");
@@ -525,6 +532,7 @@ void TestFaults::junkInLog_data()
             + stampLine << 2 << 1;
     QTest::newRow("binary junk ending the log")
         << "#1 before junk\n" + junk(2 * 1024 * 1024, 9) << 1 << 0;
+    // clang-format on
 }
 
 void TestFaults::junkInLog()
@@ -546,6 +554,7 @@ void TestFaults::junkInLog()
 
 void TestFaults::junkInTableFile_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("name"); // entry 5's name and, reversed, its path
     QTest::addColumn<QByteArray>("logLabel"); // the label lines before every path
     QTest::addColumn<QByteArray>("nameLabel"); // and before every name
@@ -562,6 +571,7 @@ void TestFaults::junkInTableFile_data()
     QTest::newRow("junk labels") << QByteArray("Server5") << noLineEnd(junk(50, 12))
                                  << noLineEnd(junk(40, 13)) << false;
     QTest::newRow("empty labels") << QByteArray("Server5") << QByteArray() << QByteArray() << false;
+    // clang-format on
 }
 
 void TestFaults::junkInTableFile()
@@ -617,6 +627,7 @@ void TestFaults::junkInTableFile()
 
 void TestFaults::tableSaveFails_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("failingLine");
 
@@ -625,6 +636,7 @@ void TestFaults::tableSaveFails_data()
     QTest::newRow("the last line fails") << QStringLiteral("write") << 160;
     QTest::newRow("the folder is missing") << QStringLiteral("missing folder") << 0;
     QTest::newRow("the folder is read-only") << QStringLiteral("read-only folder") << 0;
+    // clang-format on
 }
 
 void TestFaults::tableSaveFails()
@@ -703,10 +715,11 @@ Script randomScript(quint32 seed, int pumps)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void TestFaults::quickClicksDuringCycle_data()
 {
+    // clang-format off
     QTest::addColumn<Script>("script");
     QTest::addColumn<bool>("continuous");
     QTest::addColumn<bool>("onlyEnabled"); // false: handlers run even for disabled buttons
@@ -724,6 +737,7 @@ void TestFaults::quickClicksDuringCycle_data()
         QTest::newRow(qPrintable(QStringLiteral("random clicks %1, disabled too").arg(seed)))
             << randomScript(seed + 100, 400) << (seed % 2 == 0) << false;
     }
+    // clang-format on
 }
 
 void TestFaults::quickClicksDuringCycle()

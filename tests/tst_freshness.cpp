@@ -12,7 +12,7 @@ QDateTime at(int day, int h, int m, int s, int ms = 0)
     return QDateTime(QDate(1999, 3, day), QTime(h, m, s, ms));
 }
 
-} // namespace
+}  // namespace
 
 class TestFreshness : public QObject
 {

@@ -11,7 +11,10 @@
 
 namespace {
 
-QRect twips(int left, int top, int width, int height) { return rt::twipsRect(left, top, width, height); }
+QRect twips(int left, int top, int width, int height)
+{
+    return rt::twipsRect(left, top, width, height);
+}
 QPoint twipsPoint(int x, int y) { return QPoint(rt::px(x), rt::px(y)); }
 
 // The text a control shows, whatever its kind.
@@ -20,7 +23,7 @@ QString shownText(const QWidget* w)
     return w->property(qobject_cast<const QPlainTextEdit*>(w) ? "plainText" : "text").toString();
 }
 
-} // namespace
+}  // namespace
 
 class TestLayout : public QObject
 {
@@ -87,18 +90,27 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QPoint>("topLeft");  // in twips
 
-        struct Row { int slot, red, yellow, green, left, top; };
+        struct Row
+        {
+            int slot, red, yellow, green, left, top;
+        };
         const Row rows[] = {
-            {1, 1, 2, 3, 600, 960},      {2, 4, 5, 6, 2760, 960},      {3, 7, 8, 9, 4920, 960},
-            {4, 10, 0, 11, 7080, 960},   {5, 12, 13, 14, 600, 3960},   {6, 15, 16, 17, 2760, 3960},
-            {7, 18, 19, 20, 4920, 3960}, {8, 21, 22, 23, 7080, 3960},
+            {1, 1, 2, 3, 600, 960},
+            {2, 4, 5, 6, 2760, 960},
+            {3, 7, 8, 9, 4920, 960},
+            {4, 10, 0, 11, 7080, 960},
+            {5, 12, 13, 14, 600, 3960},
+            {6, 15, 16, 17, 2760, 3960},
+            {7, 18, 19, 20, 4920, 3960},
+            {8, 21, 22, 23, 7080, 3960},
         };
         const char* const colours[] = {"red", "yellow", "green"};
         for (const Row& r : rows) {
             const int indices[] = {r.red, r.yellow, r.green};
             for (int k = 0; k < 3; ++k)
                 QTest::addRow("slot %d %s(%d)", r.slot, colours[k], indices[k])
-                    << r.slot << QString(colours[k]) << indices[k] << QPoint(r.left, r.top + 600 * k);
+                    << r.slot << QString(colours[k]) << indices[k]
+                    << QPoint(r.left, r.top + 600 * k);
         }
     }
 
@@ -111,13 +123,17 @@ private slots:
 
         const auto c = m_window->slotControls(slot);
         rt::Shape* lamp = &array(colour)(index);
-        QCOMPARE(colour == "red" ? c.redLamp : colour == "yellow" ? c.yellowLamp : c.greenLamp, lamp);
+        QCOMPARE(colour == "red"     ? c.redLamp
+                : colour == "yellow" ? c.yellowLamp
+                                     : c.greenLamp,
+            lamp);
         QCOMPARE(lamp->objectName(), QStringLiteral("%1(%2)").arg(colour).arg(index));
         QCOMPARE(lamp->kind(), rt::Shape::Kind::Circle);
         QVERIFY(!lamp->isTransparent());
         QCOMPARE(lamp->geometry(), twips(topLeft.x(), topLeft.y(), 495, 615));
         // The circle of 495 twips sits 60 twips below the top of its box.
-        QCOMPARE(lamp->figure().translated(lamp->pos()), twips(topLeft.x(), topLeft.y() + 60, 495, 495));
+        QCOMPARE(
+            lamp->figure().translated(lamp->pos()), twips(topLeft.x(), topLeft.y() + 60, 495, 495));
     }
 
     void missingElements_data()
@@ -184,7 +200,8 @@ private slots:
             QCOMPARE(line->from(), edges[e].first);
             QCOMPARE(line->to(), edges[e].second);
         }
-        // The frame encloses the three circles; the green lamp's box reaches below it, its circle not.
+        // The frame encloses the three circles; the green lamp's box reaches below it, its circle
+        // not.
         const auto c = m_window->slotControls(slot);
         const QRect inside(tl + QPoint(1, 1), br - QPoint(1, 1));
         for (const rt::Shape* lamp : {c.redLamp, c.yellowLamp, c.greenLamp})
@@ -239,17 +256,27 @@ private slots:
         for (int n = 1; n <= 8; ++n) {
             QTest::addRow("name box %d", n) << text(n) << QStringLiteral("Server%1").arg(n) << true;
             QTest::addRow("number box %d", n) << text(n + 8) << QString::number(n) << true;
-            QTest::addRow("check box %d, no caption", n) << QStringLiteral("Check%1").arg(n) << QString() << true;
+            QTest::addRow("check box %d, no caption", n)
+                << QStringLiteral("Check%1").arg(n) << QString() << true;
         }
-        QTest::newRow("browser name") << "Text17" << "" << true;
-        QTest::newRow("browser number") << "Text18" << "00" << true;
-        QTest::newRow("status box") << "Text19" << "" << true;
-        QTest::newRow("Start") << "Start" << "Start" << true;
-        QTest::newRow("Stop is disabled") << "StopProg" << "Stop" << false;
-        QTest::newRow("Quit") << "Quit" << "Quit" << true;
-        QTest::newRow("Modify") << "Command1" << "Modify" << true;
-        QTest::newRow("Sound") << "Sound" << "Sound" << true;
-        QTest::newRow("Continious") << "Continious" << "Continious" << true;
+        QTest::newRow("browser name") << "Text17"
+                                      << "" << true;
+        QTest::newRow("browser number") << "Text18"
+                                        << "00" << true;
+        QTest::newRow("status box") << "Text19"
+                                    << "" << true;
+        QTest::newRow("Start") << "Start"
+                               << "Start" << true;
+        QTest::newRow("Stop is disabled") << "StopProg"
+                                          << "Stop" << false;
+        QTest::newRow("Quit") << "Quit"
+                              << "Quit" << true;
+        QTest::newRow("Modify") << "Command1"
+                                << "Modify" << true;
+        QTest::newRow("Sound") << "Sound"
+                               << "Sound" << true;
+        QTest::newRow("Continious") << "Continious"
+                                    << "Continious" << true;
     }
 
     void designTexts()
@@ -301,27 +328,67 @@ private slots:
         QCOMPARE(bar.size(), 2);
         QCOMPARE(bar[0]->menu(), m_window->Filemnu);
         QCOMPARE(bar[1]->menu(), m_window->Helpmnu);
-        QCOMPARE(m_window->Filemnu->actions(), QList<QAction*>{m_window->Filemnuqt});
-        QCOMPARE(m_window->Helpmnu->actions(), (QList<QAction*>{m_window->HelpmnuAbt, m_window->HelpmnuNdx}));
+        QCOMPARE(m_window->Filemnu->actions(), QList<QAction*> {m_window->Filemnuqt});
+        QCOMPARE(m_window->Helpmnu->actions(),
+            (QList<QAction*> {m_window->HelpmnuAbt, m_window->HelpmnuNdx}));
         const QObject* items[] = {m_window->Filemnu, m_window->Filemnuqt, m_window->Helpmnu,
-                                  m_window->HelpmnuAbt, m_window->HelpmnuNdx};
+            m_window->HelpmnuAbt, m_window->HelpmnuNdx};
         const QStringList names = {"Filemnu", "Filemnuqt", "Helpmnu", "HelpmnuAbt", "HelpmnuNdx"};
         const QStringList captions = {"&File", "&Quit", "&Help", "&About", "Help &Index"};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(items[i]->objectName(), names[i]);
-            QCOMPARE(items[i]->property(qobject_cast<const QMenu*>(items[i]) ? "title" : "text").toString(),
-                     captions[i]);
+            QCOMPARE(items[i]
+                         ->property(qobject_cast<const QMenu*>(items[i]) ? "title" : "text")
+                         .toString(),
+                captions[i]);
         }
     }
 
     void tabOrder()
     {
         const QStringList expected = {
-            "Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8",
-            "Check1", "Check2", "Check3", "Check4", "Check5", "Check6", "Check7", "Check8",
-            "Start", "Quit", "Text9", "Text10", "Text11", "Text12", "Text13", "Text14", "Text15", "Text16",
-            "VScroll1", "VScroll2", "VScroll3", "VScroll4", "VScroll5", "VScroll6", "VScroll7", "VScroll8",
-            "Text17", "VScroll9", "Command1", "Text18", "Text19", "Continious", "StopProg", "Sound",
+            "Text1",
+            "Text2",
+            "Text3",
+            "Text4",
+            "Text5",
+            "Text6",
+            "Text7",
+            "Text8",
+            "Check1",
+            "Check2",
+            "Check3",
+            "Check4",
+            "Check5",
+            "Check6",
+            "Check7",
+            "Check8",
+            "Start",
+            "Quit",
+            "Text9",
+            "Text10",
+            "Text11",
+            "Text12",
+            "Text13",
+            "Text14",
+            "Text15",
+            "Text16",
+            "VScroll1",
+            "VScroll2",
+            "VScroll3",
+            "VScroll4",
+            "VScroll5",
+            "VScroll6",
+            "VScroll7",
+            "VScroll8",
+            "Text17",
+            "VScroll9",
+            "Command1",
+            "Text18",
+            "Text19",
+            "Continious",
+            "StopProg",
+            "Sound",
         };
 
         // Every control that Tab can reach, in chain order from the first one, once round.
@@ -329,7 +396,8 @@ private slots:
         QWidget* first = control("Text1");
         QWidget* w = first;
         do {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == m_window.get() && !w->focusProxy())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == m_window.get()
+                && !w->focusProxy())
                 chain << w->objectName();
             w = w->nextInFocusChain();
         } while (w != first);
@@ -365,10 +433,14 @@ private slots:
         const QImage image = client->grab().toImage();
         const QPoint underText6 = twipsPoint(4050, 3480);
         QVERIFY(control("Text6")->geometry().contains(underText6));
-        QCOMPARE(QColor(image.pixel(underText6)), control("Text6")->palette().color(QPalette::Base));
-        // Elsewhere the outline is drawn, and the back of the rectangle lets the client show through.
-        QCOMPARE(QColor(image.pixel(twipsPoint(4500, 3480))), client->palette().color(QPalette::WindowText));
-        QCOMPARE(QColor(image.pixel(twipsPoint(4500, 3720))), client->palette().color(QPalette::Window));
+        QCOMPARE(
+            QColor(image.pixel(underText6)), control("Text6")->palette().color(QPalette::Base));
+        // Elsewhere the outline is drawn, and the back of the rectangle lets the client show
+        // through.
+        QCOMPARE(QColor(image.pixel(twipsPoint(4500, 3480))),
+            client->palette().color(QPalette::WindowText));
+        QCOMPARE(
+            QColor(image.pixel(twipsPoint(4500, 3720))), client->palette().color(QPalette::Window));
         m_window->hide();
     }
 
@@ -384,8 +456,9 @@ private:
 
     rt::ControlArray<rt::Shape>& array(const QString& colour) const
     {
-        return colour == QLatin1String("red") ? m_window->red
-             : colour == QLatin1String("yellow") ? m_window->yellow : m_window->green;
+        return colour == QLatin1String("red")   ? m_window->red
+            : colour == QLatin1String("yellow") ? m_window->yellow
+                                                : m_window->green;
     }
 
     // Declared so that the window goes before the services it may use.

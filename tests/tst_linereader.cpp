@@ -15,14 +15,14 @@ namespace {
 
 // Small buffers put every line end, and every CR LF pair, across a buffer's edge somewhere.
 // Small sizes put every line end on a buffer edge; 16, 17 and 33 cross the 16-byte search steps.
-const std::size_t BufferSizes[] = { 1, 2, 3, 4, 5, 7, 16, 17, 33, rt::LineReader::DefaultBufferSize };
+const std::size_t BufferSizes[] = {1, 2, 3, 4, 5, 7, 16, 17, 33, rt::LineReader::DefaultBufferSize};
 
 QByteArray bytes(std::string_view view)
 {
     return QByteArray(view.data(), static_cast<qsizetype>(view.size()));
 }
 
-} // namespace
+}  // namespace
 
 class TestLineReader : public QObject
 {
@@ -48,28 +48,26 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<Lines>("expected");
         QTest::newRow("empty file") << QByteArray() << Lines {};
-        QTest::newRow("LF ends") << QByteArray("one\ntwo\n") << Lines { "one", "two" };
-        QTest::newRow("CR ends") << QByteArray("one\rtwo\r") << Lines { "one", "two" };
-        QTest::newRow("CR LF ends") << QByteArray("one\r\ntwo\r\n") << Lines { "one", "two" };
+        QTest::newRow("LF ends") << QByteArray("one\ntwo\n") << Lines {"one", "two"};
+        QTest::newRow("CR ends") << QByteArray("one\rtwo\r") << Lines {"one", "two"};
+        QTest::newRow("CR LF ends") << QByteArray("one\r\ntwo\r\n") << Lines {"one", "two"};
         QTest::newRow("mixed ends")
-            << QByteArray("a\r\nbb\rccc\ndddd\r\n") << Lines { "a", "bb", "ccc", "dddd" };
-        QTest::newRow("last line without end")
-            << QByteArray("one\r\ntwo") << Lines { "one", "two" };
-        QTest::newRow("single line without end") << QByteArray("alone") << Lines { "alone" };
-        QTest::newRow("CR LF is one end") << QByteArray("a\r\n") << Lines { "a" };
-        QTest::newRow("CR LF then empty line") << QByteArray("a\r\n\r\n") << Lines { "a", "" };
-        QTest::newRow("CR at end of file") << QByteArray("a\r") << Lines { "a" };
-        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines { "a", "", "b" };
-        QTest::newRow("CR CR LF is two ends") << QByteArray("a\r\r\nb") << Lines { "a", "", "b" };
-        QTest::newRow("only line ends") << QByteArray("\n\r\n\r") << Lines { "", "", "" };
-        QTest::newRow("blanks kept")
-            << QByteArray("  a b  \r\n\t\r\n") << Lines { "  a b  ", "\t" };
-        QTest::newRow("NUL inside a line") << QByteArray("a\0b\r\n\0\n", 7)
-                                           << Lines { QByteArray("a\0b", 3), QByteArray("\0", 1) };
+            << QByteArray("a\r\nbb\rccc\ndddd\r\n") << Lines {"a", "bb", "ccc", "dddd"};
+        QTest::newRow("last line without end") << QByteArray("one\r\ntwo") << Lines {"one", "two"};
+        QTest::newRow("single line without end") << QByteArray("alone") << Lines {"alone"};
+        QTest::newRow("CR LF is one end") << QByteArray("a\r\n") << Lines {"a"};
+        QTest::newRow("CR LF then empty line") << QByteArray("a\r\n\r\n") << Lines {"a", ""};
+        QTest::newRow("CR at end of file") << QByteArray("a\r") << Lines {"a"};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines {"a", "", "b"};
+        QTest::newRow("CR CR LF is two ends") << QByteArray("a\r\r\nb") << Lines {"a", "", "b"};
+        QTest::newRow("only line ends") << QByteArray("\n\r\n\r") << Lines {"", "", ""};
+        QTest::newRow("blanks kept") << QByteArray("  a b  \r\n\t\r\n") << Lines {"  a b  ", "\t"};
+        QTest::newRow("NUL inside a line")
+            << QByteArray("a\0b\r\n\0\n", 7) << Lines {QByteArray("a\0b", 3), QByteArray("\0", 1)};
         QTest::newRow("8-bit bytes")
-            << QByteArray("\xe9t\xe9\r\n\xff") << Lines { "\xe9t\xe9", "\xff" };
+            << QByteArray("\xe9t\xe9\r\n\xff") << Lines {"\xe9t\xe9", "\xff"};
         QTest::newRow("markers") << QByteArray("#1\n#2\r\n2026-03-05 09:58:00")
-                                 << Lines { "#1", "#2", "2026-03-05 09:58:00" };
+                                 << Lines {"#1", "#2", "2026-03-05 09:58:00"};
     }
     void lines()
     {
@@ -118,17 +116,16 @@ private slots:
         QTest::addColumn<Lines>("expected");
         QTest::addColumn<QList<quint64>>("lengths");
         QTest::newRow("long line cut") << QByteArray("abcdefghij\r\nxy\r\n") << 4
-                                       << Lines { "abcd", "xy" } << QList<quint64> { 10, 2 };
+                                       << Lines {"abcd", "xy"} << QList<quint64> {10, 2};
         QTest::newRow("line exactly at the limit")
-            << QByteArray("abcd\nabcde\n") << 4 << Lines { "abcd", "abcd" }
-            << QList<quint64> { 4, 5 };
+            << QByteArray("abcd\nabcde\n") << 4 << Lines {"abcd", "abcd"} << QList<quint64> {4, 5};
         QTest::newRow("long last line without end")
-            << QByteArray("x\n") + QByteArray(100, 'z') << 3 << Lines { "x", "zzz" }
-            << QList<quint64> { 1, 100 };
+            << QByteArray("x\n") + QByteArray(100, 'z') << 3 << Lines {"x", "zzz"}
+            << QList<quint64> {1, 100};
         QTest::newRow("empty lines")
-            << QByteArray("\r\n\r\n") << 2 << Lines { "", "" } << QList<quint64> { 0, 0 };
+            << QByteArray("\r\n\r\n") << 2 << Lines {"", ""} << QList<quint64> {0, 0};
         QTest::newRow("limit zero")
-            << QByteArray("abc\ndef") << 0 << Lines { "", "" } << QList<quint64> { 3, 3 };
+            << QByteArray("abc\ndef") << 0 << Lines {"", ""} << QList<quint64> {3, 3};
     }
     void keepLimit()
     {
@@ -163,11 +160,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<Lines>("expected");
-        QTest::newRow("line fills the buffer")
-            << QByteArray("abc\ndef\n") << Lines { "abc", "def" };
+        QTest::newRow("line fills the buffer") << QByteArray("abc\ndef\n") << Lines {"abc", "def"};
         QTest::newRow("line crosses the buffer")
-            << QByteArray("abcdef\nghijkl") << Lines { "abcdef", "ghijkl" };
-        QTest::newRow("CR LF split") << QByteArray("abc\r\nd") << Lines { "abc", "d" };
+            << QByteArray("abcdef\nghijkl") << Lines {"abcdef", "ghijkl"};
+        QTest::newRow("CR LF split") << QByteArray("abc\r\nd") << Lines {"abc", "d"};
     }
     void lastLineSurvivesRefill()
     {

@@ -1,7 +1,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,7 @@ QString projectVersion()
     return project.match(QString::fromUtf8(file.readAll())).captured(1);
 }
 
-} // namespace
+}  // namespace
 
 class TestMenus : public QObject
 {
@@ -69,6 +69,7 @@ void TestMenus::cleanup()
 
 void TestMenus::quitAnswers_data()
 {
+    // clang-format off
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("cancelled");
@@ -104,6 +105,7 @@ void TestMenus::quitAnswers_data()
         for (const auto& a : answers)
             QTest::addRow("%s: %s", c.row, a.row)
                 << c.command << QString::fromLatin1(a.answer) << a.cancelled << a.ends;
+    // clang-format on
 }
 
 void TestMenus::quitAnswers()
@@ -139,7 +141,7 @@ void TestMenus::aboutNamesProgramAndVersion()
 {
     const QString version = projectVersion();
     QVERIFY2(QRegularExpression(QStringLiteral(R"(^\d+\.\d+)")).match(version).hasMatch(),
-             "no project version found in CMakeLists.txt");
+        "no project version found in CMakeLists.txt");
 
     m_w->HelpmnuAbt_Click();
 
@@ -158,10 +160,12 @@ void TestMenus::aboutNamesProgramAndVersion()
 
 void TestMenus::helpIndexOpensTheGuide_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("present");
 
     QTest::newRow("guide in the data folder") << true;
     QTest::newRow("guide missing") << false;
+    // clang-format on
 }
 
 void TestMenus::helpIndexOpensTheGuide()
@@ -178,7 +182,7 @@ void TestMenus::helpIndexOpensTheGuide()
         QFAIL("Help Index ended the program");
     }
 
-    QCOMPARE(m_services->opened, QStringList{guide});
+    QCOMPARE(m_services->opened, QStringList {guide});
     QVERIFY(m_services->messages.isEmpty());
     QVERIFY(m_services->asked.isEmpty());
 }

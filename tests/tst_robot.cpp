@@ -1,8 +1,8 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,7 +57,7 @@ QList<QString> nameTexts(const Vessik_Lumbra_& w)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestRobot : public QObject
 {
@@ -119,6 +119,7 @@ void TestRobot::markEverything()
 
 void TestRobot::paint_data()
 {
+    // clang-format off
     QTest::addColumn<int>("slot");
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<int>("mode");
@@ -147,6 +148,7 @@ void TestRobot::paint_data()
     QTest::newRow("unticked red, sound")                  << 2 << false << 2 << true  << 0 << White  << Black << Black  << Black << White << 1;
     QTest::newRow("unticked red, silent")                 << 2 << false << 2 << false << 0 << White  << Black << Black  << Black << White << 0;
     QTest::newRow("unticked green, fresh timestamp")      << 8 << false << 0 << false << 1 << White  << Black << Black  << Black << Red   << 0;
+    // clang-format on
 }
 
 void TestRobot::paint()
@@ -212,6 +214,7 @@ void TestRobot::slotFourYellowLightsYellowZeroOnly()
 
 void TestRobot::slotOutsideTheRangeRewritesTextsOnly_data()
 {
+    // clang-format off
     QTest::addColumn<int>("slot");
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("beeps");
@@ -222,6 +225,7 @@ void TestRobot::slotOutsideTheRangeRewritesTextsOnly_data()
     QTest::newRow("slot 9, red: silent") << 9 << 2 << 0;
     QTest::newRow("slot 32767, yellow: silent") << 32767 << 1 << 0;
     QTest::newRow("slot 3, mode 3: silent") << 3 << 3 << 0;
+    // clang-format on
 }
 
 void TestRobot::slotOutsideTheRangeRewritesTextsOnly()

@@ -1,7 +1,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +29,10 @@ const QString StaleStamp = QStringLiteral(" 3/5/26 9:50:00 AM job 17 ended");
 // A digit at position 2 but no "M" where the time's designator belongs: no readable stamp.
 const QString UnreadableStamp = QStringLiteral(" 3/5/26 10:00:00 job 17 ended");
 
-const QString Report = QStringLiteral("Opening Input File  Error %1 %2 Program will timeout in 5 minutes");
+const QString Report
+    = QStringLiteral("Opening Input File  Error %1 %2 Program will timeout in 5 minutes");
 
-} // namespace
+}  // namespace
 
 class TestScanLog : public QObject
 {
@@ -69,8 +70,8 @@ private slots:
 private:
     Vessik_Lumbra_& w() { return *m_w; }
     QString logPath(int slot) const;
-    void writeLog(int slot, const QStringList& lines, const QByteArray& eol = "\r\n",
-                  bool lastEnded = true);
+    void writeLog(
+        int slot, const QStringList& lines, const QByteArray& eol = "\r\n", bool lastEnded = true);
     void scan(int slot);
     // Makes the log of a slot appear once the scan has failed to open it the given number of
     // times; every failure pumps once.
@@ -112,7 +113,8 @@ QString TestScanLog::logPath(int slot) const
     return QDir(m_dir->path()).filePath(QStringLiteral("slot%1.log").arg(slot));
 }
 
-void TestScanLog::writeLog(int slot, const QStringList& lines, const QByteArray& eol, bool lastEnded)
+void TestScanLog::writeLog(
+    int slot, const QStringList& lines, const QByteArray& eol, bool lastEnded)
 {
     QByteArray bytes;
     for (int i = 0; i < lines.size(); ++i) {
@@ -145,6 +147,7 @@ void TestScanLog::createLogAfterFailures(int slot, int failures, const QStringLi
 
 void TestScanLog::finalPaint_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("numberColour");
@@ -198,6 +201,7 @@ void TestScanLog::finalPaint_data()
         << QStringList{"#1", "#2", "x", ""} << 2 << White << 0 << 1 << 3;
     QTest::newRow("markers after red change nothing and are tested as lines")
         << QStringList{"#1", "#2", "#1", "#2"} << 2 << White << 0 << 0 << 3;
+    // clang-format on
 }
 
 void TestScanLog::finalPaint()
@@ -229,11 +233,13 @@ void TestScanLog::finalPaint()
 
 void TestScanLog::emptyLogShowsTheFreshnessLeftBefore_data()
 {
+    // clang-format off
     QTest::addColumn<int>("dateTestBefore");
     QTest::addColumn<int>("numberColour");
     QTest::newRow("fresh left before") << 1 << Red;
     QTest::newRow("stale left before") << 0 << White;
     QTest::newRow("not tested left before") << 2 << White;
+    // clang-format on
 }
 
 void TestScanLog::emptyLogShowsTheFreshnessLeftBefore()
@@ -281,7 +287,7 @@ void TestScanLog::emptyLogPaintsAtStartAndAtEnd()
 
     scan(3);
 
-    QCOMPARE(atFailure, (QList<int>{Green, Green, Red}));
+    QCOMPARE(atFailure, (QList<int> {Green, Green, Red}));
     QCOMPARE(c.name->backColour(), Green);
     QCOMPARE(c.greenLamp->backColour(), Green);
     QCOMPARE(c.number->backColour(), Red);
@@ -290,7 +296,7 @@ void TestScanLog::emptyLogPaintsAtStartAndAtEnd()
 
 void TestScanLog::yellowIsShownBeforeRed()
 {
-    QStringList lines{"#1 raised"};
+    QStringList lines {"#1 raised"};
     for (int i = 1; i <= 3000; ++i)
         lines << QStringLiteral("ordinary line %1").arg(i);
     lines << "#2 raised" << FreshStamp;
@@ -307,8 +313,8 @@ void TestScanLog::yellowIsShownBeforeRed()
     // Green is painted before the first pump and yellow lasts for 3000 lines; red may be
     // seen only after them.
     QVERIFY(seen.size() >= 2);
-    QCOMPARE(seen.mid(0, 2), (QList<int>{Green, Yellow}));
-    QVERIFY(seen.size() == 2 || seen.mid(2) == QList<int>{Red});
+    QCOMPARE(seen.mid(0, 2), (QList<int> {Green, Yellow}));
+    QVERIFY(seen.size() == 2 || seen.mid(2) == QList<int> {Red});
     QCOMPARE(c.name->backColour(), Red);
     QCOMPARE(c.number->backColour(), Red);
     QCOMPARE(m_fake->beeps, 3);
@@ -329,6 +335,7 @@ void TestScanLog::statusIsRebuiltByEveryScan()
 
 void TestScanLog::armedTestCarriesIntoNextSlot_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("nextLog");
     QTest::addColumn<int>("numberColour");
     QTest::addColumn<int>("dateTest");
@@ -338,6 +345,7 @@ void TestScanLog::armedTestCarriesIntoNextSlot_data()
         << QStringList{"x", "", FreshStamp} << Red << 1;
     QTest::newRow("next log's first long line is no stamp")
         << QStringList{"job 2 started", FreshStamp} << White << 0;
+    // clang-format on
 }
 
 void TestScanLog::armedTestCarriesIntoNextSlot()
@@ -364,6 +372,7 @@ void TestScanLog::armedTestCarriesIntoNextSlot()
 
 void TestScanLog::lineEndsGiveTheSameResult_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("eol");
     QTest::addColumn<bool>("lastEnded");
     QTest::newRow("CR LF") << QByteArray("\r\n") << true;
@@ -372,6 +381,7 @@ void TestScanLog::lineEndsGiveTheSameResult_data()
     QTest::newRow("CR LF, last line unended") << QByteArray("\r\n") << false;
     QTest::newRow("LF, last line unended") << QByteArray("\n") << false;
     QTest::newRow("CR, last line unended") << QByteArray("\r") << false;
+    // clang-format on
 }
 
 void TestScanLog::lineEndsGiveTheSameResult()
@@ -393,6 +403,7 @@ void TestScanLog::lineEndsGiveTheSameResult()
 
 void TestScanLog::statusBoxShowsLastLineAtEnd_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("shown");
 
@@ -407,6 +418,7 @@ void TestScanLog::statusBoxShowsLastLineAtEnd_data()
     QTest::newRow("stamp as the last line") << QStringList{"#1", "#2", FreshStamp} << FreshStamp;
     QTest::newRow("non-ASCII last line") << QStringList{"a", QStringLiteral("Stra\u00dfe 5")}
                                          << QStringLiteral("Stra\u00dfe 5");
+    // clang-format on
 }
 
 void TestScanLog::statusBoxShowsLastLineAtEnd()
@@ -490,12 +502,14 @@ void TestScanLog::statusBoxFollowsTheLinesAtEveryPump()
 
 void TestScanLog::unopenableLogIsReportedAndRetried_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("failure");
 
     QTest::newRow("missing file") << QStringLiteral("slot4.log") << "53 File not found";
     QTest::newRow("missing folder") << QStringLiteral("nofolder/slot4.log") << "76 Path not found";
     QTest::newRow("no path assigned") << QString() << "52 Bad file name or number";
+    // clang-format on
 }
 
 void TestScanLog::unopenableLogIsReportedAndRetried()
@@ -527,8 +541,8 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
     scan(4);
 
     const QString expected = Report.arg(full, failure);
-    QCOMPARE(reports, (QStringList{expected, expected, expected}));
-    QCOMPARE(reportColours, (QList<int>{Red, Red, Red}));
+    QCOMPARE(reports, (QStringList {expected, expected, expected}));
+    QCOMPARE(reportColours, (QList<int> {Red, Red, Red}));
     for (int i = 1; i < failedAt.size(); ++i) {
         QVERIFY2(failedAt[i] - failedAt[i - 1] >= 1.0, "a failure pauses one second");
         QVERIFY2(failedAt[i] - failedAt[i - 1] < 1.5, "the open is retried about once a second");
@@ -544,12 +558,14 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
 
 void TestScanLog::failureLimit_data()
 {
+    // clang-format off
     QTest::addColumn<int>("logAppearsAfter");  // 0: never
     QTest::addColumn<bool>("ends");
 
     QTest::newRow("1 failure") << 1 << false;
     QTest::newRow("300 failures go on") << 300 << false;
     QTest::newRow("the 301st failure ends") << 0 << true;
+    // clang-format on
 }
 
 void TestScanLog::failureLimit()
@@ -570,8 +586,9 @@ void TestScanLog::failureLimit()
     if (ends) {
         // The 301st failure ends before its pause.
         QCOMPARE(m_failures, 300);
-        QCOMPARE(m_fake->messages, QStringList{QStringLiteral("File open timeout quitting program")});
-        QCOMPARE(m_fake->messageTitles, QStringList{QString()});
+        QCOMPARE(
+            m_fake->messages, QStringList {QStringLiteral("File open timeout quitting program")});
+        QCOMPARE(m_fake->messageTitles, QStringList {QString()});
         QCOMPARE(w().Text19->text(), Report.arg(logPath(8), QStringLiteral("53 File not found")));
         QVERIFY(m_fake->mono - started >= 300.0);
     } else {

@@ -1,7 +1,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,19 +29,16 @@ QList<rt::CheckBox*> checkBoxes(const Vessik_Lumbra_& w)
 }
 QList<rt::VScrollBar*> slotBars(const Vessik_Lumbra_& w)
 {
-    return {w.VScroll1, w.VScroll2, w.VScroll3, w.VScroll4,
-            w.VScroll5, w.VScroll6, w.VScroll7, w.VScroll8};
+    return {w.VScroll1, w.VScroll2, w.VScroll3, w.VScroll4, w.VScroll5, w.VScroll6, w.VScroll7,
+        w.VScroll8};
 }
 
-QString logOf(int entry)
-{
-    return QStringLiteral("/srv/logs/server%1.log").arg(entry);
-}
+QString logOf(int entry) { return QStringLiteral("/srv/logs/server%1.log").arg(entry); }
 
 // Entry i is "Server<i>" at logOf(i), but for entry 17, whose name and path stand apart,
 // entry 25, which has no path, and entry 26, which has neither name nor path.
 QByteArray slotTable(const QString& folder, const QString& name17 = QStringLiteral("Alpha-17"),
-                     const QString& log17 = QStringLiteral("/srv/alpha/17.log"))
+    const QString& log17 = QStringLiteral("/srv/alpha/17.log"))
 {
     QStringList names, paths;
     for (int i = 1; i <= 40; ++i) {
@@ -62,7 +59,7 @@ QString tablePath(const QString& folder)
     return QDir(folder).filePath(QStringLiteral("Setup2.cfg"));
 }
 
-} // namespace
+}  // namespace
 
 class TestSlots : public QObject
 {
@@ -118,6 +115,7 @@ void TestSlots::expectSlot(int n, const QString& number, const QString& name, co
 
 void TestSlots::barChangeAssigns_data()
 {
+    // clang-format off
     QTest::addColumn<int>("slot");
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<int>("value");
@@ -139,6 +137,7 @@ void TestSlots::barChangeAssigns_data()
         << 5 << false << 30 << "5" << "Server  5" << "";
     QTest::newRow("slot 2 unticked, 2 to 17")
         << 2 << false << 17 << "2" << "Server  2" << "";
+    // clang-format on
 }
 
 void TestSlots::barChangeAssigns()
@@ -172,11 +171,13 @@ void TestSlots::settingTheSameValueAssignsNothing()
     w.VScroll3->setValue(17);
     w.sServerName(17) = QStringLiteral("Renamed");
     w.VScroll3->setValue(17);
-    expectSlot(3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
+    expectSlot(
+        3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 }
 
 void TestSlots::slotKeepsItsCopy_data()
 {
+    // clang-format off
     QTest::addColumn<Edit>("edit");
 
     QTest::newRow("entry edited in memory") << Edit([](Vessik_Lumbra_& w, const QString&) {
@@ -187,6 +188,7 @@ void TestSlots::slotKeepsItsCopy_data()
         writeFile(tablePath(folder), slotTable(folder, QStringLiteral("Beta-17"), QStringLiteral("/srv/beta/17.log")));
         w.LoadCFG();
     });
+    // clang-format on
 }
 
 void TestSlots::slotKeepsItsCopy()
@@ -198,12 +200,14 @@ void TestSlots::slotKeepsItsCopy()
     edit(w, m_dir->path());
     QCOMPARE(w.sServerName(17), QStringLiteral("Beta-17"));
 
-    expectSlot(3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
+    expectSlot(
+        3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 
     // The slot follows only when its bar changes again.
     w.VScroll3->setValue(18);
     w.VScroll3->setValue(17);
-    expectSlot(3, QStringLiteral(" 17"), QStringLiteral("Beta-17"), QStringLiteral("/srv/beta/17.log"));
+    expectSlot(
+        3, QStringLiteral(" 17"), QStringLiteral("Beta-17"), QStringLiteral("/srv/beta/17.log"));
 }
 
 void TestSlots::twoSlotsHoldTheSameEntry()
@@ -211,13 +215,16 @@ void TestSlots::twoSlotsHoldTheSameEntry()
     Vessik_Lumbra_& w = *m_w;
     w.VScroll1->setValue(17);
     w.VScroll2->setValue(17);
-    expectSlot(1, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
-    expectSlot(2, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
+    expectSlot(
+        1, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
+    expectSlot(
+        2, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 
     // Each holds its own copy: moving one leaves the other.
     w.VScroll1->setValue(18);
     expectSlot(1, QStringLiteral(" 18"), QStringLiteral("Server18"), logOf(18));
-    expectSlot(2, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
+    expectSlot(
+        2, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 }
 
 void TestSlots::tickingAgainWaitsForTheNextChange()
@@ -238,7 +245,8 @@ void TestSlots::untickingKeepsTheCopy()
     w.VScroll7->setValue(17);
     w.Check7->setValue(0);
     w.VScroll7->setValue(20);
-    expectSlot(7, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
+    expectSlot(
+        7, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 }
 
 void TestSlots::awayAndBackTakesTheEntry()

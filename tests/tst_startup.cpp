@@ -1,8 +1,8 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "windowfixture.h"
 #include "vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,8 +36,8 @@ QList<rt::CheckBox*> checkBoxes(const Vessik_Lumbra_& w)
 }
 QList<rt::VScrollBar*> slotBars(const Vessik_Lumbra_& w)
 {
-    return {w.VScroll1, w.VScroll2, w.VScroll3, w.VScroll4,
-            w.VScroll5, w.VScroll6, w.VScroll7, w.VScroll8};
+    return {w.VScroll1, w.VScroll2, w.VScroll3, w.VScroll4, w.VScroll5, w.VScroll6, w.VScroll7,
+        w.VScroll8};
 }
 QList<rt::Shape*> busyMarks(const Vessik_Lumbra_& w)
 {
@@ -69,7 +69,7 @@ QByteArray firstLines(const QByteArray& table, int lines)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestStartup : public QObject
 {
@@ -108,6 +108,7 @@ void TestStartup::cleanupTestCase()
 
 void TestStartup::startState_data()
 {
+    // clang-format off
     QTest::addColumn<Probe>("probe");
     QTest::addColumn<QVariant>("expected");
 
@@ -221,6 +222,7 @@ void TestStartup::startState_data()
             [field](const Vessik_Lumbra_& w) { return QVariant((w.*field).typeId()); }, int(QMetaType::Int));
     }
     row("lWhite", [](const Vessik_Lumbra_& w) { return QVariant(int(w.lWhite)); }, white);
+    // clang-format on
 }
 
 void TestStartup::startState()
@@ -232,6 +234,7 @@ void TestStartup::startState()
 
 void TestStartup::noChangeHandlerRunsDuringStartUp_data()
 {
+    // clang-format off
     QTest::addColumn<Disturb>("disturb");
 
     QTest::newRow("design state") << Disturb([](Vessik_Lumbra_&) {});
@@ -246,6 +249,7 @@ void TestStartup::noChangeHandlerRunsDuringStartUp_data()
         w.Text17->setText(QString());
         w.Text18->setText(QStringLiteral("00"));
     });
+    // clang-format on
 }
 
 void TestStartup::noChangeHandlerRunsDuringStartUp()
@@ -276,6 +280,7 @@ void TestStartup::noChangeHandlerRunsDuringStartUp()
 
 void TestStartup::badTableFileEndsStartUp_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("folderExists");
     QTest::addColumn<int>("lines");  // lines of the table file; -1: no file
     QTest::addColumn<int>("number");
@@ -284,6 +289,7 @@ void TestStartup::badTableFileEndsStartUp_data()
     QTest::newRow("missing folder") << false << -1 << int(rt::PathNotFound);
     QTest::newRow("159 lines") << true << 159 << int(rt::InputPastEndOfFile);
     QTest::newRow("empty file") << true << 0 << int(rt::InputPastEndOfFile);
+    // clang-format on
 }
 
 void TestStartup::badTableFileEndsStartUp()
@@ -294,7 +300,8 @@ void TestStartup::badTableFileEndsStartUp()
 
     FakeServices services;
     QTemporaryDir dir;
-    const QString folder = folderExists ? dir.path() : QDir(dir.path()).filePath(QStringLiteral("absent"));
+    const QString folder
+        = folderExists ? dir.path() : QDir(dir.path()).filePath(QStringLiteral("absent"));
     const QString path = QDir(folder).filePath(QStringLiteral("Setup2.cfg"));
     if (lines >= 0)
         writeFile(path, firstLines(distinctTable(folder), lines));

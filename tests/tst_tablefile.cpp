@@ -36,7 +36,7 @@ void fill(table::Texts& names, table::Texts& logs, const QString& tag)
     }
 }
 
-} // namespace
+}  // namespace
 
 class TestTableFile : public QObject
 {
@@ -71,14 +71,14 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("paths");
         QTest::newRow("standard") << QStringList {} << QStringList {};
-        QTest::newRow("leading and trailing blanks") << QStringList { "  Server A", "Server B  ",
-            " ", "\tTab\t" } << QStringList { " /var/log/a.log", "c:\\logs\\b.log  ", "  ", "\t" };
+        QTest::newRow("leading and trailing blanks") << QStringList {"  Server A", "Server B  ",
+            " ", "\tTab\t"} << QStringList {" /var/log/a.log", "c:\\logs\\b.log  ", "  ", "\t"};
         QTest::newRow("empty names and paths")
-            << QStringList { "", "Second", "" } << QStringList { "", "", "/x" };
-        QTest::newRow("label texts as data") << QStringList { ";Server Name", ";Log file name" }
-                                             << QStringList { ";Log file name", ";Server Name" };
-        QTest::newRow("non-ASCII") << QStringList { QStringLiteral("K\u00f6ln"),
-            "#1" } << QStringList { QStringLiteral("/srv/\u00e9t\u00e9.log"), "#2" };
+            << QStringList {"", "Second", ""} << QStringList {"", "", "/x"};
+        QTest::newRow("label texts as data") << QStringList {";Server Name", ";Log file name"}
+                                             << QStringList {";Log file name", ";Server Name"};
+        QTest::newRow("non-ASCII") << QStringList {QStringLiteral("K\u00f6ln"), "#1"}
+                                   << QStringList {QStringLiteral("/srv/\u00e9t\u00e9.log"), "#2"};
     }
     void roundTrip()
     {
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QStringList, paths);
         const QByteArray expected = tableBytes(logs(), names, paths);
         table::Texts sourceNames, sourceLogs;
-        fill(sourceNames, sourceLogs, QStringLiteral("zero")); // element 0 must stay out
+        fill(sourceNames, sourceLogs, QStringLiteral("zero"));  // element 0 must stay out
         for (int i = 1; i <= table::Entries; ++i) {
             sourceNames(i) = i <= names.size() ? names[i - 1] : QStringLiteral("Server%1").arg(i);
             sourceLogs(i) = i <= paths.size() ? paths[i - 1]
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(loadedNames(0), QString());
         QCOMPARE(loadedLogs(0), QString());
         QCOMPARE(rt::freeFile(), std::int16_t(1));
-        QCOMPARE(folderEntries(), QStringList { "Setup2.cfg" });
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
     }
 
     void loadVariants_data()
@@ -114,7 +114,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         const QByteArray standard = tableBytes(logs());
         QList<QByteArray> lines = splitLines(standard);
-        lines.removeLast(); // after the last CR LF
+        lines.removeLast();  // after the last CR LF
         QTest::newRow("standard") << standard;
         QTest::newRow("lines after the 160th ignored")
             << standard + "junk\r\n;Log file name\r\nmore junk";
@@ -145,8 +145,8 @@ private slots:
     void shortFile_data()
     {
         QTest::addColumn<int>("lineCount");
-        QTest::addColumn<int>("wholeEntries"); // entries that hold their new texts
-        QTest::addColumn<QString>("partLog"); // the entry being read; empty: unchanged
+        QTest::addColumn<int>("wholeEntries");  // entries that hold their new texts
+        QTest::addColumn<QString>("partLog");   // the entry being read; empty: unchanged
         QTest::addColumn<QString>("partName");
         QTest::newRow("empty file") << 0 << 0 << QString() << QString();
         QTest::newRow("one label line") << 1 << 0 << ";Log file name" << QString();
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(errorOf([&] { table::save(cfg(), names, logFiles); }), int(rt::DeviceIoError));
         QCOMPARE(readFile(cfg()), old);
         QCOMPARE(rt::freeFile(), std::int16_t(1));
-        QCOMPARE(folderEntries(), QStringList { "Setup2.cfg" });
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
     }
 
     void saveIntoMissingFolder()

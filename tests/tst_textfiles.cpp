@@ -94,9 +94,9 @@ private slots:
     void notOpen_data()
     {
         QTest::addColumn<int>("fileNo");
-        QTest::addColumn<int>("openAs"); // 0 nothing, 1 input, 2 output
+        QTest::addColumn<int>("openAs");  // 0 nothing, 1 input, 2 output
         QTest::addColumn<QString>("operation");
-        const QStringList all = { "eof", "lineInput", "reader", "printLine", "close" };
+        const QStringList all = {"eof", "lineInput", "reader", "printLine", "close"};
         for (const QString& op : all) {
             QTest::addRow("%s on a number never opened", qPrintable(op)) << 7 << 0 << op;
             QTest::addRow("%s on number 0", qPrintable(op)) << 0 << 0 << op;
@@ -118,11 +118,11 @@ private slots:
             rt::openOutput(7, path("out.txt"));
         const auto n = static_cast<std::int16_t>(fileNo);
         const std::map<QString, std::function<void()>> operations = {
-            { "eof", [n] { rt::eof(n); } },
-            { "lineInput", [n] { rt::lineInput(n); } },
-            { "reader", [n] { rt::reader(n); } },
-            { "printLine", [n] { rt::printLine(n, QStringLiteral("x")); } },
-            { "close", [n] { rt::close(n); } },
+            {"eof", [n] { rt::eof(n); }},
+            {"lineInput", [n] { rt::lineInput(n); }},
+            {"reader", [n] { rt::reader(n); }},
+            {"printLine", [n] { rt::printLine(n, QStringLiteral("x")); }},
+            {"close", [n] { rt::close(n); }},
         };
         QCOMPARE(errorOf(operations.at(operation)), int(rt::BadFileNameOrNumber));
     }
@@ -196,10 +196,10 @@ private slots:
     void writeLines_data()
     {
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("plain") << QStringList { "one", "two" };
-        QTest::newRow("empty lines") << QStringList { "", "", "" };
-        QTest::newRow("blanks kept") << QStringList { "  a  ", "\t" };
-        QTest::newRow("non-ASCII") << QStringList { QStringLiteral("Gr\u00fc\u00dfe"), "x" };
+        QTest::newRow("plain") << QStringList {"one", "two"};
+        QTest::newRow("empty lines") << QStringList {"", "", ""};
+        QTest::newRow("blanks kept") << QStringList {"  a  ", "\t"};
+        QTest::newRow("non-ASCII") << QStringList {QStringLiteral("Gr\u00fc\u00dfe"), "x"};
         QTest::newRow("nothing") << QStringList {};
     }
     void writeLines()
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(readFile(out), QByteArray("old\r\n"));
         rt::close(1);
         QCOMPARE(readFile(out), expected);
-        QCOMPARE(folderEntries(), QStringList { "out.txt" });
+        QCOMPARE(folderEntries(), QStringList {"out.txt"});
     }
 
     void createsMissingFile()
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(errorOf([] { rt::close(1); }), int(rt::DeviceIoError));
         QCOMPARE(readFile(out), old);
         QCOMPARE(rt::freeFile(), std::int16_t(1));
-        QCOMPARE(folderEntries(), QStringList { "out.txt" });
+        QCOMPARE(folderEntries(), QStringList {"out.txt"});
     }
 
     void failedCommitFreesNumber()
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("fresh.txt")));
         QCOMPARE(rt::freeFile(), std::int16_t(1));
         QCOMPARE(errorOf([] { rt::eof(1); }), int(rt::BadFileNameOrNumber));
-        QCOMPARE(folderEntries(), (QStringList { "in.txt", "out.txt" }));
+        QCOMPARE(folderEntries(), (QStringList {"in.txt", "out.txt"}));
     }
 
     void readerGivesRawBytes()

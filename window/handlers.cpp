@@ -1,6 +1,5 @@
-#include "vessik_lumbra.h"
-
 #include "services.h"
+#include "vessik_lumbra.h"
 
 #include <QAction>
 
@@ -23,7 +22,7 @@ private:
     int& m_depth;
 };
 
-} // namespace
+}  // namespace
 
 template <typename Handler>
 void Vessik_Lumbra_::runHandler(Handler&& handler)
@@ -42,7 +41,8 @@ void Vessik_Lumbra_::runHandler(Handler&& handler)
 void Vessik_Lumbra_::bindHandlers()
 {
     auto bind = [this](auto* sender, auto signal, void (Vessik_Lumbra_::*handler)()) {
-        connect(sender, signal, this, [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+        connect(sender, signal, this,
+            [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
     bind(Start, &QPushButton::clicked, &Vessik_Lumbra_::Start_Click);
     bind(StopProg, &QPushButton::clicked, &Vessik_Lumbra_::StopProg_Click);

@@ -1,6 +1,5 @@
-#include "vessik_lumbra.h"
-
 #include "twips.h"
+#include "vessik_lumbra.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,16 +22,17 @@ struct Box
 // Where the controls of one slot panel lie; the irregular places are the design's own.
 struct SlotPlaces
 {
-    int nameLeft, nameTop;    // name box, 1695 x 495
+    int nameLeft, nameTop;      // name box, 1695 x 495
     int numberLeft, numberTop;  // number box, 615 x 555
     Box check;
-    int barLeft, barTop;      // scroll bar, 375 x 1095
+    int barLeft, barTop;  // scroll bar, 375 x 1095
     Box busy;
     int redIndex, yellowIndex, greenIndex;
-    int lampLeft, lampTop;    // red lamp; yellow and green follow 600 twips below each other
+    int lampLeft, lampTop;  // red lamp; yellow and green follow 600 twips below each other
     int frameLeft, frameTop, frameRight, frameBottom;
 };
 
+// clang-format off
 constexpr std::array<SlotPlaces, 8> slotPlaces = {{
     {480, 360, 1560, 960, {1440, 2520, 255, 255}, 1800, 1680, {1440, 1800, 255, 375}, 1, 2, 3,
      600, 960, 480, 960, 1200, 2760},
@@ -51,6 +51,7 @@ constexpr std::array<SlotPlaces, 8> slotPlaces = {{
     {6960, 3360, 8040, 3960, {7800, 5520, 255, 255}, 8280, 4680, {7800, 4800, 375, 255}, 21, 22, 23,
      7080, 3960, 6960, 3960, 7680, 5760},
 }};
+// clang-format on
 
 constexpr int LampWidth = 495;
 constexpr int LampHeight = 615;
@@ -61,7 +62,7 @@ QFont sansFont(double points, bool bold)
 {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans")});
+        QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -75,8 +76,8 @@ QFont f8() { return sansFont(8.25, false); }
 
 rt::Colour colourOf(QPalette::ColorRole role)
 {
-    return static_cast<rt::Colour>(QApplication::palette().color(QPalette::Active, role).rgb()
-                                   & 0xFFFFFFu);
+    return static_cast<rt::Colour>(
+        QApplication::palette().color(QPalette::Active, role).rgb() & 0xFFFFFFu);
 }
 
 template <typename Control>
@@ -96,8 +97,8 @@ rt::Shape* placeShape(QWidget* parent, rt::Shape::Kind kind, const QString& name
     return shape;
 }
 
-rt::TextBox* textBox(QWidget* parent, int number, const Box& box, const QFont& font,
-                     const QString& text)
+rt::TextBox* textBox(
+    QWidget* parent, int number, const Box& box, const QFont& font, const QString& text)
 {
     auto* t = place<rt::TextBox>(parent, QStringLiteral("Text%1").arg(number), box);
     t->setFont(font);
@@ -105,8 +106,8 @@ rt::TextBox* textBox(QWidget* parent, int number, const Box& box, const QFont& f
     return t;
 }
 
-rt::CommandButton* button(QWidget* parent, const QString& name, const Box& box,
-                          const QString& caption, const QFont& font)
+rt::CommandButton* button(
+    QWidget* parent, const QString& name, const Box& box, const QString& caption, const QFont& font)
 {
     auto* b = place<rt::CommandButton>(parent, name, box);
     b->setText(caption);
@@ -122,7 +123,7 @@ rt::VScrollBar* scrollBar(QWidget* parent, int number, const Box& box, int minim
     return bar;
 }
 
-} // namespace
+}  // namespace
 
 void Vessik_Lumbra_::createControls()
 {
@@ -140,34 +141,37 @@ void Vessik_Lumbra_::createControls()
     setCentralWidget(client);
 
     // Shapes and lines are drawings, so they are made first and lie beneath the boxes.
-    Shape1 = placeShape(client, rt::Shape::Kind::Rectangle, QStringLiteral("Shape1"),
-                        {3960, 3480, 1215, 495});
+    Shape1 = placeShape(
+        client, rt::Shape::Kind::Rectangle, QStringLiteral("Shape1"), {3960, 3480, 1215, 495});
     Shape1->setTransparent(true);
 
     rt::TextBox** names[] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8};
-    rt::TextBox** numbers[] = {&Text9, &Text10, &Text11, &Text12, &Text13, &Text14, &Text15, &Text16};
-    rt::CheckBox** checks[] = {&Check1, &Check2, &Check3, &Check4, &Check5, &Check6, &Check7, &Check8};
-    rt::VScrollBar** bars[] = {&VScroll1, &VScroll2, &VScroll3, &VScroll4,
-                               &VScroll5, &VScroll6, &VScroll7, &VScroll8};
+    rt::TextBox** numbers[]
+        = {&Text9, &Text10, &Text11, &Text12, &Text13, &Text14, &Text15, &Text16};
+    rt::CheckBox** checks[]
+        = {&Check1, &Check2, &Check3, &Check4, &Check5, &Check6, &Check7, &Check8};
+    rt::VScrollBar** bars[]
+        = {&VScroll1, &VScroll2, &VScroll3, &VScroll4, &VScroll5, &VScroll6, &VScroll7, &VScroll8};
     rt::Shape** busy[] = {&Shape2, &Shape3, &Shape4, &Shape5, &Shape6, &Shape7, &Shape8, &Shape9};
 
     for (int n = 1; n <= 8; ++n) {
         const SlotPlaces& s = slotPlaces[static_cast<std::size_t>(n - 1)];
         const auto i = static_cast<std::size_t>(n - 1);
 
-        rt::Shape* mark = placeShape(client, rt::Shape::Kind::Circle,
-                                     QStringLiteral("Shape%1").arg(n + 1), s.busy);
+        rt::Shape* mark = placeShape(
+            client, rt::Shape::Kind::Circle, QStringLiteral("Shape%1").arg(n + 1), s.busy);
         // System colour 6 (window frame) for the first row; the others keep the shape default.
         if (n <= 4)
             mark->setBackColour(colourOf(QPalette::WindowText));
         *busy[i] = mark;
 
-        auto lamp = [&](rt::ControlArray<rt::Shape>& array, const char* colour, int index, int row) {
-            rt::Shape* shape = placeShape(client, rt::Shape::Kind::Circle,
-                                          QStringLiteral("%1(%2)").arg(QLatin1String(colour)).arg(index),
-                                          {s.lampLeft, s.lampTop + row * LampPitch, LampWidth, LampHeight});
-            array.add(index, shape);
-        };
+        auto lamp
+            = [&](rt::ControlArray<rt::Shape>& array, const char* colour, int index, int row) {
+                  rt::Shape* shape = placeShape(client, rt::Shape::Kind::Circle,
+                      QStringLiteral("%1(%2)").arg(QLatin1String(colour)).arg(index),
+                      {s.lampLeft, s.lampTop + row * LampPitch, LampWidth, LampHeight});
+                  array.add(index, shape);
+              };
         lamp(red, "red", s.redIndex, 0);
         lamp(yellow, "yellow", s.yellowIndex, 1);
         lamp(green, "green", s.greenIndex, 2);
@@ -177,8 +181,8 @@ void Vessik_Lumbra_::createControls()
         const QPoint topRight(rt::px(s.frameRight), rt::px(s.frameTop));
         const QPoint bottomLeft(rt::px(s.frameLeft), rt::px(s.frameBottom));
         const QPoint bottomRight(rt::px(s.frameRight), rt::px(s.frameBottom));
-        const std::array<std::pair<QPoint, QPoint>, 4> edges = {{
-            {topLeft, bottomLeft}, {topLeft, topRight}, {topRight, bottomRight}, {bottomLeft, bottomRight}}};
+        const std::array<std::pair<QPoint, QPoint>, 4> edges = {{{topLeft, bottomLeft},
+            {topLeft, topRight}, {topRight, bottomRight}, {bottomLeft, bottomRight}}};
         int number = (n - 1) * 4;
         for (const auto& [from, to] : edges) {
             auto* line = new rt::Line(client);
@@ -192,13 +196,14 @@ void Vessik_Lumbra_::createControls()
         const SlotPlaces& s = slotPlaces[static_cast<std::size_t>(n - 1)];
         const auto i = static_cast<std::size_t>(n - 1);
 
-        *names[i] = textBox(client, n, {s.nameLeft, s.nameTop, 1695, 495}, f9(),
-                            QStringLiteral("Server%1").arg(n));
+        *names[i] = textBox(
+            client, n, {s.nameLeft, s.nameTop, 1695, 495}, f9(), QStringLiteral("Server%1").arg(n));
         const int numberHeight = n == 7 ? 615 : 555;
         *numbers[i] = textBox(client, n + 8, {s.numberLeft, s.numberTop, 615, numberHeight}, f18(),
-                              QString::number(n));
+            QString::number(n));
 
-        rt::CheckBox* check = place<rt::CheckBox>(client, QStringLiteral("Check%1").arg(n), s.check);
+        rt::CheckBox* check
+            = place<rt::CheckBox>(client, QStringLiteral("Check%1").arg(n), s.check);
         check->setFont(f8());
         check->setValue(1);
         *checks[i] = check;
@@ -206,9 +211,10 @@ void Vessik_Lumbra_::createControls()
         *bars[i] = scrollBar(client, n, {s.barLeft, s.barTop, 375, 1095}, n == 1 ? 1 : 0, n);
     }
 
-    Start = button(client, QStringLiteral("Start"), {480, 6000, 1212, 615}, QStringLiteral("Start"), f13());
-    StopProg = button(client, QStringLiteral("StopProg"), {1800, 6000, 852, 612}, QStringLiteral("Stop"),
-                      f13());
+    Start = button(
+        client, QStringLiteral("Start"), {480, 6000, 1212, 615}, QStringLiteral("Start"), f13());
+    StopProg = button(
+        client, QStringLiteral("StopProg"), {1800, 6000, 852, 612}, QStringLiteral("Stop"), f13());
     StopProg->setEnabled(false);
 
     Sound = place<rt::CheckBox>(client, QStringLiteral("Sound"), {2760, 6000, 1572, 432});
@@ -220,7 +226,8 @@ void Vessik_Lumbra_::createControls()
     Continious->setFont(f9());
     Continious->setValue(1);
 
-    Quit = button(client, QStringLiteral("Quit"), {4440, 6000, 852, 615}, QStringLiteral("Quit"), f13());
+    Quit = button(
+        client, QStringLiteral("Quit"), {4440, 6000, 852, 615}, QStringLiteral("Quit"), f13());
 
     Text17 = textBox(client, 17, {5400, 6120, 2055, 555}, f9(), QString());
     Text18 = textBox(client, 18, {7560, 6120, 615, 555}, f13(), QStringLiteral("00"));
@@ -230,7 +237,7 @@ void Vessik_Lumbra_::createControls()
     Text19->setFont(f8());
 
     Command1 = button(client, QStringLiteral("Command1"), {5400, 6840, 2775, 555},
-                      QStringLiteral("Modify"), f18());
+        QStringLiteral("Modify"), f18());
 }
 
 void Vessik_Lumbra_::createMenus()
@@ -254,12 +261,48 @@ void Vessik_Lumbra_::createMenus()
 void Vessik_Lumbra_::setTabOrder()
 {
     QWidget* const order[] = {
-        Text1, Text2, Text3, Text4, Text5, Text6, Text7, Text8,
-        Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8,
-        Start, Quit,
-        Text9, Text10, Text11, Text12, Text13, Text14, Text15, Text16,
-        VScroll1, VScroll2, VScroll3, VScroll4, VScroll5, VScroll6, VScroll7, VScroll8,
-        Text17, VScroll9, Command1, Text18, Text19, Continious, StopProg, Sound,
+        Text1,
+        Text2,
+        Text3,
+        Text4,
+        Text5,
+        Text6,
+        Text7,
+        Text8,
+        Check1,
+        Check2,
+        Check3,
+        Check4,
+        Check5,
+        Check6,
+        Check7,
+        Check8,
+        Start,
+        Quit,
+        Text9,
+        Text10,
+        Text11,
+        Text12,
+        Text13,
+        Text14,
+        Text15,
+        Text16,
+        VScroll1,
+        VScroll2,
+        VScroll3,
+        VScroll4,
+        VScroll5,
+        VScroll6,
+        VScroll7,
+        VScroll8,
+        Text17,
+        VScroll9,
+        Command1,
+        Text18,
+        Text19,
+        Continious,
+        StopProg,
+        Sound,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -273,10 +316,10 @@ Vessik_Lumbra_::SlotControls Vessik_Lumbra_::slotControls(int n) const
     rt::TextBox* const names[] = {Text1, Text2, Text3, Text4, Text5, Text6, Text7, Text8};
     rt::TextBox* const numbers[] = {Text9, Text10, Text11, Text12, Text13, Text14, Text15, Text16};
     rt::CheckBox* const checks[] = {Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8};
-    rt::VScrollBar* const bars[] = {VScroll1, VScroll2, VScroll3, VScroll4,
-                                    VScroll5, VScroll6, VScroll7, VScroll8};
+    rt::VScrollBar* const bars[]
+        = {VScroll1, VScroll2, VScroll3, VScroll4, VScroll5, VScroll6, VScroll7, VScroll8};
     rt::Shape* const busy[] = {Shape2, Shape3, Shape4, Shape5, Shape6, Shape7, Shape8, Shape9};
     const auto i = static_cast<std::size_t>(n - 1);
-    return {names[i], numbers[i], checks[i], bars[i], busy[i],
-            &red(s.redIndex), &yellow(s.yellowIndex), &green(s.greenIndex)};
+    return {names[i], numbers[i], checks[i], bars[i], busy[i], &red(s.redIndex),
+        &yellow(s.yellowIndex), &green(s.greenIndex)};
 }

@@ -1,8 +1,7 @@
-#include "vessik_lumbra.h"
-
 #include "conversions.h"
 #include "module1.h"
 #include "services.h"
+#include "vessik_lumbra.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +15,7 @@ void Vessik_Lumbra_::Quit_Click()
         rt::services().end(0);
 }
 
-void Vessik_Lumbra_::Filemnuqt_Click()
-{
-    Quit_Click();
-}
+void Vessik_Lumbra_::Filemnuqt_Click() { Quit_Click(); }
 
 void Vessik_Lumbra_::HelpmnuAbt_Click()
 {
@@ -37,7 +33,7 @@ void Vessik_Lumbra_::HelpmnuNdx_Click()
     // An installed program carries the guide too, for a data folder that has no copy.
     if (!QFileInfo::exists(document)) {
         const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                                  + QStringLiteral("/../share/vessik-lumbra/index2.htm"));
+            + QStringLiteral("/../share/vessik-lumbra/index2.htm"));
         if (QFileInfo::exists(installed))
             document = installed;
     }

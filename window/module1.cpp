@@ -21,4 +21,4 @@ void ShellOpen(QWidget& frmOwner, QString sDocument)
 #endif
 }
 
-} // namespace Module1
+}  // namespace Module1

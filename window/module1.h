@@ -10,4 +10,4 @@ namespace Module1 {
 // of a window. What the shell makes of it is not examined.
 void ShellOpen(QWidget& frmOwner, QString sDocument);
 
-} // namespace Module1
+}  // namespace Module1

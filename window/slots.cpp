@@ -1,6 +1,5 @@
-#include "vessik_lumbra.h"
-
 #include "conversions.h"
+#include "vessik_lumbra.h"
 
 void Vessik_Lumbra_::assignSlot(int n)
 {

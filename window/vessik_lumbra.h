@@ -91,10 +91,10 @@ public:
     std::int16_t nTimeout = 0;
     std::int16_t nErrCount = 0;
     std::int16_t nMaxErrors = 0;
-    QVariant vRed{std::int32_t(0)};
-    QVariant vGreen{std::int32_t(0)};
-    QVariant vYellow{std::int32_t(0)};
-    QVariant vBlack{std::int32_t(0)};
+    QVariant vRed {std::int32_t(0)};
+    QVariant vGreen {std::int32_t(0)};
+    QVariant vYellow {std::int32_t(0)};
+    QVariant vBlack {std::int32_t(0)};
     rt::Colour lWhite = 0;
     rt::FixedArray<rt::Colour, 3> lLamp;
 
@@ -200,8 +200,8 @@ private:
     void showLine(std::string_view line);
 
     QString m_dataFolder;
-    bool m_loading = false;       // Form_Load is running: no change handler may run
-    bool m_cycleRunning = false;  // Start_Click has not returned
-    int m_handlerDepth = 0;       // event handlers of the program now running
+    bool m_loading = false;                 // Form_Load is running: no change handler may run
+    bool m_cycleRunning = false;            // Start_Click has not returned
+    int m_handlerDepth = 0;                 // event handlers of the program now running
     std::optional<rt::RuntimeError> m_err;  // the failure ErrorHandler reports
 };

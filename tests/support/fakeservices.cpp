@@ -10,10 +10,7 @@ FakeServices::FakeServices()
     rt::setServices(this);
 }
 
-FakeServices::~FakeServices()
-{
-    rt::setServices(nullptr);
-}
+FakeServices::~FakeServices() { rt::setServices(nullptr); }
 
 void FakeServices::advance(double seconds)
 {
@@ -48,8 +45,8 @@ void FakeServices::pumpEventsFor(double seconds)
         onPump();
 }
 
-rt::InputAnswer FakeServices::inputBox(const QString& prompt, const QString& title,
-                                       const QString& defaultText)
+rt::InputAnswer FakeServices::inputBox(
+    const QString& prompt, const QString& title, const QString& defaultText)
 {
     asked.append({prompt, title, defaultText});
     if (answers.empty())
@@ -65,13 +62,10 @@ void FakeServices::messageBox(const QString& text, const QString& title)
     messageTitles.append(title);
 }
 
-void FakeServices::openDocument(QWidget*, const QString& path)
-{
-    opened.append(path);
-}
+void FakeServices::openDocument(QWidget*, const QString& path) { opened.append(path); }
 
 void FakeServices::end(int exitStatus)
 {
     rt::closeAll();
-    throw ProgramEnded{exitStatus};
+    throw ProgramEnded {exitStatus};
 }

@@ -49,11 +49,11 @@ public:
         QString prompt, title, defaultText;
     };
     QList<Asked> asked;
-    QStringList messages;       // texts of message boxes shown
+    QStringList messages;  // texts of message boxes shown
     QStringList messageTitles;
 
     int beeps = 0;
-    QStringList opened;         // documents asked to be opened
+    QStringList opened;  // documents asked to be opened
 
     // ---- Services ------------------------------------------------------------------------
     QDateTime now() override { return clock; }
@@ -61,8 +61,8 @@ public:
     void sleep(double seconds) override;
     void pumpEvents() override;
     void pumpEventsFor(double seconds) override;
-    rt::InputAnswer inputBox(const QString& prompt, const QString& title,
-                             const QString& defaultText) override;
+    rt::InputAnswer inputBox(
+        const QString& prompt, const QString& title, const QString& defaultText) override;
     void messageBox(const QString& text, const QString& title) override;
     void beep() override { ++beeps; }
     void openDocument(QWidget* owner, const QString& path) override;

@@ -26,10 +26,11 @@ QByteArray tableBytes(const QString& logFolder, const QStringList& names, const 
     QByteArray out;
     for (int i = 1; i <= 40; ++i) {
         const QString name = i <= names.size() ? names[i - 1] : QStringLiteral("Server%1").arg(i);
-        const QString path = i <= paths.size() ? paths[i - 1]
-                                               : QStringLiteral("%1/log%2.txt").arg(logFolder).arg(i);
-        out += ";Log file name\r\n" + path.toLocal8Bit() + "\r\n;Server Name\r\n" + name.toLocal8Bit()
-               + "\r\n";
+        const QString path = i <= paths.size()
+            ? paths[i - 1]
+            : QStringLiteral("%1/log%2.txt").arg(logFolder).arg(i);
+        out += ";Log file name\r\n" + path.toLocal8Bit() + "\r\n;Server Name\r\n"
+            + name.toLocal8Bit() + "\r\n";
     }
     return out;
 }

@@ -12,8 +12,8 @@ QByteArray readFile(const QString& path);
 
 // The bytes of a table file whose entry i is named "Server<i>" with log "<logFolder>/log<i>.txt",
 // or with the given names and paths where those lists reach.
-QByteArray tableBytes(const QString& logFolder, const QStringList& names = {},
-                      const QStringList& paths = {});
+QByteArray tableBytes(
+    const QString& logFolder, const QStringList& names = {}, const QStringList& paths = {});
 
 // The number of the runtime failure a step raises, or 0 when it succeeds.
 int errorOf(const std::function<void()>& step);
