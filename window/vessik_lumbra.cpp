@@ -30,7 +30,7 @@ QString Vessik_Lumbra_::helpDocumentPath() const
 void Vessik_Lumbra_::closeEvent(QCloseEvent* event)
 {
     // A handler still running (a scan cycle, a box) cannot be unwound from here: end at once.
-    if (m_handlerDepth > 0)
+    if (m_handlerDepth > 0 || m_cycleRunning)
         rt::services().end(0);
     event->accept();
 }
