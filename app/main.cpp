@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QStandardPaths>
 
+#include <exception>
+
 namespace {
 
 QString defaultDataFolder()
@@ -54,6 +56,9 @@ int main(int argc, char* argv[])
         window.Form_Load();
     } catch (const rt::RuntimeError& error) {
         rt::services().messageBox(error.message(), QString());
+        return 1;
+    } catch (const std::exception& error) {
+        rt::services().messageBox(QString::fromLocal8Bit(error.what()), QString());
         return 1;
     }
     window.show();

@@ -2,23 +2,9 @@
 #include "services.h"
 #include "vessik_lumbra.h"
 
+#include <QScopedValueRollback>
+
 namespace {
-
-class RunningFlag
-{
-public:
-    explicit RunningFlag(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~RunningFlag() { m_flag = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 constexpr std::int16_t EndHour = 20;
 constexpr std::int16_t PauseSeconds = 2;
@@ -27,21 +13,15 @@ constexpr std::int16_t PauseSeconds = 2;
 
 void Vessik_Lumbra_::Start_Click()
 {
-    if (m_cycleRunning) {
-        // Start after Stop while the stopped pass still runs: one cycle at a time, so the stop
-        // request is withdrawn and the running cycle carries on.
-        StopProg->setEnabled(true);
-        Command1->setEnabled(false);
-        nStop = 0;
-        Start->setEnabled(false);
-        return;
-    }
-    RunningFlag running(m_cycleRunning);
-
     StopProg->setEnabled(true);
     Command1->setEnabled(false);
     nStop = 0;
     Start->setEnabled(false);
+    // Start after Stop while the stopped pass still runs: one cycle at a time, so this only
+    // withdraws the stop request and the running cycle carries on.
+    if (m_cycleRunning)
+        return;
+    const QScopedValueRollback running(m_cycleRunning, true);
     for (int n = 1; n <= 8; ++n)
         slotControls(n).bar->setEnabled(false);
 

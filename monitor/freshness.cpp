@@ -44,9 +44,7 @@ std::int16_t freshnessCode(
     try {
         stampTime = rt::timeFromText(text, locale);
         stampDate = rt::dateFromText(text, locale);
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::TypeMismatch)
-            throw;
+    } catch (const rt::RuntimeError&) {
         return NotTested;
     }
 

@@ -77,15 +77,13 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     // Looked up once: the line loop reads it for every line, and nServr does not change.
     std::int16_t& status = nStatus(nServr);
     retryStep(nServr, [&] { nFileNo(nServr) = rt::freeFile(); });
-    retryStep(nServr, [&] {
-        rt::openInput(nFileNo(nServr), sSlotLog(nServr));
-        reader = &rt::reader(nFileNo(nServr));
-    });
+    retryStep(nServr, [&] { rt::openInput(nFileNo(nServr), sSlotLog(nServr)); });
+    retryStep(nServr, [&] { reader = &rt::reader(nFileNo(nServr)); });
 
     // The status box is updated only when the window can show it: before each pump and at
-    // the end. Until then the line read last waits in the reader.
-    bool shown = true;
-    bool anyLine = false;
+    // the end. Until then the line read last waits in the reader; a failure report written
+    // meanwhile takes its place.
+    m_linePending = false;
     // The first line is always preceded by a pump; a clock reading set back by the interval
     // would not do, as the subtraction can round to just under it.
     bool pumpDue = true;
@@ -109,9 +107,9 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
             // long its handlers take.
             lastPump = services.monotonic();
             retryStep(nServr, [&] {
-                if (!shown) {
+                if (m_linePending) {
                     showLine(reader->lastLine());
-                    shown = true;
+                    m_linePending = false;
                 }
                 services.pumpEvents();
             });
@@ -120,8 +118,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
 
         std::string_view sLine;
         retryStep(nServr, [&] { sLine = reader->readLine(KeepLimit); });
-        anyLine = true;
-        shown = false;
+        m_linePending = true;
         bytesSinceClock += reader->lastLength();
         nDateTest = 0;
         if (isShort(sLine))
@@ -149,8 +146,10 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         }
     }
 
-    if (anyLine && !shown)
+    if (m_linePending) {
         retryStep(nServr, [&] { showLine(reader->lastLine()); });
+        m_linePending = false;
+    }
     retryStep(nServr, [&] { paintSlot(nServr); });
     retryStep(nServr, [&] { rt::close(nFileNo(nServr)); });
 }
@@ -162,6 +161,7 @@ void Vessik_Lumbra_::ErrorHandler(const QString& sFileName)
         + rt::plainNumber(error.number()) + QLatin1Char(' ') + error.description()
         + QStringLiteral(" Program will timeout in 5 minutes"));
     Text19->setBackColour(vRed.toInt());
+    m_linePending = false;
     ++nErrCount;
     rt::Services& services = rt::services();
     if (nErrCount > nMaxErrors) {

@@ -1,31 +1,12 @@
 #include "conversions.h"
 #include "vessik_lumbra.h"
 
-namespace {
-
-// Clears a flag when start-up ends, also when it ends by a failure.
-class LoadingFlag
-{
-public:
-    explicit LoadingFlag(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~LoadingFlag() { m_flag = false; }
-    LoadingFlag(const LoadingFlag&) = delete;
-    LoadingFlag& operator=(const LoadingFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-}  // namespace
+#include <QScopedValueRollback>
 
 void Vessik_Lumbra_::Form_Load()
 {
     // No change handler may run while the scroll bars get their ranges.
-    LoadingFlag loading(m_loading);
+    const QScopedValueRollback loading(m_loading, true);
 
     LoadCFG();
 

@@ -16,22 +16,26 @@ QColor toQColor(Colour colour)
 
 Colour fromQColor(const QColor& colour) { return static_cast<Colour>(colour.rgb() & 0xFFFFFFu); }
 
-// The same back colour in every colour group, so that a disabled or unfocused box shows it too,
-// with black text, which reads well on white, green, yellow and red.
-void applyBack(QWidget* widget, Colour colour)
-{
-    QPalette p = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Base, toQColor(colour));
-        p.setColor(group, QPalette::Text, Qt::black);
-    }
-    widget->setPalette(p);
-}
-
 // The system window colour, the default back of a text box.
 Colour windowBackColour()
 {
     return fromQColor(QApplication::palette().color(QPalette::Active, QPalette::Base));
+}
+
+// The same back colour in every colour group, so that a disabled or unfocused box shows it too.
+// On the display colours the text is black, which reads well on white, green, yellow and red;
+// on the desktop's own window colour it is the desktop's text colour, dark theme or not.
+void applyBack(QWidget* widget, Colour colour)
+{
+    const QColor text = colour == windowBackColour()
+        ? QApplication::palette().color(QPalette::Active, QPalette::Text)
+        : QColor(Qt::black);
+    QPalette p = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, toQColor(colour));
+        p.setColor(group, QPalette::Text, text);
+    }
+    widget->setPalette(p);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ private slots:
         const std::pair<QPoint, QPoint> edges[] = {{tl, bl}, {tl, tr}, {tr, br}, {bl, br}};
         for (int e = 0; e < 4; ++e) {
             const int number = (slot - 1) * 4 + e + 1;
-            rt::Line* line = m_window->Line(number);
+            auto* line = m_window->findChild<rt::Line*>(QStringLiteral("Line%1").arg(number));
             QVERIFY(line);
             QCOMPARE(line->objectName(), QStringLiteral("Line%1").arg(number));
             QCOMPARE(line->from(), edges[e].first);

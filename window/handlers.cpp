@@ -2,38 +2,25 @@
 #include "vessik_lumbra.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 
-namespace {
-
-// Counts the handlers running, so that closing the window knows whether one is under way.
-class HandlerDepth
-{
-public:
-    explicit HandlerDepth(int& depth)
-        : m_depth(depth)
-    {
-        ++m_depth;
-    }
-    ~HandlerDepth() { --m_depth; }
-    HandlerDepth(const HandlerDepth&) = delete;
-    HandlerDepth& operator=(const HandlerDepth&) = delete;
-
-private:
-    int& m_depth;
-};
-
-}  // namespace
+#include <exception>
 
 template <typename Handler>
 void Vessik_Lumbra_::runHandler(Handler&& handler)
 {
     if (m_loading)
         return;
-    HandlerDepth depth(m_handlerDepth);
+    // Counted, so that closing the window knows whether a handler is under way.
+    const QScopedValueRollback depth(m_handlerDepth, m_handlerDepth + 1);
+    // Nothing may unwind into Qt's event loop: a failure no handler takes ends the program.
     try {
         handler();
     } catch (const rt::RuntimeError& error) {
         rt::services().messageBox(error.message(), QString());
+        rt::services().end(1);
+    } catch (const std::exception& error) {
+        rt::services().messageBox(QString::fromLocal8Bit(error.what()), QString());
         rt::services().end(1);
     }
 }

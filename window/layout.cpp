@@ -153,6 +153,10 @@ void Vessik_Lumbra_::createControls()
     rt::VScrollBar** bars[]
         = {&VScroll1, &VScroll2, &VScroll3, &VScroll4, &VScroll5, &VScroll6, &VScroll7, &VScroll8};
     rt::Shape** busy[] = {&Shape2, &Shape3, &Shape4, &Shape5, &Shape6, &Shape7, &Shape8, &Shape9};
+    rt::Line** frameLines[] = {&Line1, &Line2, &Line3, &Line4, &Line5, &Line6, &Line7, &Line8,
+        &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15, &Line16, &Line17, &Line18,
+        &Line19, &Line20, &Line21, &Line22, &Line23, &Line24, &Line25, &Line26, &Line27, &Line28,
+        &Line29, &Line30, &Line31, &Line32};
 
     for (int n = 1; n <= 8; ++n) {
         const SlotPlaces& s = slotPlaces[static_cast<std::size_t>(n - 1)];
@@ -188,7 +192,7 @@ void Vessik_Lumbra_::createControls()
             auto* line = new rt::Line(client);
             line->setObjectName(QStringLiteral("Line%1").arg(++number));
             line->setEnds(from, to);
-            Line(number) = line;
+            *frameLines[number - 1] = line;
         }
     }
 
@@ -209,6 +213,9 @@ void Vessik_Lumbra_::createControls()
         *checks[i] = check;
 
         *bars[i] = scrollBar(client, n, {s.barLeft, s.barTop, 375, 1095}, n == 1 ? 1 : 0, n);
+
+        m_slots[i] = {*names[i], *numbers[i], *checks[i], *bars[i], *busy[i], &red(s.redIndex),
+            &yellow(s.yellowIndex), &green(s.greenIndex)};
     }
 
     Start = button(
@@ -312,14 +319,5 @@ Vessik_Lumbra_::SlotControls Vessik_Lumbra_::slotControls(int n) const
 {
     if (n < 1 || n > 8)
         rt::raise(rt::SubscriptOutOfRange);
-    const SlotPlaces& s = slotPlaces[static_cast<std::size_t>(n - 1)];
-    rt::TextBox* const names[] = {Text1, Text2, Text3, Text4, Text5, Text6, Text7, Text8};
-    rt::TextBox* const numbers[] = {Text9, Text10, Text11, Text12, Text13, Text14, Text15, Text16};
-    rt::CheckBox* const checks[] = {Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8};
-    rt::VScrollBar* const bars[]
-        = {VScroll1, VScroll2, VScroll3, VScroll4, VScroll5, VScroll6, VScroll7, VScroll8};
-    rt::Shape* const busy[] = {Shape2, Shape3, Shape4, Shape5, Shape6, Shape7, Shape8, Shape9};
-    const auto i = static_cast<std::size_t>(n - 1);
-    return {names[i], numbers[i], checks[i], bars[i], busy[i], &red(s.redIndex),
-        &yellow(s.yellowIndex), &green(s.greenIndex)};
+    return m_slots[static_cast<std::size_t>(n - 1)];
 }

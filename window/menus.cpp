@@ -3,10 +3,6 @@
 #include "services.h"
 #include "vessik_lumbra.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
 void Vessik_Lumbra_::Quit_Click()
 {
     const rt::InputAnswer answer = rt::services().inputBox(
@@ -27,15 +23,4 @@ void Vessik_Lumbra_::HelpmnuAbt_Click()
         QString());
 }
 
-void Vessik_Lumbra_::HelpmnuNdx_Click()
-{
-    QString document = helpDocumentPath();
-    // An installed program carries the guide too, for a data folder that has no copy.
-    if (!QFileInfo::exists(document)) {
-        const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
-            + QStringLiteral("/../share/vessik-lumbra/index2.htm"));
-        if (QFileInfo::exists(installed))
-            document = installed;
-    }
-    Module1::ShellOpen(*this, document);
-}
+void Vessik_Lumbra_::HelpmnuNdx_Click() { Module1::ShellOpen(*this, helpDocumentPath()); }

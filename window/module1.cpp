@@ -2,6 +2,8 @@
 
 #include "services.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #ifdef _WIN32
@@ -13,8 +15,11 @@ namespace Module1 {
 void ShellOpen(QWidget& frmOwner, QString sDocument)
 {
 #ifdef _WIN32
-    // The shell takes the path in the system code page.
-    const QByteArray file = sDocument.toLocal8Bit();
+    // A missing document shows nothing, rather than whatever the shell would say.
+    if (!QFileInfo::exists(sDocument))
+        return;
+    // The shell takes the path with backslashes, in the system code page.
+    const QByteArray file = QDir::toNativeSeparators(sDocument).toLocal8Bit();
     shellExecuteOpen(reinterpret_cast<void*>(frmOwner.winId()), file.constData());
 #else
     rt::services().openDocument(&frmOwner, sDocument);

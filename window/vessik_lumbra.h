@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -153,7 +154,38 @@ public:
     rt::ControlArray<rt::Shape> red;
     rt::ControlArray<rt::Shape> yellow;
     rt::ControlArray<rt::Shape> green;
-    rt::FixedArray<rt::Line*, 33> Line;  // Line(1) to Line(32)
+    rt::Line* Line1 = nullptr;
+    rt::Line* Line2 = nullptr;
+    rt::Line* Line3 = nullptr;
+    rt::Line* Line4 = nullptr;
+    rt::Line* Line5 = nullptr;
+    rt::Line* Line6 = nullptr;
+    rt::Line* Line7 = nullptr;
+    rt::Line* Line8 = nullptr;
+    rt::Line* Line9 = nullptr;
+    rt::Line* Line10 = nullptr;
+    rt::Line* Line11 = nullptr;
+    rt::Line* Line12 = nullptr;
+    rt::Line* Line13 = nullptr;
+    rt::Line* Line14 = nullptr;
+    rt::Line* Line15 = nullptr;
+    rt::Line* Line16 = nullptr;
+    rt::Line* Line17 = nullptr;
+    rt::Line* Line18 = nullptr;
+    rt::Line* Line19 = nullptr;
+    rt::Line* Line20 = nullptr;
+    rt::Line* Line21 = nullptr;
+    rt::Line* Line22 = nullptr;
+    rt::Line* Line23 = nullptr;
+    rt::Line* Line24 = nullptr;
+    rt::Line* Line25 = nullptr;
+    rt::Line* Line26 = nullptr;
+    rt::Line* Line27 = nullptr;
+    rt::Line* Line28 = nullptr;
+    rt::Line* Line29 = nullptr;
+    rt::Line* Line30 = nullptr;
+    rt::Line* Line31 = nullptr;
+    rt::Line* Line32 = nullptr;
     QMenu* Filemnu = nullptr;
     QAction* Filemnuqt = nullptr;
     QMenu* Helpmnu = nullptr;
@@ -200,8 +232,10 @@ private:
     void showLine(std::string_view line);
 
     QString m_dataFolder;
-    bool m_loading = false;                 // Form_Load is running: no change handler may run
-    bool m_cycleRunning = false;            // Start_Click has not returned
-    int m_handlerDepth = 0;                 // event handlers of the program now running
-    std::optional<rt::RuntimeError> m_err;  // the failure ErrorHandler reports
+    bool m_loading = false;                  // Form_Load is running: no change handler may run
+    bool m_cycleRunning = false;             // Start_Click has not returned
+    int m_handlerDepth = 0;                  // event handlers of the program now running
+    std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
+    bool m_linePending = false;              // a line read is not yet shown in the status box
+    std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
 };

@@ -1,0 +1,149 @@
+// The window's events reach their handlers, and what ends the program from inside one.
+#include "fakeservices.h"
+#include "fixtures.h"
+#include "vessik_lumbra.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Runs an action and gives the exit status it ended the program with, if it did.
+std::optional<int> endStatusOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ProgramEnded& ended) {
+        return ended.status;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TestHandlers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void quitThroughTheWindow_data();
+    void quitThroughTheWindow();
+    void startButtonRunsOneCycle();
+    void unhandledFailureShowsItsMessageAndEnds();
+    void closingWhileIdleClosesTheWindow();
+    void closingDuringACycleEndsAtOnce();
+
+private:
+    std::unique_ptr<FakeServices> m_services;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Vessik_Lumbra_> m_w;
+};
+
+void TestHandlers::init()
+{
+    m_services = std::make_unique<FakeServices>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
+    m_w->show();
+}
+
+void TestHandlers::cleanup()
+{
+    m_w.reset();
+    m_dir.reset();
+    m_services.reset();
+}
+
+void TestHandlers::quitThroughTheWindow_data()
+{
+    // clang-format off
+    QTest::addColumn<bool>("menu");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("Quit button, yes")      << false << "yes" << true;
+    QTest::newRow("Quit button, no")       << false << "no"  << false;
+    QTest::newRow("File menu Quit, YES")   << true  << "YES" << true;
+    QTest::newRow("File menu Quit, y")     << true  << "y"   << false;
+    // clang-format on
+}
+
+void TestHandlers::quitThroughTheWindow()
+{
+    QFETCH(bool, menu);
+    QFETCH(QString, answer);
+    QFETCH(bool, ends);
+
+    m_services->answer(answer);
+    const std::optional<int> status = endStatusOf([&] {
+        if (menu)
+            m_w->Filemnuqt->trigger();
+        else
+            m_w->Quit->click();
+    });
+    QCOMPARE(m_services->asked.size(), 1);
+    QCOMPARE(status.has_value(), ends);
+    if (ends)
+        QCOMPARE(*status, 0);
+}
+
+void TestHandlers::startButtonRunsOneCycle()
+{
+    for (int n = 1; n <= 8; ++n)
+        m_w->slotControls(n).check->setValue(0);
+    m_w->Continious->setValue(0);
+    const double before = m_services->mono;
+
+    m_w->Start->click();
+
+    // Eight two-second pauses, then the single-pass exit.
+    QVERIFY(m_services->mono - before >= 16.0);
+    QVERIFY(!m_w->cycleRunning());
+    QVERIFY(m_w->Start->isEnabled());
+    QVERIFY(!m_w->StopProg->isEnabled());
+    QVERIFY(m_w->Command1->isEnabled());
+    QVERIFY(!m_w->VScroll1->isEnabled());
+}
+
+void TestHandlers::unhandledFailureShowsItsMessageAndEnds()
+{
+    // The browser reads the table at its bar's value; a value past entry 40 has no entry.
+    m_w->VScroll9->setMaximum(41);
+    const std::optional<int> status = endStatusOf([&] { m_w->VScroll9->setValue(41); });
+    QCOMPARE(status, std::optional<int>(1));
+    QCOMPARE(m_services->messages, QStringList {QStringLiteral("Subscript out of range")});
+}
+
+void TestHandlers::closingWhileIdleClosesTheWindow()
+{
+    QVERIFY(!endStatusOf([&] { m_w->close(); }).has_value());
+    QVERIFY(!m_w->isVisible());
+}
+
+void TestHandlers::closingDuringACycleEndsAtOnce()
+{
+    int pumpsAtClose = -1;
+    m_services->onPump = [&] {
+        if (pumpsAtClose < 0 && m_services->pumps >= 3) {
+            pumpsAtClose = m_services->pumps;
+            m_w->close();
+        }
+    };
+    const std::optional<int> status = endStatusOf([&] { m_w->Start->click(); });
+    QCOMPARE(status, std::optional<int>(0));
+    // Nothing ran after the close.
+    QCOMPARE(m_services->pumps, pumpsAtClose);
+}
+
+QTEST_MAIN(TestHandlers)
+#include "tst_handlers.moc"
