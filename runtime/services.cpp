@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -39,7 +41,7 @@ public:
     void pumpEventsFor(double seconds) override
     {
         pumpEvents();
-        const int ms = static_cast<int>(seconds * 1000.0);
+        const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 2.0e9));
         if (ms <= 0)
             return;
         // A nested loop rests between events instead of spinning, and wakes for each one.

@@ -37,6 +37,6 @@ PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base)
 # For scripts/check-windows: Debian's cross compiler for 64-bit Windows (the win32 thread model
 # only, half the size of g++-mingw-w64-x86-64, which installs both).
 WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64-win32)
-# For scripts/sanitize and scripts/fuzz: clang with its sanitizer and libFuzzer runtimes.
-SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# For scripts/sanitize and scripts/fuzz: clang with its sanitizer and libFuzzer runtimes, for
+# whichever clang is the distribution's default.
+CLANG_PACKAGES=(clang libclang-rt-dev)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Keeps the demo logs growing: ordinary lines, and now and then "#1", "#2" and a timestamp
-# line, so that the lamps change within a minute. Ends with the scanner's script.
+# line, so that the lamps change within a minute. Ends with the process given second (the
+# scanner's script), also when that one is killed and cannot stop it.
 set -u
 dir=$1
+parent=${2:-$PPID}
 source "$(dirname "$0")/demo.sh"
 names=(alpha bravo charlie delta echo foxtrot golf hotel)
 n=0
-while sleep 3; do
+while sleep 3 && kill -0 "$parent" 2>/dev/null; do
     n=$((n + 1))
     i=$((RANDOM % 8))
     log="$dir/${names[$i]}.log"
