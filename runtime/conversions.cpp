@@ -1,6 +1,7 @@
 #include "conversions.h"
 
 #include "error.h"
+#include "textscan.h"
 
 #include <QLocale>
 
@@ -10,9 +11,7 @@ namespace rt {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using detail::isAsciiDigit;
 
 [[noreturn]] void invalidArgument()
 {
@@ -77,6 +76,46 @@ QString normalisedNumber(QStringView text, const QString& decimalPoint)
     return i == n ? out : QString();
 }
 
+// Whether the magnitude of a normalised number is below one, read from its digits alone, so
+// that it also holds where the value is out of double's range. Zero is below one.
+bool belowOne(QStringView number)
+{
+    qsizetype i = 0;
+    const qsizetype n = number.size();
+    if (i < n && (number[i] == u'+' || number[i] == u'-'))
+        ++i;
+    // The power of ten of the first non-zero digit, before the exponent is added.
+    std::int64_t power = 0;
+    bool found = false;
+    bool afterPoint = false;
+    for (; i < n && number[i] != u'e'; ++i) {
+        if (number[i] == u'.') {
+            afterPoint = true;
+        } else if (!found) {
+            if (afterPoint)
+                --power;
+            if (number[i] != u'0')
+                found = true;
+        } else if (!afterPoint) {
+            ++power;
+        }
+    }
+    if (!found)
+        return true;
+    // Beyond any double's range either way, so the exponent may be cut there.
+    constexpr std::int64_t Limit = 1'000'000'000;
+    std::int64_t exponent = 0;
+    bool negative = false;
+    if (i < n) {
+        ++i;
+        if (i < n && (number[i] == u'+' || number[i] == u'-'))
+            negative = number[i++] == u'-';
+        for (; i < n && exponent < Limit; ++i)
+            exponent = exponent * 10 + (number[i].unicode() - u'0');
+    }
+    return power + (negative ? -exponent : exponent) < 0;
+}
+
 }  // namespace
 
 QString str(std::int32_t number)
@@ -89,21 +128,18 @@ QString plainNumber(std::int32_t number) { return QString::number(number); }
 
 std::int16_t cint(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    const QString number
-        = normalisedNumber(QStringView(text).mid(begin, end - begin), QLocale().decimalPoint());
+    const QString number = normalisedNumber(detail::trimBlanks(text), QLocale().decimalPoint());
     if (number.isEmpty())
         raise(TypeMismatch);
     bool ok = false;
-    const double value = number.toDouble(&ok);
-    // The shape is right, so a reading that fails can only be one out of double's range.
-    if (!ok || !std::isfinite(value))
-        raise(Overflow);
+    double value = number.toDouble(&ok);
+    // The shape is right, so a reading that fails can only be one out of double's range: too
+    // small a number is as good as zero, too large a one overflows.
+    if (!ok || !std::isfinite(value)) {
+        if (!belowOne(number))
+            raise(Overflow);
+        value = 0.0;
+    }
     const double rounded = roundHalfEven(value);
     if (rounded < -32768.0 || rounded > 32767.0)
         raise(Overflow);

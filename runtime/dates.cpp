@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "services.h"
+#include "textscan.h"
 
 #include <QDate>
 #include <QTime>
@@ -18,9 +19,8 @@ constexpr std::int32_t SecondsPerDay = 86400;
 
 QDate epoch() { return QDate(1899, 12, 30); }
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using detail::isAsciiDigit;
+using detail::isBlank;
 
 // What one reading of "[date] [time]" found; a part that is absent stays zero.
 struct Reading
@@ -233,13 +233,7 @@ bool readTime(Scanner& in, const QLocale& locale, std::int32_t& seconds)
 // The one reading behind both dateFromText() and timeFromText().
 Reading readDateTime(const QString& text, const QLocale& locale)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    Scanner in(QStringView(text).mid(begin, end - begin));
+    Scanner in(detail::trimBlanks(text));
     if (in.atEnd())
         raise(TypeMismatch);
 

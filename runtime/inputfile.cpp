@@ -22,14 +22,23 @@
 
 namespace rt {
 
+namespace {
+
+void checkName(const QString& path)
+{
+    // A NUL would cut the name short and open some other file.
+    if (path.isEmpty() || path.contains(QChar(0)))
+        raise(BadFileNameOrNumber, path);
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    // A NUL would cut the name short and open some other file.
-    if (path.isEmpty() || path.contains(QChar(0)))
-        raise(BadFileNameOrNumber, path);
+    checkName(path);
     const QString native = QDir::toNativeSeparators(path);
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
@@ -50,6 +59,11 @@ InputFile::InputFile(const QString& path)
         default:
             raise(PathFileAccessError, path);  // denied, shared away, a folder
         }
+    }
+    // A pipe or a device could wait for ever or never end a line: only disk files are logs.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        raise(PathFileAccessError, path);
     }
     m_handle = h;
 }
@@ -91,13 +105,12 @@ namespace {
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    // A NUL would cut the name short and open some other file.
-    if (path.isEmpty() || path.contains(QChar(0)))
-        raise(BadFileNameOrNumber, path);
+    checkName(path);
     const QByteArray name = QFile::encodeName(path);
     int fd;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer and freezes the window.
     do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         switch (errno) {
@@ -117,7 +130,10 @@ InputFile::InputFile(const QString& path)
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Only a regular file is a log: a folder cannot be read, a pipe may wait for ever and a
+    // device such as /dev/zero never ends a line.
+    const int flags = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         raise(PathFileAccessError, path);
     }

@@ -13,8 +13,8 @@ class InputFile
 {
 public:
     // Fails with "Bad file name or number" for an empty path, "File not found", "Path not
-    // found" for a missing folder and "Path/File access error" for a folder or a file that
-    // may not be read.
+    // found" for a missing folder and "Path/File access error" for a file that may not be
+    // read or is not a plain file (a folder, a pipe, a device).
     explicit InputFile(const QString& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;

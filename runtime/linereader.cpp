@@ -72,15 +72,8 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
     m_last = {};
 
     std::size_t at = findLineEnd();
-    if (at < m_end) {
-        // The whole line lies in the buffer: hand out the bytes where they are.
-        const std::size_t length = at - m_begin;
-        const char* start = m_buffer.data() + m_begin;
-        consumeLineEnd(at);
-        m_lastLength = length;
-        m_last = std::string_view(start, std::min(length, keepLimit));
-        return m_last;
-    }
+    if (at < m_end)
+        return takeLine(at, keepLimit);
 
     // The line runs past the buffer's end: collect it piece by piece.
     m_spill.clear();

@@ -48,14 +48,8 @@ public:
         // The common case, inline: the whole line lies in the buffer.
         if (m_begin < m_end && !m_skipLf) {
             const std::size_t at = findLineEnd();
-            if (at < m_end) {
-                const std::size_t length = at - m_begin;
-                const char* start = m_buffer.data() + m_begin;
-                consumeLineEnd(at);
-                m_lastLength = length;
-                m_last = std::string_view(start, length < keepLimit ? length : keepLimit);
-                return m_last;
-            }
+            if (at < m_end)
+                return takeLine(at, keepLimit);
         }
         return readLineSlow(keepLimit);
     }
@@ -93,6 +87,17 @@ private:
             if (data[i] == '\r' || data[i] == '\n')
                 return i;
         return m_end;
+    }
+
+    // Hands out the line that ends at position at, its bytes left where they lie in the buffer.
+    std::string_view takeLine(std::size_t at, std::size_t keepLimit)
+    {
+        const std::size_t length = at - m_begin;
+        const char* start = m_buffer.data() + m_begin;
+        consumeLineEnd(at);
+        m_lastLength = length;
+        m_last = std::string_view(start, length < keepLimit ? length : keepLimit);
+        return m_last;
     }
 
     void consumeLineEnd(std::size_t at)

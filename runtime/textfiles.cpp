@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 
 namespace rt {
 
@@ -27,6 +28,7 @@ struct Files
 {
     std::array<Slot, MaxFileNumber + 1> numbers;  // slot 0 is never used
     int failAfter = 0;
+    int failMemoryAfter = 0;
 };
 
 // One table for the process, like the file numbers of the runtime it stands in for.
@@ -92,6 +94,12 @@ void openOutput(std::int16_t fileNo, const QString& path)
         raise(PathNotFound, path);
     if (info.isDir())
         raise(PathFileAccessError, path);
+    // The rename at close would replace a read-only file without asking. The mode's write
+    // bits are checked too: for root, isWritable() and WriteUser ignore them.
+    constexpr QFileDevice::Permissions anyWrite
+        = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
+        raise(PathFileAccessError, path);
     // The new text goes to a temporary file beside the old one and replaces it only at close.
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
@@ -112,6 +120,8 @@ void printLine(std::int16_t fileNo, const QString& text)
     if (!slot.output)
         raise(BadFileNameOrNumber, slot.path);
     Files& all = files();
+    if (all.failMemoryAfter > 0 && --all.failMemoryAfter == 0)
+        throw std::bad_alloc();
     const bool injected = all.failAfter > 0 && --all.failAfter == 0;
     const QByteArray bytes = text.toLocal8Bit() + "\r\n";
     if (injected || slot.output->write(bytes) != bytes.size()) {
@@ -134,15 +144,23 @@ void close(std::int16_t fileNo)
             path);
 }
 
+void discard(std::int16_t fileNo) noexcept
+{
+    if (fileNo < 1 || fileNo > MaxFileNumber)
+        return;
+    Slot& slot = files().numbers[static_cast<std::size_t>(fileNo)];
+    // Never committed: the temporary file goes and the old file stays as it was.
+    if (slot.output)
+        slot.output->cancelWriting();
+    slot.output.reset();
+    slot.input.reset();
+    slot.path.clear();
+}
+
 void closeAll()
 {
-    for (Slot& slot : files().numbers) {
-        if (slot.output)
-            slot.output->cancelWriting();
-        slot.output.reset();
-        slot.input.reset();
-        slot.path.clear();
-    }
+    for (int n = 1; n <= MaxFileNumber; ++n)
+        discard(static_cast<std::int16_t>(n));
 }
 
 QString fromLocal8Bit(std::string_view bytes)
@@ -153,6 +171,8 @@ QString fromLocal8Bit(std::string_view bytes)
 namespace testing {
 
 void failWriteAfter(int writes) { files().failAfter = writes > 0 ? writes : 0; }
+
+void failMemoryAfter(int writes) { files().failMemoryAfter = writes > 0 ? writes : 0; }
 
 }  // namespace testing
 

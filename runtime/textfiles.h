@@ -32,6 +32,9 @@ LineReader& reader(std::int16_t fileNo);
 void printLine(std::int16_t fileNo, const QString& text);
 // Closes the file; for a file open for writing, commits it and reports a failed commit.
 void close(std::int16_t fileNo);
+// Closes the file without committing: a file open for writing is dropped and the old one
+// kept. Frees the number; never fails, also for a number that is not open.
+void discard(std::int16_t fileNo) noexcept;
 // Closes every open file; files open for writing are discarded, their old contents kept.
 void closeAll();
 
@@ -41,6 +44,9 @@ QString fromLocal8Bit(std::string_view bytes);
 namespace testing {
 // Makes the n-th printLine() from now on fail with "Device I/O error"; 0 turns it off.
 void failWriteAfter(int writes);
+// Makes the n-th printLine() from now on throw std::bad_alloc before it writes anything, as
+// running out of memory would: a failure that is not the file's. 0 turns it off.
+void failMemoryAfter(int writes);
 }  // namespace testing
 
 }  // namespace rt

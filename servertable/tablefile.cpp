@@ -6,9 +6,8 @@ namespace table {
 
 namespace {
 
-// Closes a file on the way out of a failed load or save, so a failure never keeps a file
-// number taken. An output file that failed part-way was already cancelled by the write, so
-// this close discards it instead of committing; its own failure would hide the first one.
+// Drops a file on the way out of a failed load or save, so a failure never keeps a file
+// number taken. A save that did not finish, whatever stopped it, must never be committed.
 class CloseOnFailure
 {
 public:
@@ -18,12 +17,8 @@ public:
     }
     ~CloseOnFailure()
     {
-        if (!m_armed)
-            return;
-        try {
-            rt::close(m_fileNo);
-        } catch (const rt::RuntimeError&) {
-        }
+        if (m_armed)
+            rt::discard(m_fileNo);
     }
     CloseOnFailure(const CloseOnFailure&) = delete;
     CloseOnFailure& operator=(const CloseOnFailure&) = delete;

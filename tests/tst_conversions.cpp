@@ -87,6 +87,17 @@ private slots:
         QTest::newRow("one below smallest") << "-32769" << 0 << int(rt::Overflow);
         QTest::newRow("rounds up out of range") << "32767.5" << 0 << int(rt::Overflow);
         QTest::newRow("huge exponent") << "1e400" << 0 << int(rt::Overflow);
+        QTest::newRow("huge exponent on a fraction") << "0.001e312" << 0 << int(rt::Overflow);
+        // Too small for a double is still a valid number: it rounds to zero.
+        QTest::newRow("underflow") << "1e-400" << 0 << 0;
+        QTest::newRow("negative underflow") << "-1e-400" << 0 << 0;
+        QTest::newRow("underflow with digits on both sides") << "123.456e-500" << 0 << 0;
+        QTest::newRow("underflow of a fraction") << ".000001e-399" << 0 << 0;
+        QTest::newRow("underflow, exponent beyond any int") << "7e-99999999999999999999" << 0 << 0;
+        QTest::newRow("overflow, exponent beyond any int")
+            << "7e99999999999999999999" << 0 << int(rt::Overflow);
+        QTest::newRow("zero with a huge exponent") << "0e99999" << 0 << 0;
+        QTest::newRow("below the smallest subnormal") << "2e-324" << 0 << 0;
         QTest::newRow("letters") << "abc" << 0 << int(rt::TypeMismatch);
         QTest::newRow("empty") << "" << 0 << int(rt::TypeMismatch);
         QTest::newRow("blanks only") << "   " << 0 << int(rt::TypeMismatch);

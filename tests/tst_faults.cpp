@@ -356,6 +356,14 @@ void TestFaults::badLogPath_data()
     // A NUL cuts the name the system sees: the log named must not become another file.
     QTest::newRow("a NUL byte in the path, naming another file before it")
         << QStringLiteral("NUL in path") << 52 << QStringLiteral("Bad file name or number") << 0;
+    // Opening a pipe waits for a writer and a device may never end a line: either would
+    // freeze the window, so both are refused like a folder.
+    QTest::newRow("a named pipe, made a file at the 3rd failure")
+        << QStringLiteral("named pipe") << 75 << QStringLiteral("Path/File access error") << 3;
+    QTest::newRow("a named pipe, never fixed")
+        << QStringLiteral("named pipe") << 75 << QStringLiteral("Path/File access error") << 0;
+    QTest::newRow("a device that never ends a line, never fixed")
+        << QStringLiteral("device") << 75 << QStringLiteral("Path/File access error") << 0;
     QTest::newRow("an empty log") << QStringLiteral("empty log") << 0 << QString() << 0;
     // clang-format on
 }
@@ -383,6 +391,16 @@ void TestFaults::badLogPath()
     } else if (kind == QLatin1String("NUL in path")) {
         writeFile(logPath(2), "#2 not the log named\n");
         path = logPath(2) + QChar(0) + QStringLiteral(".old");
+    } else if (kind == QLatin1String("named pipe")) {
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+#else
+        QSKIP("no named pipes in the file system here");
+#endif
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+        if (!QFileInfo::exists(path))
+            QSKIP("no /dev/zero here");
     } else if (kind == QLatin1String("empty log")) {
         writeFile(path, QByteArray());
     }
@@ -400,6 +418,9 @@ void TestFaults::badLogPath()
             return;
         if (kind == QLatin1String("folder"))
             QDir(path).removeRecursively();
+        // Writing into the pipe would wait for a reader: a plain file takes its place.
+        if (kind == QLatin1String("named pipe"))
+            QFile::remove(path);
         if (kind == QLatin1String("missing folder"))
             QDir().mkpath(QFileInfo(path).absolutePath());
         if (kind == QLatin1String("unreadable"))

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -62,7 +63,9 @@ private slots:
     void cleanup()
     {
         rt::testing::failWriteAfter(0);
+        rt::testing::failMemoryAfter(0);
         rt::closeAll();
+        QFile::setPermissions(cfg(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(cfg());
     }
 
@@ -222,6 +225,48 @@ private slots:
         QCOMPARE(readFile(cfg()), old);
         QCOMPARE(rt::freeFile(), std::int16_t(1));
         QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+    }
+
+    void saveStoppedByOtherFailureKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::newRow("first line") << 1;
+        QTest::newRow("middle of the table") << 81;
+        QTest::newRow("last line") << 160;
+    }
+    void saveStoppedByOtherFailureKeepsOldFile()
+    {
+        // Not a failed write: the file itself is fine when the save stops, and still its
+        // first lines must not replace the table.
+        QFETCH(int, failAt);
+        const QByteArray old = tableBytes(QStringLiteral("/old"));
+        writeFile(cfg(), old);
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        rt::testing::failMemoryAfter(failAt);
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, table::save(cfg(), names, logFiles));
+        QCOMPARE(readFile(cfg()), old);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+    }
+
+    void readOnlyTableIsKept()
+    {
+        // The read-only flag holds even for root, who could write the file anyway.
+        const QByteArray old = tableBytes(QStringLiteral("/old"));
+        writeFile(cfg(), old);
+        QVERIFY(QFile::setPermissions(
+            cfg(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        QCOMPARE(
+            errorOf([&] { table::save(cfg(), names, logFiles); }), int(rt::PathFileAccessError));
+        QCOMPARE(readFile(cfg()), old);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+        // It still loads.
+        table::load(cfg(), names, logFiles);
+        QCOMPARE(names(1), QStringLiteral("Server1"));
     }
 
     void saveIntoMissingFolder()

@@ -10,6 +10,10 @@
 #include <functional>
 #include <map>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class TestTextFiles : public QObject
 {
     Q_OBJECT
@@ -33,6 +37,7 @@ private slots:
     void cleanup()
     {
         rt::testing::failWriteAfter(0);
+        rt::testing::failMemoryAfter(0);
         rt::closeAll();
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
@@ -137,6 +142,10 @@ private slots:
         QTest::newRow("a file as folder") << "in.txt/log.txt" << int(rt::PathNotFound);
         QTest::newRow("a folder") << "sub" << int(rt::PathFileAccessError);
         QTest::newRow("empty path") << "" << int(rt::BadFileNameOrNumber);
+#ifdef Q_OS_UNIX
+        // Opening it would wait for a writer for ever.
+        QTest::newRow("a named pipe") << "pipe" << int(rt::PathFileAccessError);
+#endif
     }
     void openInputFails()
     {
@@ -144,6 +153,9 @@ private slots:
         QFETCH(int, error);
         existing();
         QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0644), 0);
+#endif
         const QString where = target.isEmpty() ? QString() : path(target);
         try {
             rt::openInput(1, where);
@@ -172,6 +184,104 @@ private slots:
         QCOMPARE(errorOf([&] { rt::openOutput(1, where); }), error);
         QCOMPARE(rt::freeFile(), std::int16_t(1));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("nofolder"))));
+    }
+
+    void devicesAreNotLogs_data()
+    {
+        QTest::addColumn<QString>("device");
+        // Reading it would never end a line.
+        QTest::newRow("endless zeros") << "/dev/zero";
+        // Empty, but no more a log than the others.
+        QTest::newRow("the null device") << "/dev/null";
+    }
+    void devicesAreNotLogs()
+    {
+        QFETCH(QString, device);
+        if (!QFileInfo::exists(device))
+            QSKIP("no such device here");
+        QCOMPARE(errorOf([&] { rt::openInput(1, device); }), int(rt::PathFileAccessError));
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+    }
+
+    void readOnlyTargetIsKept_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("read-only for everyone") << 0444;
+        QTest::newRow("readable by the owner only") << 0400;
+        QTest::newRow("no permissions at all") << 0;
+    }
+    void readOnlyTargetIsKept()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("POSIX modes");
+#else
+        QFETCH(int, mode);
+        const QString out = path("out.txt");
+        const QByteArray old("old\r\n");
+        writeFile(out, old);
+        QCOMPARE(::chmod(QFile::encodeName(out).constData(), static_cast<mode_t>(mode)), 0);
+        // Also as root, who may write anyway: the flag is the owner's word.
+        QCOMPARE(errorOf([&] { rt::openOutput(1, out); }), int(rt::PathFileAccessError));
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        ::chmod(QFile::encodeName(out).constData(), 0644);
+        QCOMPARE(readFile(out), old);
+        QCOMPARE(folderEntries(), QStringList {"out.txt"});
+#endif
+    }
+
+    void discardKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("openAs");  // 1 input, 2 output, 3 output of a new file
+        QTest::addColumn<int>("lines");   // written before the discard
+        QTest::newRow("output with lines written") << 2 << 3;
+        QTest::newRow("output with nothing written") << 2 << 0;
+        QTest::newRow("new file with lines written") << 3 << 2;
+        QTest::newRow("input") << 1 << 0;
+    }
+    void discardKeepsOldFile()
+    {
+        QFETCH(int, openAs);
+        QFETCH(int, lines);
+        const QString out = path("out.txt");
+        const QByteArray old("old one\r\nold two\r\n");
+        if (openAs != 3)
+            writeFile(out, old);
+        // Another file stays open under its own number.
+        rt::openInput(1, existing());
+        if (openAs == 1)
+            rt::openInput(2, out);
+        else
+            rt::openOutput(2, out);
+        for (int i = 0; i < lines; ++i)
+            rt::printLine(2, QStringLiteral("new"));
+        rt::discard(2);
+        QCOMPARE(rt::freeFile(), std::int16_t(2));
+        if (openAs == 3) {
+            QVERIFY(!QFileInfo::exists(out));
+            QCOMPARE(folderEntries(), QStringList {"in.txt"});
+        } else {
+            QCOMPARE(readFile(out), old);
+            QCOMPARE(folderEntries(), (QStringList {"in.txt", "out.txt"}));
+        }
+        QCOMPARE(errorOf([] { rt::close(2); }), int(rt::BadFileNameOrNumber));
+        QCOMPARE(rt::lineInput(1), QStringLiteral("one"));
+    }
+
+    void discardOfNoFileIsHarmless_data()
+    {
+        QTest::addColumn<int>("fileNo");
+        QTest::newRow("a number never opened") << 7;
+        QTest::newRow("number 0") << 0;
+        QTest::newRow("a negative number") << -1;
+        QTest::newRow("number 256") << 256;
+    }
+    void discardOfNoFileIsHarmless()
+    {
+        QFETCH(int, fileNo);
+        rt::openInput(1, existing());
+        rt::discard(static_cast<std::int16_t>(fileNo));
+        QCOMPARE(rt::freeFile(), std::int16_t(2));
+        QCOMPARE(rt::lineInput(1), QStringLiteral("one"));
     }
 
     void readLines()
