@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int RedIndex[] = {1, 4, 7, 10, 12, 15, 18, 21};
-constexpr int YellowIndex[] = {2, 5, 8, 0, 13, 16, 19, 22};
-constexpr int GreenIndex[] = {3, 6, 9, 11, 14, 17, 20, 23};
-
 constexpr int Red = 0xFF0000;
 constexpr int Green = 0x00FF00;
 constexpr int Yellow = 0xFFFF00;
@@ -23,19 +19,6 @@ constexpr int Black = 0x000000;
 constexpr int White = 0xFFFFFF;
 // A colour no paint uses, so that a control left alone is told from one painted dark.
 constexpr int Untouched = 0x123456;
-
-QList<rt::TextBox*> nameBoxes(const Vessik_Lumbra_& w)
-{
-    return {w.Text1, w.Text2, w.Text3, w.Text4, w.Text5, w.Text6, w.Text7, w.Text8};
-}
-QList<rt::TextBox*> numberBoxes(const Vessik_Lumbra_& w)
-{
-    return {w.Text9, w.Text10, w.Text11, w.Text12, w.Text13, w.Text14, w.Text15, w.Text16};
-}
-QList<rt::CheckBox*> checkBoxes(const Vessik_Lumbra_& w)
-{
-    return {w.Check1, w.Check2, w.Check3, w.Check4, w.Check5, w.Check6, w.Check7, w.Check8};
-}
 
 // Every colour a paint may touch: per slot the name box, the red, yellow and green lamp and
 // the number box, slot by slot.
