@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,32 +70,28 @@ void TestHandlers::quitThroughTheWindow_data()
     // clang-format off
     QTest::addColumn<bool>("menu");
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("ends");
 
-    QTest::newRow("Quit button, yes")      << false << "yes" << true;
-    QTest::newRow("Quit button, no")       << false << "no"  << false;
-    QTest::newRow("File menu Quit, YES")   << true  << "YES" << true;
-    QTest::newRow("File menu Quit, y")     << true  << "y"   << false;
+    QTest::newRow("Quit button, no")       << false << "no";
+    QTest::newRow("File menu Quit, y")     << true  << "y";
     // clang-format on
 }
 
 void TestHandlers::quitThroughTheWindow()
 {
+    // Answers that end the program are tested on the handlers themselves: the fake end unwinds
+    // by an exception, which must not cross Qt's own dispatch.
     QFETCH(bool, menu);
     QFETCH(QString, answer);
-    QFETCH(bool, ends);
 
     m_services->answer(answer);
-    const std::optional<int> status = endStatusOf([&] {
-        if (menu)
-            m_w->Filemnuqt->trigger();
-        else
-            m_w->Quit->click();
-    });
+    if (menu)
+        m_w->Filemnuqt->trigger();
+    else
+        m_w->Quit->click();
     QCOMPARE(m_services->asked.size(), 1);
-    QCOMPARE(status.has_value(), ends);
-    if (ends)
-        QCOMPARE(*status, 0);
+    QCOMPARE(m_services->asked.first().prompt,
+        QStringLiteral("Do you realy want to shut dowm the scanner "));
+    QVERIFY(m_w->isVisible());
 }
 
 void TestHandlers::startButtonRunsOneCycle()
@@ -132,14 +129,24 @@ void TestHandlers::closingWhileIdleClosesTheWindow()
 
 void TestHandlers::closingDuringACycleEndsAtOnce()
 {
+    // The close event is delivered straight to the window, so the fake end's exception
+    // unwinds through the cycle alone.
+    struct Window : Vessik_Lumbra_
+    {
+        using Vessik_Lumbra_::closeEvent;
+        using Vessik_Lumbra_::Vessik_Lumbra_;
+    };
+    Window w(m_dir->path());
+    w.Form_Load();
     int pumpsAtClose = -1;
     m_services->onPump = [&] {
         if (pumpsAtClose < 0 && m_services->pumps >= 3) {
             pumpsAtClose = m_services->pumps;
-            m_w->close();
+            QCloseEvent close;
+            w.closeEvent(&close);
         }
     };
-    const std::optional<int> status = endStatusOf([&] { m_w->Start->click(); });
+    const std::optional<int> status = endStatusOf([&] { w.Start_Click(); });
     QCOMPARE(status, std::optional<int>(0));
     // Nothing ran after the close.
     QCOMPARE(m_services->pumps, pumpsAtClose);
