@@ -57,9 +57,12 @@ void Vessik_Lumbra_::paintSlot(std::int16_t nServr)
     Robot();
 }
 
-void Vessik_Lumbra_::showLine(std::string_view line)
+void Vessik_Lumbra_::showPendingLine(const rt::LineReader& reader)
 {
-    Text19->setText(rt::fromLocal8Bit(line.substr(0, ShowLimit)));
+    if (!m_linePending)
+        return;
+    Text19->setText(rt::fromLocal8Bit(reader.lastLine().substr(0, ShowLimit)));
+    m_linePending = false;
 }
 
 void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
@@ -107,10 +110,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
             // long its handlers take.
             lastPump = services.monotonic();
             retryStep(nServr, [&] {
-                if (m_linePending) {
-                    showLine(reader->lastLine());
-                    m_linePending = false;
-                }
+                showPendingLine(*reader);
                 services.pumpEvents();
             });
             pumpDue = false;
@@ -146,10 +146,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         }
     }
 
-    if (m_linePending) {
-        retryStep(nServr, [&] { showLine(reader->lastLine()); });
-        m_linePending = false;
-    }
+    retryStep(nServr, [&] { showPendingLine(*reader); });
     retryStep(nServr, [&] { paintSlot(nServr); });
     retryStep(nServr, [&] { rt::close(nFileNo(nServr)); });
 }

@@ -17,6 +17,9 @@
 
 class QAction;
 class QMenu;
+namespace rt {
+class LineReader;
+}
 
 // The main window. It owns the whole state of the monitor and every control; its procedures
 // are defined in the folders of their subsystems (monitor/, servertable/, window/).
@@ -228,8 +231,9 @@ private:
     // Runs one step of a scan; a failure is reported by ErrorHandler and the step runs again.
     template <typename Step>
     void retryStep(std::int16_t nServr, Step&& step);
-    // Shows the line last read in the status box, cut to what the box can usefully show.
-    void showLine(std::string_view line);
+    // Shows the line last read in the status box, if it waits to be shown, cut to what the box
+    // can usefully show.
+    void showPendingLine(const rt::LineReader& reader);
 
     QString m_dataFolder;
     bool m_loading = false;                  // Form_Load is running: no change handler may run
