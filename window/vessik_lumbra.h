@@ -5,6 +5,7 @@
 #include "error.h"
 #include "fixedarray.h"
 #include "palette.h"
+#include "scanfacts.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -76,6 +77,9 @@ public:
     void Filemnuqt_Click();
     void HelpmnuAbt_Click();
     void HelpmnuNdx_Click();
+
+    // What the scans of slot n (1 to 8) found out beyond its status; index 0 is unused.
+    std::array<ScanFacts, 9> scanFacts {};
 
     // True while a scan cycle runs (Start_Click has not returned).
     bool cycleRunning() const { return m_cycleRunning; }
