@@ -84,6 +84,11 @@ public:
     // True while a scan cycle runs (Start_Click has not returned).
     bool cycleRunning() const { return m_cycleRunning; }
 
+signals:
+    // scanFacts(n) changed: a scan of slot n ended or reported a failure, or n was assigned.
+    void scanFactsChanged(int n);
+
+public:
     // ---- State, in the order the monitor declares it -------------------------------------
     std::int16_t nStop = 0;
     std::int16_t nSlot = 0;
