@@ -131,8 +131,8 @@ int main(int argc, char* argv[])
 
     const AssignList assignment = parseAssignList(parser.value(options.assign));
     if (!assignment.ok())
-        return refuse(QStringLiteral("--assign %1: %2")
-                          .arg(parser.value(options.assign), assignment.error));
+        return refuse(
+            QStringLiteral("--assign %1: %2").arg(parser.value(options.assign), assignment.error));
 
     Vessik_Lumbra_ window(parser.value(options.dir));
     try {

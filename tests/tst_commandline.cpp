@@ -93,7 +93,8 @@ void TestCommandLine::answersWithoutDisplay()
     QFETCH(QString, expected);
 
     const Run run = runProgram(arguments, false);
-    QVERIFY2(run.exitCode == 0, qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.err));
+    QVERIFY2(
+        run.exitCode == 0, qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.err));
     if (expected.endsWith(QLatin1Char('\n')))
         QCOMPARE(run.out, expected);
     else
@@ -123,11 +124,11 @@ void TestCommandLine::assignList()
     // A window that starts renders itself and ends; a refused list must end before it.
     const QString shot = QDir(m_dir.path()).filePath(QStringLiteral("shot.png"));
     QFile::remove(shot);
-    const Run run = runProgram(
-        {QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--assign"), list,
-            QStringLiteral("--screenshot"), shot},
+    const Run run = runProgram({QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--assign"),
+                                   list, QStringLiteral("--screenshot"), shot},
         true);
-    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.err));
+    QVERIFY2(run.exitCode == exitCode,
+        qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.err));
     QCOMPARE(QFile::exists(shot), exitCode == 0);
     if (!message.isEmpty())
         QVERIFY2(run.err.contains(message), qPrintable(run.err));

@@ -5,11 +5,11 @@
 void assignAtStart(Vessik_Lumbra_& window, const AssignList& list)
 {
     using Handler = void (Vessik_Lumbra_::*)();
-    static constexpr Handler handlers[] = {&Vessik_Lumbra_::VScroll1_Change,
-        &Vessik_Lumbra_::VScroll2_Change, &Vessik_Lumbra_::VScroll3_Change,
-        &Vessik_Lumbra_::VScroll4_Change, &Vessik_Lumbra_::VScroll5_Change,
-        &Vessik_Lumbra_::VScroll6_Change, &Vessik_Lumbra_::VScroll7_Change,
-        &Vessik_Lumbra_::VScroll8_Change};
+    static constexpr Handler handlers[]
+        = {&Vessik_Lumbra_::VScroll1_Change, &Vessik_Lumbra_::VScroll2_Change,
+            &Vessik_Lumbra_::VScroll3_Change, &Vessik_Lumbra_::VScroll4_Change,
+            &Vessik_Lumbra_::VScroll5_Change, &Vessik_Lumbra_::VScroll6_Change,
+            &Vessik_Lumbra_::VScroll7_Change, &Vessik_Lumbra_::VScroll8_Change};
 
     for (int n = 1; n <= 8; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);

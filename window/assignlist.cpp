@@ -33,8 +33,9 @@ AssignList parseAssignList(const QString& text)
 
     const QStringList places = text.split(QLatin1Char(','));
     if (places.size() > Slots) {
-        return refused(
-            QStringLiteral("%1 places given; there are only %2 slots").arg(places.size()).arg(Slots));
+        return refused(QStringLiteral("%1 places given; there are only %2 slots")
+                           .arg(places.size())
+                           .arg(Slots));
     }
     for (int i = 0; i < places.size(); ++i) {
         const QString place = places[i].trimmed();
@@ -44,15 +45,16 @@ AssignList parseAssignList(const QString& text)
         const QStringView digits = QStringView(place).mid(negative ? 1 : 0);
         if (!allDigits(digits)) {
             return refused(QStringLiteral("slot %1: \"%2\" is not a table entry number")
-                    .arg(i + 1)
-                    .arg(place));
+                               .arg(i + 1)
+                               .arg(place));
         }
         // Leading zeros are allowed; a number too long for an int is out of range all the same.
         bool fits = false;
         const int number = digits.toInt(&fits);
         const bool inRange = fits && (negative ? number == 0 : number <= Entries);
         if (!inRange) {
-            return refused(QStringLiteral("slot %1: entry %2 is outside the table's entries 1 to %3")
+            return refused(
+                QStringLiteral("slot %1: entry %2 is outside the table's entries 1 to %3")
                     .arg(i + 1)
                     .arg(place)
                     .arg(Entries));

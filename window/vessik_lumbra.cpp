@@ -1,5 +1,6 @@
 #include "vessik_lumbra.h"
 
+#include "accessibility.h"
 #include "services.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,7 @@ Vessik_Lumbra_::Vessik_Lumbra_(const QString& dataFolder, QWidget* parent)
     createMenus();
     setTabOrder();
     bindHandlers();
+    equipForKeyboardAndReaders(*this);
 }
 
 Vessik_Lumbra_::~Vessik_Lumbra_() = default;
