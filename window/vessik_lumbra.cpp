@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "services.h"
+#include "slotboard.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -15,6 +16,7 @@ Vessik_Lumbra_::Vessik_Lumbra_(const QString& dataFolder, QWidget* parent)
     setTabOrder();
     bindHandlers();
     equipForKeyboardAndReaders(*this);
+    new SlotBoard(*this);
 }
 
 Vessik_Lumbra_::~Vessik_Lumbra_() = default;
