@@ -66,6 +66,7 @@ void TestStampVerdict::verdicts_data()
     QTest::newRow("24-hour time: no M")   << " 3/5/26 10:00:00 job 17 ended"   << true  << 7 << us << Kind::Unreadable << 0 << "3/5/26 10:00:00 job 1";
     QTest::newRow("M of a word, not a time") << " 3/5/26 10:15:23 AM Mike"     << true  << 7 << us << Kind::Unreadable << 0 << "3/5/26 10:15:23 AM Mi";
     QTest::newRow("month 15 under en_US") << " 15/3/26 9:58:00 AM job 17"      << true  << 7 << us << Kind::Unreadable << 0 << "15/3/26 9:58:00 AM ";
+    QTest::newRow("US stamp under the C locale") << " 3/15/26 9:58:00 AM job 17" << true << 7 << "C" << Kind::Unreadable << 0 << "3/15/26 9:58:00 AM ";
     QTest::newRow("US stamp, day-first locale") << " 3/15/26 9:58:00 AM job 17" << true << 7 << "en_GB" << Kind::Unreadable << 0 << "3/15/26 9:58:00 AM ";
     // clang-format on
 }
