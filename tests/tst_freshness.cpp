@@ -1,3 +1,4 @@
+#include "fakeservices.h"
 #include "freshness.h"
 
 #include <QTest>
@@ -123,6 +124,11 @@ private slots:
             << 2;
         QTest::newRow("de: 24-hour has no M")
             << " 05.03.1999 10:15:23 Uhr" << morning << 7 << de << 2;
+
+        // A two-digit year is placed by the clock's year.
+        QTest::newRow("2030: two-digit year is this year")
+            << " 3/5/30 10:15:23 AM ok" << QDateTime(QDate(2030, 3, 5), QTime(10, 19, 40)) << 7
+            << us << 1;
     }
     void freshness()
     {
@@ -131,6 +137,9 @@ private slots:
         QFETCH(int, timeout);
         QFETCH(QString, localeName);
         QFETCH(int, code);
+        // The clock of the services is the one the line is tested against.
+        FakeServices fake;
+        fake.clock = now;
         QCOMPARE(int(freshnessCode(line, now, std::int16_t(timeout), QLocale(localeName))), code);
     }
 
