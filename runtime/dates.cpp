@@ -138,7 +138,8 @@ bool acceptDateSeparator(Scanner& in, const QString& localeSeparator)
 }
 
 // A year of one or two digits lies in the 100 years that end 19 years after the clock's
-// year, so the window moves on with the clock and an unset server clock's 70 stays past.
+// year: the window moves on with the clock, and the "1/1/70" of a server whose clock was
+// never set still lies in the past.
 int fullYear(int year, int digits)
 {
     if (digits > 2)
