@@ -247,6 +247,7 @@ private:
     QString m_dataFolder;
     bool m_loading = false;                  // Form_Load is running: no change handler may run
     bool m_cycleRunning = false;             // Start_Click has not returned
+    bool m_passAsked = false;                // Start pressed again while a stopped pass runs
     int m_handlerDepth = 0;                  // event handlers of the program now running
     std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
     bool m_linePending = false;              // a line read is not yet shown in the status box
