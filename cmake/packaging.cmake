@@ -17,8 +17,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/index2.htm
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vessik-lumbra OPTIONAL)
 
 # Who packages it, named once: the package's Maintainer, the changelog and the copyright file.
-set(VL_PACKAGE_MAINTAINER "Vessik Lumbra maintainers <maintainers@vessik-lumbra.example.org>"
+set(VL_DEFAULT_MAINTAINER "Vessik Lumbra maintainers <maintainers@vessik-lumbra.example.org>")
+set(VL_PACKAGE_MAINTAINER "${VL_DEFAULT_MAINTAINER}"
     CACHE STRING "The maintainer named in the packages")
+# Build folders configured earlier keep the old default, whose localhost address lintian rejects.
+if(VL_PACKAGE_MAINTAINER STREQUAL "Vessik Lumbra maintainers <vessik-lumbra@localhost>")
+  set_property(CACHE VL_PACKAGE_MAINTAINER PROPERTY VALUE "${VL_DEFAULT_MAINTAINER}")
+endif()
 # The AppStream id, in reverse-DNS form as AppStream requires.
 set(VL_APPSTREAM_ID "org.example.vessik_lumbra" CACHE STRING "The AppStream component id")
 # The day of this release, for the changelog, the AppStream release and the man page.
