@@ -55,6 +55,12 @@ void describe(QCommandLineParser& parser, const Options& options)
                        "The data folder holds the server table \"Setup2.cfg\" and the help "
                        "document \"index2.htm\".\nDefault data folder: %1\n(on Windows c:\\Davovi; "
                        "elsewhere $XDG_CONFIG_HOME/davovi, normally ~/.config/davovi)\n\n"
+                       "When the server table does not exist, the program offers to create it\n"
+                       "with 40 entries named \"Server 1\" to \"Server 40\" and no log paths. Fill "
+                       "them\nin with Modify (pick the entry with the scroll bar at the bottom "
+                       "right).\nThe file is plain text: 160 lines ended by CR LF, four per entry\n"
+                       "(\";Log file name\", the log's full path, \";Server Name\", the server "
+                       "name).\n\n"
                        "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8")
             .arg(QDir::toNativeSeparators(defaultDataFolder())));
     parser.addHelpOption();
@@ -104,7 +110,7 @@ int refuse(const QString& message)
 #else
     std::fprintf(stderr, "vessik-lumbra: %s\n", qPrintable(message));
 #endif
-    return 2;
+    return EXIT_FAILURE;
 }
 
 }  // namespace

@@ -16,15 +16,49 @@ qt_add_resources(vessik-lumbra vl_icons
 install(FILES ${PROJECT_SOURCE_DIR}/data/index2.htm
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vessik-lumbra OPTIONAL)
 
+# Who packages it, named once: the package's Maintainer, the changelog and the copyright file.
+set(VL_DEFAULT_MAINTAINER "Vessik Lumbra maintainers <maintainers@vessik-lumbra.example.org>")
+set(VL_PACKAGE_MAINTAINER "${VL_DEFAULT_MAINTAINER}"
+    CACHE STRING "The maintainer named in the packages")
+# Build folders configured earlier keep the old default, whose localhost address lintian rejects.
+if(VL_PACKAGE_MAINTAINER STREQUAL "Vessik Lumbra maintainers <vessik-lumbra@localhost>")
+  set_property(CACHE VL_PACKAGE_MAINTAINER PROPERTY VALUE "${VL_DEFAULT_MAINTAINER}")
+endif()
+# The AppStream id, in reverse-DNS form as AppStream requires.
+set(VL_APPSTREAM_ID "org.example.vessik_lumbra" CACHE STRING "The AppStream component id")
+# The day of this release, for the changelog, the AppStream release and the man page.
+set(VL_RELEASE_DAY "2026-12-22")
+set(VL_RELEASE_DATE "Tue, 22 Dec 2026 00:00:00 +0000")
+
 if(UNIX AND NOT APPLE)
   install(FILES ${VL_PACKAGING_DIR}/vessik-lumbra.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${VL_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # PNG icons for menus and software centres that do not draw SVG; rendered once from the SVG
+  # with rsvg-convert and kept in the tree.
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${VL_PACKAGING_DIR}/icons/hicolor/${size}x${size}/apps/vessik-lumbra.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+
+  set(VL_METAINFO ${PROJECT_BINARY_DIR}/packaging/${VL_APPSTREAM_ID}.metainfo.xml)
+  configure_file(${VL_PACKAGING_DIR}/vessik-lumbra.metainfo.xml ${VL_METAINFO} @ONLY)
+  install(FILES ${VL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  # The Debian documents: a machine-readable copyright file and the changelog, gzipped; and
+  # the one lintian tag that is right for this package, with the reason beside it.
+  set(VL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vessik-lumbra)
+  configure_file(${VL_PACKAGING_DIR}/copyright ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${VL_DOC_DIR})
+  configure_file(${VL_PACKAGING_DIR}/changelog ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+  install(FILES ${VL_PACKAGING_DIR}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vessik-lumbra)
 
   # The man page carries the project's version; Debian keeps man pages gzipped.
   set(VL_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.1)
   configure_file(${VL_PACKAGING_DIR}/vessik-lumbra.1 ${VL_MAN_PAGE} @ONLY)
   find_program(VL_GZIP gzip)
+  set(VL_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog)
   if(VL_GZIP)
     add_custom_command(OUTPUT ${VL_MAN_PAGE}.gz
       COMMAND ${VL_GZIP} -9 -n -c ${VL_MAN_PAGE} > ${VL_MAN_PAGE}.gz
@@ -32,8 +66,15 @@ if(UNIX AND NOT APPLE)
       COMMENT "Compressing the man page")
     add_custom_target(vl_man_page ALL DEPENDS ${VL_MAN_PAGE}.gz)
     install(FILES ${VL_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    add_custom_command(OUTPUT ${VL_CHANGELOG}.gz
+      COMMAND ${VL_GZIP} -9 -n -c ${VL_CHANGELOG} > ${VL_CHANGELOG}.gz
+      DEPENDS ${VL_CHANGELOG}
+      COMMENT "Compressing the changelog")
+    add_custom_target(vl_changelog ALL DEPENDS ${VL_CHANGELOG}.gz)
+    install(FILES ${VL_CHANGELOG}.gz DESTINATION ${VL_DOC_DIR})
   else()
     install(FILES ${VL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${VL_CHANGELOG} DESTINATION ${VL_DOC_DIR})
   endif()
 endif()
 
@@ -73,11 +114,15 @@ set(CPACK_PACKAGE_NAME vessik-lumbra)
 set(CPACK_PACKAGE_VENDOR "Vessik Lumbra")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(VL_PACKAGE_MAINTAINER "Vessik Lumbra maintainers <vessik-lumbra@localhost>"
-    CACHE STRING "The maintainer named in the packages")
 set(CPACK_PACKAGE_CONTACT "${VL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Vessik Lumbra")
 set(CPACK_STRIP_FILES ON)
+if(UNIX AND NOT APPLE)
+  # Strips as Debian's dh_strip does, also dropping the .comment and .note sections.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/packagestrip.cmake)
+  set(CPACK_VL_STRIP "${CMAKE_STRIP}")
+endif()
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
@@ -85,9 +130,10 @@ else()
 endif()
 
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A window with a three-lamp signal for each of eight watched servers: green while\n\
-the server's log shows no marker, yellow after a line beginning with #1, red after one\n\
-beginning with #2, and a red number box when the failure is recent.")
+    "A window with a three-lamp signal for each of eight watched servers:\n\
+green while the server's log shows no marker, yellow after a line\n\
+beginning with #1, red after one beginning with #2, and a red number\n\
+box when the failure is recent.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -97,5 +143,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+# xdg-open opens the guide of Help, Help Index in the desktop's browser.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 
 include(CPack)

@@ -5,6 +5,7 @@
 #include "dates.h"
 #include "error.h"
 #include "memoryfile.h"
+#include "services.h"
 
 #include <QDate>
 #include <QLocale>
@@ -80,8 +81,9 @@ void roundTrip(FuzzedDataProvider& in)
     const Locale& l = locales()[in.ConsumeIntegralInRange<std::size_t>(0, 2)];
     const bool twoDigitYear = in.ConsumeBool();
     const bool isoOrder = in.ConsumeBool();
-    // A two-digit year stands for 1930 to 2029.
-    const int year = twoDigitYear ? 1930 + in.ConsumeIntegralInRange<int>(0, 99)
+    // A two-digit year stands for one of the 100 years that end 19 years after this one.
+    const int firstYear = rt::services().now().date().year() - 80;
+    const int year = twoDigitYear ? firstYear + in.ConsumeIntegralInRange<int>(0, 99)
                                   : in.ConsumeIntegralInRange<int>(1000, 9999);
     const int month = in.ConsumeIntegralInRange<int>(1, 12);
     const int day = in.ConsumeIntegralInRange<int>(1, QDate(year, month, 1).daysInMonth());

@@ -17,10 +17,12 @@ void Vessik_Lumbra_::Start_Click()
     Command1->setEnabled(false);
     nStop = 0;
     Start->setEnabled(false);
-    // Start after Stop while the stopped pass still runs: one cycle at a time, so this only
-    // withdraws the stop request and the running cycle carries on.
-    if (m_cycleRunning)
+    // Start after Stop while the stopped pass still runs: one cycle at a time, so this
+    // withdraws the stop request and asks the running cycle for a whole pass after this one.
+    if (m_cycleRunning) {
+        m_passAsked = true;
         return;
+    }
     const QScopedValueRollback running(m_cycleRunning, true);
     for (int n = 1; n <= 8; ++n)
         slotControls(n).bar->setEnabled(false);
@@ -34,6 +36,7 @@ void Vessik_Lumbra_::Start_Click()
             return;
         }
 
+        m_passAsked = false;
         for (int turn = 1; turn <= 8; ++turn) {
             if (StopProg->value()) {
                 turn = 8;
@@ -50,10 +53,13 @@ void Vessik_Lumbra_::Start_Click()
             wait(PauseSeconds);
         }
 
-        if (nExpire(EndHour) == 1)
+        // The end hour ends the program even when another pass was asked for.
+        if (nExpire(EndHour) == 1) {
             Continious->setValue(0);
+            m_passAsked = false;
+        }
 
-        if (Continious->value() != 1) {
+        if (Continious->value() != 1 && !m_passAsked) {
             Start->setEnabled(true);
             StopProg->setEnabled(false);
             if (nExpire(EndHour) == 1)
@@ -67,6 +73,7 @@ void Vessik_Lumbra_::Start_Click()
 void Vessik_Lumbra_::StopProg_Click()
 {
     nStop = 1;
+    m_passAsked = false;
     StopProg->setEnabled(false);
     Start->setEnabled(true);
     Command1->setEnabled(true);

@@ -1,4 +1,5 @@
 #include "conversions.h"
+#include "firstrun.h"
 #include "vessik_lumbra.h"
 
 #include <QScopedValueRollback>
@@ -8,6 +9,8 @@ void Vessik_Lumbra_::Form_Load()
     // No change handler may run while the scroll bars get their ranges.
     const QScopedValueRollback loading(m_loading, true);
 
+    // A missing table may be made new first; declined, the load fails as it always has.
+    firstrun::offerNewTable(tableFilePath(), installedGuidePath());
     LoadCFG();
 
     nDateTest = 0;

@@ -116,6 +116,18 @@ bool belowOne(QStringView number)
     return power + (negative ? -exponent : exponent) < 0;
 }
 
+// The UTF-16 index just past the given number of characters (code points) counted from the
+// index `from`, or the text's size when it ends sooner. A surrogate pair is one character; a
+// lone surrogate counts as one too.
+qsizetype unitAfter(QStringView text, qsizetype from, qsizetype characters)
+{
+    qsizetype i = from;
+    const qsizetype n = text.size();
+    for (; characters > 0 && i < n; --characters)
+        i += (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    return i;
+}
+
 }  // namespace
 
 QString str(std::int32_t number)
@@ -146,22 +158,29 @@ std::int16_t cint(const QString& text)
     return static_cast<std::int16_t>(rounded);
 }
 
-int len(const QString& text) { return static_cast<int>(text.size()); }
+int len(const QString& text)
+{
+    int characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++characters)
+        i = unitAfter(text, i, 1);
+    return characters;
+}
 
 QString mid(const QString& text, int start, int length)
 {
     if (start < 1)
         invalidArgument();
-    if (start > text.size())
-        return {};
-    return length < 0 ? text.mid(start - 1) : text.mid(start - 1, length);
+    const qsizetype begin = unitAfter(text, 0, start - 1);
+    if (length < 0)
+        return text.mid(begin);
+    return text.mid(begin, unitAfter(text, begin, length) - begin);
 }
 
 QString left(const QString& text, int length)
 {
     if (length < 0)
         invalidArgument();
-    return text.left(length);
+    return text.left(unitAfter(text, 0, length));
 }
 
 QString ucase(const QString& text) { return text.toUpper(); }

@@ -16,7 +16,8 @@ QString plainNumber(std::int32_t number);
 // "Overflow" out of range.
 std::int16_t cint(const QString& text);
 
-// Text functions; positions count from 1.
+// Text functions; lengths and positions count characters (code points, so a character
+// outside the Basic Multilingual Plane is one, not two UTF-16 units) from 1.
 int len(const QString& text);
 // Substring from start (1-based), empty past the end, cut at the end; length < 0: to the end.
 QString mid(const QString& text, int start, int length = -1);

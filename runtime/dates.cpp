@@ -137,11 +137,15 @@ bool acceptDateSeparator(Scanner& in, const QString& localeSeparator)
     return in.accept(localeSeparator) || in.accept(u'/') || in.accept(u'-') || in.accept(u'.');
 }
 
+// A year of one or two digits lies in the 100 years that end 19 years after the clock's
+// year: the window moves on with the clock, and the "1/1/70" of a server whose clock was
+// never set still lies in the past.
 int fullYear(int year, int digits)
 {
     if (digits > 2)
         return year;
-    return year < 30 ? 2000 + year : 1900 + year;
+    const int first = services().now().date().year() - 80;
+    return first + ((year - first) % 100 + 100) % 100;
 }
 
 // A numeric date; false when the text here is no date of the calendar.

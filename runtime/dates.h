@@ -27,9 +27,10 @@ int minuteOf(OleDate value);
 
 // Date and time readings under the locale's day-month-year order and AM/PM texts: numeric
 // dates with "/", "-", "." or the locale's separator (a four-digit first number means
-// year-month-day, two-digit years 00-29 in the 2000s and 30-99 in the 1900s), 12-hour times
-// with a designator and 24-hour times, seconds optional, blanks around allowed. A text may
-// hold a date, a time or both. Anything else fails with "Type mismatch".
+// year-month-day; a two-digit year lies in the 100 years that end 19 years after the year of
+// the services' clock, in 2026 from 1946 to 2045), 12-hour times with a designator and
+// 24-hour times, seconds optional, blanks around allowed. A text may hold a date, a time or
+// both. Anything else fails with "Type mismatch".
 OleDate dateFromText(const QString& text, const QLocale& locale = QLocale());  // the date part
 OleDate timeFromText(const QString& text, const QLocale& locale = QLocale());  // the time part
 

@@ -68,6 +68,15 @@ public:
         box.exec();
     }
 
+    bool question(const QString& text, const QString& title) override
+    {
+        QMessageBox box(QMessageBox::Question, titleOr(title), text,
+            QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        // Closing the box, or Escape, counts as No.
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
     void beep() override { QApplication::beep(); }
 
     void openDocument(QWidget*, const QString& path) override

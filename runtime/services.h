@@ -37,6 +37,8 @@ public:
         const QString& prompt, const QString& title, const QString& defaultText)
         = 0;
     virtual void messageBox(const QString& text, const QString& title) = 0;
+    // A modal question with Yes and No buttons; true only for Yes (No or closing the box: false).
+    virtual bool question(const QString& text, const QString& title) = 0;
 
     virtual void beep() = 0;
     // Asks the desktop to open a document with its associated program.

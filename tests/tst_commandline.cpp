@@ -109,9 +109,9 @@ void TestCommandLine::assignList_data()
     QTest::addColumn<QString>("message");  // a part of standard error; empty: none expected
 
     QTest::newRow("valid list")      << "3,7,,0,12" << 0 << "";
-    QTest::newRow("out of range")    << "3,41"      << 2 << "vessik-lumbra: --assign 3,41: slot 2: entry 41 is outside";
-    QTest::newRow("junk")            << "3,x"       << 2 << "--assign 3,x: slot 2: \"x\" is not a table entry number";
-    QTest::newRow("too many places") << "1,2,3,4,5,6,7,8,9" << 2 << "9 places given; there are only 8 slots";
+    QTest::newRow("out of range")    << "3,41"      << 1 << "vessik-lumbra: --assign 3,41: slot 2: entry 41 is outside";
+    QTest::newRow("junk")            << "3,x"       << 1 << "--assign 3,x: slot 2: \"x\" is not a table entry number";
+    QTest::newRow("too many places") << "1,2,3,4,5,6,7,8,9" << 1 << "9 places given; there are only 8 slots";
     // clang-format on
 }
 

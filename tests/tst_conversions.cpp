@@ -218,6 +218,39 @@ private slots:
         QCOMPARE(rt::ucase(text), upper);
     }
 
+    void countsCharactersNotUnits_data()
+    {
+        // A character outside the Basic Multilingual Plane takes two UTF-16 units.
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("part");      // mid(text, start, count)
+        QTest::addColumn<QString>("leftPart");  // left(text, 2)
+        QTest::newRow("one emoji") << emoji << 1 << 1 << 1 << emoji << emoji;
+        QTest::newRow("emoji before the start")
+            << emoji + "ab" << 3 << 2 << 1 << "a" << emoji + "a";
+        QTest::newRow("emoji inside the part") << "a" + emoji + "bc" << 4 << 2 << 2 << emoji + "b"
+                                               << "a" + emoji;
+        QTest::newRow("past the end counted in characters")
+            << emoji + emoji << 2 << 3 << 1 << "" << emoji + emoji;
+        QTest::newRow("emoji at the end, to the end")
+            << "ab" + emoji << 3 << 3 << -1 << emoji << "ab";
+    }
+    void countsCharactersNotUnits()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, length);
+        QFETCH(int, start);
+        QFETCH(int, count);
+        QFETCH(QString, part);
+        QFETCH(QString, leftPart);
+        QCOMPARE(rt::len(text), length);
+        QCOMPARE(rt::mid(text, start, count), part);
+        QCOMPARE(rt::left(text, 2), leftPart);
+    }
+
     void isDigit_data()
     {
         QTest::addColumn<QString>("text");

@@ -37,7 +37,8 @@ private slots:
     void passEndingBeforeEightPmIsFollowedByAnother();
     void tickChangedInAnEarlierPause_data();
     void tickChangedInAnEarlierPause();
-    void startAfterStopContinuesTheCycle();
+    void startAfterStopGivesAWholePass_data();
+    void startAfterStopGivesAWholePass();
     void waitPumpsUntilTheTimeHasPassed_data();
     void waitPumpsUntilTheTimeHasPassed();
     void nExpire_data();
@@ -387,12 +388,36 @@ void TestCycle::tickChangedInAnEarlierPause()
     QCOMPARE(w().slotControls(changed).busy->backColour(), Black);
 }
 
-void TestCycle::startAfterStopContinuesTheCycle()
+void TestCycle::startAfterStopGivesAWholePass_data()
 {
+    // clang-format off
+    QTest::addColumn<bool>("continious");
+    QTest::addColumn<int>("slot");       // Stop, then Start, in this slot's turn
+    QTest::addColumn<bool>("inPause");   // in the pause after its scan, not during it
+    QTest::addColumn<QList<bool>>("barsAfter");
+
+    QTest::newRow("Continious ticked, in slot 3's scan: the cycle goes on")
+        << true << 3 << false << AllEnabled;
+    QTest::newRow("Continious unticked, in slot 3's scan: a whole pass follows")
+        << false << 3 << false << AllDisabled;
+    QTest::newRow("Continious unticked, in slot 8's pause: a whole pass follows")
+        << false << 8 << true << AllDisabled;
+    // clang-format on
+}
+
+void TestCycle::startAfterStopGivesAWholePass()
+{
+    QFETCH(bool, continious);
+    QFETCH(int, slot);
+    QFETCH(bool, inPause);
+    QFETCH(QList<bool>, barsAfter);
+
+    w().Continious->setValue(continious ? 1 : 0);
     int restarts = 0;
     double nestedStartTook = -1;
     watch([&] {
-        if (restarts == 0 && busySlot() == 3) {
+        if (restarts == 0 && !m_scanned.isEmpty() && m_scanned.last() == slot
+            && busySlot() == (inPause ? 0 : slot)) {
             ++restarts;
             w().StopProg_Click();
             const double before = m_fake->mono;
@@ -407,7 +432,7 @@ void TestCycle::startAfterStopContinuesTheCycle()
             QCOMPARE(barsEnabled(), AllDisabled);
             QVERIFY(w().cycleRunning());
         } else if (restarts == 1 && m_scanned.size() == 10 && w().nStop == 0) {
-            // In the next pass: stop for good.
+            // In the next pass: stop for good; that pass still runs to its end.
             w().StopProg_Click();
         }
     });
@@ -415,12 +440,14 @@ void TestCycle::startAfterStopContinuesTheCycle()
     QCOMPARE(start(), -1);
 
     QCOMPARE(nestedStartTook, 0.0);
-    // The withdrawn stop let the pass be followed by another; slot 1 is not scanned inside
-    // slot 3's scan.
+    // The running pass ended, then a whole pass from slot 1 ran; no slot is scanned inside
+    // another's scan.
     QCOMPARE(m_scanned, OnePass + OnePass);
     QVERIFY(!m_twoBusy);
-    QCOMPARE(barsEnabled(), AllEnabled);
+    QCOMPARE(barsEnabled(), barsAfter);
     QVERIFY(w().Start->isEnabled());
+    QVERIFY(!w().StopProg->isEnabled());
+    QVERIFY(w().Command1->isEnabled());
     QVERIFY(!w().cycleRunning());
 }
 

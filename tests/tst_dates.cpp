@@ -145,8 +145,6 @@ private slots:
 
         QTest::newRow("two-digit year 29 in the 2000s")
             << us << "3/5/29" << QDate(2029, 3, 5) << -1;
-        QTest::newRow("two-digit year 30 in the 1900s")
-            << us << "3/5/30" << QDate(1930, 3, 5) << -1;
         QTest::newRow("two-digit year 00") << us << "3/5/00" << QDate(2000, 3, 5) << -1;
         QTest::newRow("four-digit year kept") << us << "3/5/2029" << QDate(2029, 3, 5) << -1;
 
@@ -167,9 +165,40 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QDate, date);
         QFETCH(int, seconds);
+        // Two-digit years are placed by the clock's year: 2026 here.
+        FakeServices fake;
         const QLocale loc = locale(localeName);
         QCOMPARE(rt::dateFromText(text, loc), date.isNull() ? 0.0 : double(rt::dayNumber(date)));
         QCOMPARE(secondsOf(rt::timeFromText(text, loc)), seconds < 0 ? 0 : seconds);
+    }
+
+    void twoDigitYears_data()
+    {
+        // A two-digit year lies in the 100 years that end 19 years after the clock's year.
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("2026: 30 is 2030") << QDate(2026, 3, 5) << "3/5/30" << QDate(2030, 3, 5);
+        QTest::newRow("2026: 45 is 2045, the last year")
+            << QDate(2026, 3, 5) << "3/5/45" << QDate(2045, 3, 5);
+        QTest::newRow("2030: 30 is this year")
+            << QDate(2030, 3, 5) << "3/5/30" << QDate(2030, 3, 5);
+        QTest::newRow("2030: 49 is 2049") << QDate(2030, 3, 5) << "3/5/49" << QDate(2049, 3, 5);
+        QTest::newRow("1999: 19 is 1919, the first year")
+            << QDate(1999, 3, 5) << "3/5/19" << QDate(1919, 3, 5);
+        QTest::newRow("2090: 09 is 2109, the last year")
+            << QDate(2090, 3, 5) << "3/5/09" << QDate(2109, 3, 5);
+        QTest::newRow("new year 2027 moves 46 to 2046")
+            << QDate(2027, 1, 1) << "1/1/46" << QDate(2046, 1, 1);
+    }
+    void twoDigitYears()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        FakeServices fake;
+        fake.clock = QDateTime(today, QTime(0, 0));
+        QCOMPARE(rt::dateFromText(text, locale("en_US")), double(rt::dayNumber(date)));
     }
 
     void rejected_data()

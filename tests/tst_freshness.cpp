@@ -1,3 +1,4 @@
+#include "fakeservices.h"
 #include "freshness.h"
 
 #include <QTest>
@@ -123,6 +124,11 @@ private slots:
             << 2;
         QTest::newRow("de: 24-hour has no M")
             << " 05.03.1999 10:15:23 Uhr" << morning << 7 << de << 2;
+
+        // A two-digit year is placed by the clock's year.
+        QTest::newRow("2030: two-digit year is this year")
+            << " 3/5/30 10:15:23 AM ok" << QDateTime(QDate(2030, 3, 5), QTime(10, 19, 40)) << 7
+            << us << 1;
     }
     void freshness()
     {
@@ -131,7 +137,32 @@ private slots:
         QFETCH(int, timeout);
         QFETCH(QString, localeName);
         QFETCH(int, code);
+        // The clock of the services is the one the line is tested against.
+        FakeServices fake;
+        fake.clock = now;
         QCOMPARE(int(freshnessCode(line, now, std::int16_t(timeout), QLocale(localeName))), code);
+    }
+
+    void positionsCountCharacters_data()
+    {
+        // An emoji is one character, though it takes two UTF-16 units.
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("code");
+        QTest::newRow("emoji first, digit at 2") << emoji + LineA.mid(1) << at(5, 10, 19, 40) << 1;
+        QTest::newRow("emoji first, M at 18 ends the line")
+            << emoji + LineB.mid(1) << at(5, 13, 10, 23) << 1;
+        // The emoji stands at 21, so the word's capital M is at 22 and decides.
+        QTest::newRow("emoji before a later M")
+            << " 3/5/99 10:15:23 AM " + emoji + "Mike" << at(5, 10, 19, 40) << 2;
+    }
+    void positionsCountCharacters()
+    {
+        QFETCH(QString, line);
+        QFETCH(QDateTime, now);
+        QFETCH(int, code);
+        QCOMPARE(int(freshnessCode(line, now, 7, QLocale(QStringLiteral("en_US")))), code);
     }
 };
 

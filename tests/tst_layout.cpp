@@ -1,5 +1,4 @@
 #include "fakeservices.h"
-#include "twips.h"
 #include "vessik_lumbra.h"
 
 #include <QMenu>
@@ -7,15 +6,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
 
+// The expected pixels, worked out here rather than through the window's own conversion: 15
+// twips make a pixel, and every value goes to the nearest one.
+int pixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 QRect twips(int left, int top, int width, int height)
 {
-    return rt::twipsRect(left, top, width, height);
+    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
 }
-QPoint twipsPoint(int x, int y) { return QPoint(rt::px(x), rt::px(y)); }
+QPoint twipsPoint(int x, int y) { return QPoint(pixels(x), pixels(y)); }
 
 // The text a control shows, whatever its kind.
 QString shownText(const QWidget* w)

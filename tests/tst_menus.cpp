@@ -162,19 +162,32 @@ void TestMenus::helpIndexOpensTheGuide_data()
 {
     // clang-format off
     QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("installed");  // the guide lies in the install's share folder
 
-    QTest::newRow("guide in the data folder") << true;
-    QTest::newRow("guide missing") << false;
+    QTest::newRow("guide in the data folder") << true << false;
+    QTest::newRow("guide missing") << false << false;
+    QTest::newRow("guide in both places") << true << true;
+    QTest::newRow("only the installed guide") << false << true;
     // clang-format on
 }
 
 void TestMenus::helpIndexOpensTheGuide()
 {
     QFETCH(bool, present);
+    QFETCH(bool, installed);
 
-    const QString guide = QDir(m_dir->path()).filePath(QStringLiteral("index2.htm"));
+    const QString own = QDir(m_dir->path()).filePath(QStringLiteral("index2.htm"));
     if (present)
-        writeFile(guide, "<html><body>guide</body></html>\r\n");
+        writeFile(own, "<html><body>guide</body></html>\r\n");
+    const QString share = QDir(m_dir->path()).filePath(QStringLiteral("share/vessik-lumbra"));
+    const QString shipped = QDir(share).filePath(QStringLiteral("index2.htm"));
+    if (installed) {
+        QVERIFY(QDir().mkpath(share));
+        writeFile(shipped, "<html><body>shipped guide</body></html>\r\n");
+    }
+    m_w->setInstalledGuideFolder(share);
+    // The data folder's own guide wins; without it the shipped one opens, silently.
+    const QString guide = !present && installed ? shipped : own;
 
     try {
         m_w->HelpmnuNdx_Click();

@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,9 @@ private slots:
     void noChangeHandlerRunsDuringStartUp();
     void badTableFileEndsStartUp_data();
     void badTableFileEndsStartUp();
+    void newTableOnFirstRunOpensTheWindow();
+    void declinedOrFailedFirstRunEndsStartUp_data();
+    void declinedOrFailedFirstRunEndsStartUp();
 
 private:
     std::unique_ptr<FakeServices> m_services;
@@ -301,6 +305,106 @@ void TestStartup::badTableFileEndsStartUp()
     QCOMPARE(w.VScroll2->minimum(), 0);
     QCOMPARE(w.sSlotName(1), QString());
     QVERIFY(services.messages.isEmpty());
+}
+
+void TestStartup::newTableOnFirstRunOpensTheWindow()
+{
+    FakeServices services;
+    QTemporaryDir dir;
+    const QString installed = QDir(dir.path()).filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(installed));
+    writeFile(QDir(installed).filePath(QStringLiteral("index2.htm")), "<html>guide</html>\r\n");
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("config/davovi"));
+    const QString path = QDir(folder).filePath(QStringLiteral("Setup2.cfg"));
+
+    services.reply(true);
+    Vessik_Lumbra_ w(folder);
+    w.setInstalledGuideFolder(installed);
+    w.Form_Load();
+
+    QCOMPARE(services.questions.size(), 1);
+    QVERIFY(services.questions[0].contains(QDir::toNativeSeparators(path)));
+    QVERIFY(services.messages.isEmpty());
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("index2.htm"))));
+
+    // The table was loaded: placeholder names, no log paths.
+    for (int i = 1; i <= 40; ++i) {
+        QCOMPARE(w.sServerName(i), QStringLiteral("Server %1").arg(i));
+        QCOMPARE(w.sLogFile(i), QString());
+    }
+    // And the rest of start-up ran: the window is in its start state.
+    for (int n = 1; n <= 8; ++n) {
+        QCOMPARE(nameBoxes(w)[n - 1]->text(), QStringLiteral("Server  %1").arg(n));
+        QVERIFY(!nameBoxes(w)[n - 1]->isEnabled());
+        QCOMPARE(checkBoxes(w)[n - 1]->value(), 1);
+        QCOMPARE(slotBars(w)[n - 1]->maximum(), 40);
+        QCOMPARE(slotBars(w)[n - 1]->value(), n);
+        QCOMPARE(busyMarks(w)[n - 1]->backColour(), 0);
+    }
+    QCOMPARE(w.nTimeout, std::int16_t(7));
+    QCOMPARE(w.nMaxErrors, std::int16_t(300));
+    QVERIFY(w.Start->isEnabled());
+    QVERIFY(!w.StopProg->isEnabled());
+
+    // Picking an entry gives the slot its placeholder name; the next start asks nothing.
+    w.VScroll1->setValue(2);
+    QCOMPARE(w.Text1->text(), QStringLiteral("Server 2"));
+    Vessik_Lumbra_ again(folder);
+    again.Form_Load();
+    QCOMPARE(services.questions.size(), 1);
+    QCOMPARE(again.sServerName(40), QStringLiteral("Server 40"));
+}
+
+void TestStartup::declinedOrFailedFirstRunEndsStartUp_data()
+{
+    // clang-format off
+    QTest::addColumn<int>("reply");  // 1 Yes, 0 No, -1 the box is closed
+    QTest::addColumn<bool>("folderBlocked");  // a file stands where the data folder should be
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("No") << 0 << false << int(rt::PathNotFound);
+    QTest::newRow("box closed") << -1 << false << int(rt::PathNotFound);
+    QTest::newRow("Yes, folder cannot be made") << 1 << true << int(rt::PathFileAccessError);
+    // clang-format on
+}
+
+void TestStartup::declinedOrFailedFirstRunEndsStartUp()
+{
+    QFETCH(int, reply);
+    QFETCH(bool, folderBlocked);
+    QFETCH(int, number);
+
+    FakeServices services;
+    if (reply >= 0)
+        services.reply(reply == 1);
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("davovi"));
+    if (folderBlocked)
+        writeFile(folder, "in the way\r\n");
+    const QString path = QDir(folder).filePath(QStringLiteral("Setup2.cfg"));
+
+    // The failure passes out of start-up, whose caller shows its message and ends the program
+    // with status 1, as for any table that cannot be loaded.
+    Vessik_Lumbra_ w(folder);
+    bool failed = false;
+    try {
+        w.Form_Load();
+    } catch (const rt::RuntimeError& error) {
+        failed = true;
+        QCOMPARE(error.number(), number);
+        const QString named = folderBlocked ? QDir::toNativeSeparators(folder) : path;
+        QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+    }
+    QVERIFY(failed);
+    QCOMPARE(services.questions.size(), 1);
+    QVERIFY(services.messages.isEmpty());
+
+    // Nothing was written and the window never reached its start state.
+    QCOMPARE(QFileInfo(folder).isDir(), false);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(w.nTimeout, std::int16_t(0));
+    QCOMPARE(w.sSlotName(1), QString());
+    QCOMPARE(w.VScroll2->minimum(), 0);
 }
 
 QTEST_MAIN(TestStartup)

@@ -5,11 +5,27 @@
 #include "slotboard.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The install puts the program in bin/ and the guide in share/vessik-lumbra/ of one prefix.
+QString guideFolderBesideProgram()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../share/vessik-lumbra"));
+}
+
+}  // namespace
 
 Vessik_Lumbra_::Vessik_Lumbra_(const QString& dataFolder, QWidget* parent)
     : QMainWindow(parent)
     , m_dataFolder(dataFolder)
+    , m_guideFolder(guideFolderBesideProgram())
 {
     createControls();
     createMenus();
@@ -28,7 +44,18 @@ QString Vessik_Lumbra_::tableFilePath() const
 
 QString Vessik_Lumbra_::helpDocumentPath() const
 {
-    return QDir(m_dataFolder).filePath(QStringLiteral("index2.htm"));
+    const QString own = QDir(m_dataFolder).filePath(QStringLiteral("index2.htm"));
+    if (QFileInfo::exists(own))
+        return own;
+    const QString installed = installedGuidePath();
+    return QFileInfo::exists(installed) ? installed : own;
+}
+
+QString Vessik_Lumbra_::installedGuidePath() const
+{
+    if (m_guideFolder.isEmpty())
+        return {};
+    return QDir(m_guideFolder).filePath(QStringLiteral("index2.htm"));
 }
 
 void Vessik_Lumbra_::closeEvent(QCloseEvent* event)

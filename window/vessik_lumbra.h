@@ -35,7 +35,11 @@ public:
     ~Vessik_Lumbra_() override;
 
     QString tableFilePath() const;
+    // The guide in the data folder, or the installed guide when the data folder has none.
     QString helpDocumentPath() const;
+    // The guide as installed: share/vessik-lumbra of the prefix the program runs from.
+    QString installedGuidePath() const;
+    void setInstalledGuideFolder(const QString& folder) { m_guideFolder = folder; }
 
     // Start-up: reads the table and puts every control into its start state.
     void Form_Load();
@@ -245,8 +249,10 @@ private:
     void showPendingLine(const rt::LineReader& reader);
 
     QString m_dataFolder;
+    QString m_guideFolder;                   // where the installed guide lies
     bool m_loading = false;                  // Form_Load is running: no change handler may run
     bool m_cycleRunning = false;             // Start_Click has not returned
+    bool m_passAsked = false;                // Start pressed again while a stopped pass runs
     int m_handlerDepth = 0;                  // event handlers of the program now running
     std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
     bool m_linePending = false;              // a line read is not yet shown in the status box

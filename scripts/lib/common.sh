@@ -32,8 +32,9 @@ build_project() {
 }
 
 # For scripts/package: dpkg-shlibdeps (dpkg-dev) and file for CPack's .deb, the SVG plugin that
-# draws the window icon, desktop-file-validate and groff to check the man page.
-PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base)
+# draws the window icon, desktop-file-validate and groff to check the man page, lintian for the
+# package as a whole and appstreamcli (appstream) for its AppStream metainfo.
+PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base lintian appstream)
 # For scripts/check-windows: Debian's cross compiler for 64-bit Windows (the win32 thread model
 # only, half the size of g++-mingw-w64-x86-64, which installs both).
 WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64-win32)

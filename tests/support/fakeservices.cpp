@@ -62,6 +62,17 @@ void FakeServices::messageBox(const QString& text, const QString& title)
     messageTitles.append(title);
 }
 
+bool FakeServices::question(const QString& text, const QString& title)
+{
+    questions.append(text);
+    questionTitles.append(title);
+    if (replies.empty())
+        return false;
+    const bool yes = replies.front();
+    replies.pop_front();
+    return yes;
+}
+
 void FakeServices::openDocument(QWidget*, const QString& path) { opened.append(path); }
 
 void FakeServices::end(int exitStatus)

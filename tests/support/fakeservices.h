@@ -51,6 +51,10 @@ public:
     QList<Asked> asked;
     QStringList messages;  // texts of message boxes shown
     QStringList messageTitles;
+    std::deque<bool> replies;  // next Yes/No answers, true for Yes; an empty queue closes the box
+    void reply(bool yes) { replies.push_back(yes); }
+    QStringList questions;  // texts of the questions asked
+    QStringList questionTitles;
 
     int beeps = 0;
     QStringList opened;  // documents asked to be opened
@@ -64,6 +68,7 @@ public:
     rt::InputAnswer inputBox(
         const QString& prompt, const QString& title, const QString& defaultText) override;
     void messageBox(const QString& text, const QString& title) override;
+    bool question(const QString& text, const QString& title) override;
     void beep() override { ++beeps; }
     void openDocument(QWidget* owner, const QString& path) override;
     [[noreturn]] void end(int exitStatus) override;

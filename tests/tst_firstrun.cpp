@@ -1,0 +1,207 @@
+#include "error.h"
+#include "fakeservices.h"
+#include "firstrun.h"
+#include "fixtures.h"
+#include "tablefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using Prepare = std::function<void(const QString& tablePath)>;
+Q_DECLARE_METATYPE(Prepare)
+Q_DECLARE_METATYPE(firstrun::Outcome)
+
+namespace {
+
+const QByteArray Guide = "<html><body>the operator's guide</body></html>\r\n";
+
+// The exact file of a new table: placeholder names, empty paths.
+QByteArray newTableBytes()
+{
+    QByteArray out;
+    for (int i = 1; i <= table::Entries; ++i)
+        out += ";Log file name\r\n\r\n;Server Name\r\n" + firstrun::placeholderName(i).toLatin1()
+            + "\r\n";
+    return out;
+}
+
+}  // namespace
+
+class TestFirstRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void presentFileIsNeverOffered_data();
+    void presentFileIsNeverOffered();
+    void yesWritesATableThatLoads_data();
+    void yesWritesATableThatLoads();
+    void yesKeepsAGuideAlreadyThere();
+    void declineWritesNothing_data();
+    void declineWritesNothing();
+    void folderThatCannotBeMadeFails();
+
+private:
+    std::unique_ptr<FakeServices> m_services;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+    QString installedGuide() const { return path(QStringLiteral("share/vessik-lumbra/index2.htm")); }
+};
+
+void TestFirstRun::init()
+{
+    m_services = std::make_unique<FakeServices>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(QFileInfo(installedGuide()).path()));
+    writeFile(installedGuide(), Guide);
+}
+
+void TestFirstRun::cleanup()
+{
+    m_dir.reset();
+    m_services.reset();
+}
+
+void TestFirstRun::presentFileIsNeverOffered_data()
+{
+    // clang-format off
+    QTest::addColumn<Prepare>("prepare");
+
+    QTest::newRow("complete table") << Prepare([](const QString& p) { writeFile(p, tableBytes(QStringLiteral("/logs"))); });
+    QTest::newRow("short table") << Prepare([](const QString& p) { writeFile(p, ";Log file name\r\n/a.log\r\n"); });
+    QTest::newRow("empty file") << Prepare([](const QString& p) { writeFile(p, QByteArray()); });
+    // A folder where the file should be cannot be read as a table; that stays the load's failure.
+    QTest::newRow("a folder in its place") << Prepare([](const QString& p) { QDir().mkpath(p); });
+    // clang-format on
+}
+
+void TestFirstRun::presentFileIsNeverOffered()
+{
+    QFETCH(Prepare, prepare);
+
+    const QString table = path(QStringLiteral("data/Setup2.cfg"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("data"))));
+    prepare(table);
+    const QByteArray before = readFile(table);
+    m_services->reply(true);
+
+    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::TableFound);
+    QVERIFY(m_services->questions.isEmpty());
+    QCOMPARE(readFile(table), before);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("data/index2.htm"))));
+}
+
+void TestFirstRun::yesWritesATableThatLoads_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("guideInstalled");
+
+    QTest::newRow("folder there") << QStringLiteral(".") << true;
+    QTest::newRow("folder missing") << QStringLiteral("davovi") << true;
+    QTest::newRow("two levels missing") << QStringLiteral("config/davovi") << true;
+    QTest::newRow("no installed guide") << QStringLiteral("davovi") << false;
+    // clang-format on
+}
+
+void TestFirstRun::yesWritesATableThatLoads()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, guideInstalled);
+
+    if (!guideInstalled)
+        QVERIFY(QFile::remove(installedGuide()));
+    const QString dataFolder = QDir::cleanPath(path(folder));
+    const QString table = QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg"));
+    m_services->reply(true);
+
+    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::Created);
+
+    // One question, naming the file the program looks for.
+    QCOMPARE(m_services->questions.size(), 1);
+    QVERIFY2(m_services->questions[0].contains(QDir::toNativeSeparators(table)),
+        qPrintable(m_services->questions[0]));
+    QVERIFY(m_services->messages.isEmpty());
+
+    QCOMPARE(readFile(table), newTableBytes());
+    table::Texts names, logs;
+    table::load(table, names, logs);
+    for (int i = 1; i <= table::Entries; ++i) {
+        QVERIFY(!names(i).isEmpty());
+        QCOMPARE(logs(i), QString());
+    }
+    QCOMPARE(names(1), QStringLiteral("Server 1"));
+    QCOMPARE(names(40), QStringLiteral("Server 40"));
+
+    const QString guideCopy = QDir(dataFolder).filePath(QStringLiteral("index2.htm"));
+    QCOMPARE(QFileInfo::exists(guideCopy), guideInstalled);
+    if (guideInstalled)
+        QCOMPARE(readFile(guideCopy), Guide);
+}
+
+void TestFirstRun::yesKeepsAGuideAlreadyThere()
+{
+    const QString table = path(QStringLiteral("Setup2.cfg"));
+    const QString own = path(QStringLiteral("index2.htm"));
+    writeFile(own, "the operator's own notes\r\n");
+    m_services->reply(true);
+
+    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::Created);
+    QCOMPARE(readFile(own), QByteArray("the operator's own notes\r\n"));
+}
+
+void TestFirstRun::declineWritesNothing_data()
+{
+    // clang-format off
+    QTest::addColumn<bool>("closeTheBox");  // otherwise No
+
+    QTest::newRow("No") << false;
+    QTest::newRow("box closed") << true;
+    // clang-format on
+}
+
+void TestFirstRun::declineWritesNothing()
+{
+    QFETCH(bool, closeTheBox);
+
+    if (!closeTheBox)
+        m_services->reply(false);
+    const QString table = path(QStringLiteral("davovi/Setup2.cfg"));
+
+    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::Declined);
+    QCOMPARE(m_services->questions.size(), 1);
+    QVERIFY(m_services->messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("davovi"))));
+}
+
+void TestFirstRun::folderThatCannotBeMadeFails()
+{
+    // A file stands where the folder should be: no folder can be made, whoever runs the test.
+    writeFile(path(QStringLiteral("davovi")), "not a folder\r\n");
+    const QString table = path(QStringLiteral("davovi/sub/Setup2.cfg"));
+    m_services->reply(true);
+
+    bool failed = false;
+    try {
+        firstrun::offerNewTable(table, installedGuide());
+    } catch (const rt::RuntimeError& error) {
+        failed = true;
+        QCOMPARE(error.number(), int(rt::PathFileAccessError));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path(QStringLiteral("davovi/sub")))),
+            qPrintable(error.message()));
+    }
+    QVERIFY(failed);
+    QCOMPARE(readFile(path(QStringLiteral("davovi"))), QByteArray("not a folder\r\n"));
+    QVERIFY(!QFileInfo::exists(table));
+}
+
+QTEST_MAIN(TestFirstRun)
+#include "tst_firstrun.moc"
