@@ -86,7 +86,7 @@ private slots:
     void explainsTheLastScan();
     void followsAssignmentAndTicking();
     void signMovesNothing();
-    void lampTooltipsShowOverTheLamps();
+    void tooltipsShowOverLampsAndDisabledBoxes();
     void quotesCutAtACharacter_data();
     void quotesCutAtACharacter();
 
@@ -271,7 +271,7 @@ void TestBoard::signMovesNothing()
     }
 }
 
-void TestBoard::lampTooltipsShowOverTheLamps()
+void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()
 {
     Vessik_Lumbra_& w = *m_w;
     w.show();
@@ -289,6 +289,16 @@ void TestBoard::lampTooltipsShowOverTheLamps()
     QVERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), lamp->toolTip());
     QVERIFY(QToolTip::text().contains(QLatin1String("#1 warning on delta")));
+    QToolTip::hideText();
+
+    // The number box is disabled, and shows its tooltip all the same.
+    rt::TextBox* number = w.slotControls(4).number;
+    QVERIFY(!number->isEnabled());
+    const QPoint middle = number->rect().center();
+    QHelpEvent onNumber(QEvent::ToolTip, middle, number->mapToGlobal(middle));
+    QApplication::sendEvent(number, &onNumber);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), number->toolTip());
     QToolTip::hideText();
 }
 
