@@ -1,3 +1,5 @@
+#include "assignatstart.h"
+#include "assignlist.h"
 #include "error.h"
 #include "services.h"
 #include "vessik_lumbra.h"
@@ -8,6 +10,8 @@
 #include <QIcon>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -22,17 +26,30 @@ QString defaultDataFolder()
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+void nameProgram()
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vessik-lumbra"));
-    QApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
+    QCoreApplication::setApplicationName(QStringLiteral("vessik-lumbra"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
+}
 
-    QCommandLineParser parser;
+// The program's own options; help and version come with the parser.
+struct Options
+{
+    QCommandLineOption dir {QStringList {QStringLiteral("d"), QStringLiteral("dir")},
+        QStringLiteral("Use FOLDER as the data folder."), QStringLiteral("FOLDER"),
+        defaultDataFolder()};
+    QCommandLineOption screenshot {QStringLiteral("screenshot"),
+        QStringLiteral("Render the window at start-up to the PNG file FILE, then quit."),
+        QStringLiteral("FILE")};
+    QCommandLineOption assign {QStringLiteral("assign"),
+        QStringLiteral("Give the slots table entries at start, slot 1 first: up to eight entry "
+                       "numbers 1 to 40, separated by commas (for example 3,7,12); 0 or an "
+                       "empty place leaves a slot unassigned."),
+        QStringLiteral("LIST")};
+};
+
+void describe(QCommandLineParser& parser, const Options& options)
+{
     parser.setApplicationDescription(
         QStringLiteral("Vessik Lumbra watches the plain-text logs of up to eight servers.\n\n"
                        "The data folder holds the server table \"Setup2.cfg\" and the help "
@@ -43,23 +60,90 @@ int main(int argc, char* argv[])
                        "them\nin with Modify (pick the entry with the scroll bar at the bottom "
                        "right).\nThe file is plain text: 160 lines ended by CR LF, four per entry\n"
                        "(\";Log file name\", the log's full path, \";Server Name\", the server "
-                       "name).")
+                       "name).\n\n"
+                       "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8")
             .arg(QDir::toNativeSeparators(defaultDataFolder())));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dirOption(QStringList {QStringLiteral("d"), QStringLiteral("dir")},
-        QStringLiteral("Use FOLDER as the data folder."), QStringLiteral("FOLDER"),
-        defaultDataFolder());
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-        QStringLiteral("Render the window at start-up to the PNG file FILE, then quit."),
-        QStringLiteral("FILE"));
-    parser.addOption(dirOption);
-    parser.addOption(screenshotOption);
-    parser.process(app);
+    parser.addOption(options.dir);
+    parser.addOption(options.screenshot);
+    parser.addOption(options.assign);
+}
 
-    Vessik_Lumbra_ window(parser.value(dirOption));
+#ifndef _WIN32
+// Answers --help and --version without a window platform, so that they work with no display
+// at all (over ssh, in scripts, in package checks); returns when neither is asked for. Qt's own
+// options (-platform, -style) are unknown here: read as long options they are passed over and
+// cannot be taken for -h or -v. True when --help-all is left to the window application, started
+// offscreen.
+bool answerWithoutDisplay(int& argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const Options options;
+    describe(parser, options);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's window options are listed only by a window application; offscreen needs no
+        // display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    if (!parser.isSet(QStringLiteral("version")) && !parser.isSet(QStringLiteral("help")))
+        return false;
+    QCoreApplication core(argc, argv);
+    nameProgram();
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    parser.showHelp(EXIT_SUCCESS);
+}
+#endif
+
+// Refuses the command line before any window opens; a Windows program has no standard error.
+int refuse(const QString& message)
+{
+#ifdef _WIN32
+    rt::services().messageBox(message, QString());
+#else
+    std::fprintf(stderr, "vessik-lumbra: %s\n", qPrintable(message));
+#endif
+    return EXIT_FAILURE;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+#ifndef _WIN32
+    const bool helpOnly = answerWithoutDisplay(argc, argv);
+#else
+    const bool helpOnly = false;
+#endif
+    QApplication app(argc, argv);
+    nameProgram();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
+
+    QCommandLineParser parser;
+    const Options options;
+    describe(parser, options);
+    parser.process(app);
+    // Started offscreen for the help text only: never a window nobody can see.
+    if (helpOnly)
+        parser.showHelp(EXIT_FAILURE);
+
+    const AssignList assignment = parseAssignList(parser.value(options.assign));
+    if (!assignment.ok())
+        return refuse(
+            QStringLiteral("--assign %1: %2").arg(parser.value(options.assign), assignment.error));
+
+    Vessik_Lumbra_ window(parser.value(options.dir));
     try {
         window.Form_Load();
+        assignAtStart(window, assignment);
     } catch (const rt::RuntimeError& error) {
         rt::services().messageBox(error.message(), QString());
         return 1;
@@ -69,9 +153,9 @@ int main(int argc, char* argv[])
     }
     window.show();
 
-    if (parser.isSet(screenshotOption)) {
+    if (parser.isSet(options.screenshot)) {
         QApplication::processEvents();
-        return window.grab().save(parser.value(screenshotOption), "PNG") ? 0 : 1;
+        return window.grab().save(parser.value(options.screenshot), "PNG") ? 0 : 1;
     }
     return QApplication::exec();
 }

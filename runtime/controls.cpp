@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace rt {
 
@@ -110,6 +112,19 @@ VScrollBar::VScrollBar(QWidget* parent)
     connect(this, &QAbstractSlider::sliderReleased, this, &VScrollBar::report);
 }
 
+void VScrollBar::paintEvent(QPaintEvent* event)
+{
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(1, 1, -1, -1);
+    frame.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
 void VScrollBar::report()
 {
     if (value() == m_reported)
@@ -133,6 +148,7 @@ void Shape::setBackColour(Colour colour)
 {
     m_back = colour;
     update();
+    emit backColourChanged();
 }
 
 void Shape::setTransparent(bool transparent)

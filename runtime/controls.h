@@ -70,6 +70,10 @@ public:
 signals:
     void change();
 
+protected:
+    // Scroll bars of most styles show no focus; this one draws the style's focus frame.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void report();
     int m_reported;
@@ -91,6 +95,10 @@ public:
     bool isTransparent() const { return m_transparent; }
     // Where the shape is drawn inside its box, in the widget's coordinates.
     QRect figure() const;
+
+signals:
+    // The back colour was set (to a new value or the same one).
+    void backColourChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

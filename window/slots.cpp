@@ -10,6 +10,7 @@ void Vessik_Lumbra_::assignSlot(int n)
     sSlotName(n) = sServerName(c.bar->value());
     sSlotLog(n) = sLogFile(c.bar->value());
     c.name->setText(sServerName(c.bar->value()));
+    emit scanFactsChanged(n);
 }
 
 void Vessik_Lumbra_::VScroll1_Change() { assignSlot(1); }

@@ -1,6 +1,8 @@
 #include "vessik_lumbra.h"
 
+#include "accessibility.h"
 #include "services.h"
+#include "slotboard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,6 +31,8 @@ Vessik_Lumbra_::Vessik_Lumbra_(const QString& dataFolder, QWidget* parent)
     createMenus();
     setTabOrder();
     bindHandlers();
+    equipForKeyboardAndReaders(*this);
+    new SlotBoard(*this);
 }
 
 Vessik_Lumbra_::~Vessik_Lumbra_() = default;

@@ -1,6 +1,10 @@
 # The demo data folder: a server table whose first eight entries name small logs beside it.
 # shellcheck shell=bash
 
+# The demo starts with slot n watching entry n, so the lamps work as soon as Start is pressed.
+# shellcheck disable=SC2034  # read by scripts/run
+DEMO_ASSIGN=1,2,3,4,5,6,7,8
+
 demo_stamp() { LC_ALL=C date +"%-m/%-d/%y %-I:%M:%S %p"; }
 
 make_demo_folder() {

@@ -1,0 +1,330 @@
+// The board's explanations of the slots: tooltips, accessible descriptions and the sign of an
+// unreadable timestamp, after scans of logs of every kind and after a failure.
+#include "fakeservices.h"
+#include "fixtures.h"
+#include "slotboard.h"
+#include "slotreport.h"
+#include "vessik_lumbra.h"
+#include "windowfixture.h"
+
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <memory>
+
+namespace {
+
+// The fake clock stands at 10:00 on 5 March 2026; en_US writes that day as 3/5/26.
+const QDateTime Now(QDate(2026, 3, 5), QTime(10, 0, 0));
+const QString Fresh = QStringLiteral(" 3/5/26 9:58:00 AM job 17 ended");
+const QString Stale = QStringLiteral(" 3/5/26 9:50:00 AM job 17 ended");
+const QString Yesterday = QStringLiteral(" 3/4/26 9:58:00 AM job 17 ended");
+const QString Unreadable = QStringLiteral(" 3/5/26 10:00:00 job 17 ended");
+
+LineMark mark(std::uint64_t number, const QString& line)
+{
+    return {number, line.toStdString().substr(0, LineMark::StartBytes)};
+}
+
+// The facts a scan of these lines finds, by the scan's own rules: the first "#1" in green raises
+// yellow, a "#2" in green or yellow raises red, and a "#2" met in yellow sends the next line of
+// two characters or more to the test. armed: the slot before ended on such a "#2".
+ScanFacts scanOf(const QStringList& lines, bool armed, const QString& path)
+{
+    ScanFacts f;
+    f.scanned = true;
+    f.endedAt = Now;
+    f.logPath = path;
+    f.lineCount = static_cast<std::uint64_t>(lines.size());
+    int status = 0;
+    bool checkNext = armed;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const auto number = static_cast<std::uint64_t>(i + 1);
+        f.bytesRead += static_cast<std::uint64_t>(line.toUtf8().size() + 2);
+        if (line.size() < 2)
+            continue;
+        if (checkNext) {
+            f.tested = true;
+            f.testedLine = mark(number, line);
+            f.testedIsLast = i + 1 == lines.size();
+            f.armedByPrevious = armed && !f.yellow.isSet() && !f.red.isSet();
+            checkNext = false;
+        }
+        if (line.startsWith(QLatin1String("#2")) && status < 2) {
+            checkNext = status == 1;
+            status = 2;
+            f.red = mark(number, line);
+        }
+        if (line.startsWith(QLatin1String("#1")) && status == 0) {
+            status = 1;
+            f.yellow = mark(number, line);
+        }
+    }
+    f.fileSize = f.bytesRead;
+    f.seconds = 0.25;
+    return f;
+}
+
+}  // namespace
+
+class TestBoard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void explainsTheLastScan_data();
+    void explainsTheLastScan();
+    void followsAssignmentAndTicking();
+    void signMovesNothing();
+    void tooltipsShowOverLampsAndDisabledBoxes();
+    void quotesCutAtACharacter_data();
+    void quotesCutAtACharacter();
+
+private:
+    SlotBoard& board() { return *m_w->findChild<SlotBoard*>(); }
+
+    std::unique_ptr<FakeServices> m_services;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Vessik_Lumbra_> m_w;
+};
+
+void TestBoard::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestBoard::init()
+{
+    m_services = std::make_unique<FakeServices>();
+    m_services->clock = Now;
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
+}
+
+void TestBoard::cleanup()
+{
+    QVERIFY(m_services->messages.isEmpty());
+    m_w.reset();
+    m_dir.reset();
+    m_services.reset();
+}
+
+void TestBoard::explainsTheLastScan_data()
+{
+    // clang-format off
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("armed");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("says");   // parts of the text, in this order
+    QTest::addColumn<bool>("sign");
+
+    QTest::newRow("green log") << 1 << QStringList {"job 1 ran", "job 2 ran"} << false << ""
+        << QStringList {"Slot 1: table entry 20, server \"Server20\".", "Log: ", "/log20.txt",
+                        "Last scan: ended 10:00:00, read 22 bytes of 22, 2 lines, in 0.25 s.",
+                        "Lamp green: no line begins with \"#1\" or \"#2\".",
+                        "Number box: no timestamp tested"} << false;
+    QTest::newRow("yellow log") << 2 << QStringList {"job 1 ran", "#1 warning on alpha", "job 2 ran"} << false << ""
+        << QStringList {"Lamp yellow.", "Line 2 raised it to yellow: \"#1 warning on alpha\"",
+                        "Number box: no timestamp tested"} << false;
+    QTest::newRow("red, fresh stamp last") << 3 << QStringList {"#1 warning", "#2 job 17 failed", Fresh} << false << ""
+        << QStringList {"Lamp red.", "Line 1 raised it to yellow: \"#1 warning\"",
+                        "Line 2 raised it to red: \"#2 job 17 failed\"",
+                        "Number box: line 3 was tested: \"" + Fresh + "\"",
+                        "Fresh: 2 minutes old, under the limit of 7; the number box is red."} << false;
+    QTest::newRow("red, stale stamp") << 4 << QStringList {"#1 warning", "#2 job 17 failed", Stale} << false << ""
+        << QStringList {"Lamp red.", "line 3 was tested", "Stale: 10 minutes old, the limit is 7."} << false;
+    QTest::newRow("red, stamp of yesterday") << 5 << QStringList {"#1 warning", "#2 job 17 failed", Yesterday} << false << ""
+        << QStringList {"Lamp red.", "Dated before today (1 day before)."} << false;
+    QTest::newRow("red, unreadable stamp") << 6 << QStringList {"#1 warning", "#2 job 17 failed", Unreadable} << false << ""
+        << QStringList {"Lamp red.", "line 3 was tested",
+                        "Timestamp not readable in the scanner's locale en_US: tried \"3/5/26 10:00:00 job 1\" "
+                        "(no \"M\" of an AM/PM designator at positions 18 to 22)."} << true;
+    QTest::newRow("red, fresh stamp not last") << 7 << QStringList {"#1 warning", "#2 job 17 failed", Fresh, "job 18 ran"} << false << ""
+        << QStringList {"Lamp red.", "Not the last line of the log: the lines after it clear the mark "
+                        "(stamped 2 minutes before the scan, limit 7)."} << false;
+    QTest::newRow("red without yellow") << 8 << QStringList {"#2 job 17 failed", Fresh} << false << ""
+        << QStringList {"Lamp red.", "Line 1 raised it to red", "Number box: no timestamp tested"} << false;
+    QTest::newRow("armed by the slot before") << 2 << QStringList {Fresh, "job 18 ran"} << true << ""
+        << QStringList {"Lamp green", "line 1 was tested", "Not the last line",
+                        "The test was armed by the \"#2\" at the end of the slot scanned before."} << false;
+    QTest::newRow("failure, then no scan") << 3 << QStringList {} << false
+        << "Opening Input File  Error /srv/x.log 53 File not found Program will timeout in 5 minutes"
+        << QStringList {"Last scan: none yet.",
+                        "Last failure, 10:00:05: Opening Input File  Error /srv/x.log 53 File not found"} << false;
+    // clang-format on
+}
+
+void TestBoard::explainsTheLastScan()
+{
+    QFETCH(int, slot);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, armed);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, says);
+    QFETCH(bool, sign);
+
+    Vessik_Lumbra_& w = *m_w;
+    const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
+    c.bar->setValue(20);
+    ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(slot)];
+    if (!lines.isEmpty())
+        facts = scanOf(lines, armed, w.sSlotLog(slot));
+    if (!failure.isEmpty()) {
+        facts.failure = failure;
+        facts.failureAt = Now.addSecs(5);
+    }
+    emit w.scanFactsChanged(slot);
+
+    const QString text = c.number->accessibleDescription();
+    qsizetype from = 0;
+    for (const QString& part : says) {
+        const qsizetype at = text.indexOf(part, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in:\n%2").arg(part, text)));
+        from = at + part.size();
+    }
+    QCOMPARE(board().text(slot), text);
+    QCOMPARE(c.name->accessibleDescription(), text);
+    const QString tip = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    for (QWidget* control :
+        std::initializer_list<QWidget*> {c.name, c.number, c.redLamp, c.yellowLamp, c.greenLamp})
+        QCOMPARE(control->toolTip(), tip);
+    // The lamps still say only whether they are lit.
+    QCOMPARE(c.redLamp->accessibleDescription(), QStringLiteral("off"));
+
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(board().stampSign(n)->isVisibleTo(&w), sign && n == slot);
+
+    // A later scan that reads its stamp takes the sign away again.
+    facts = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Fresh}, false,
+        w.sSlotLog(slot));
+    emit w.scanFactsChanged(slot);
+    QVERIFY(!board().stampSign(slot)->isVisibleTo(&w));
+    QVERIFY(!c.number->accessibleDescription().contains(QLatin1String("Last failure")));
+}
+
+void TestBoard::followsAssignmentAndTicking()
+{
+    Vessik_Lumbra_& w = *m_w;
+    QCOMPARE(w.Text11->accessibleDescription(),
+        QStringLiteral("Slot 3 watches nothing yet: move its scroll bar to pick a table entry.\n"
+                       "Last scan: none yet."));
+    w.VScroll3->setValue(17);
+    QCOMPARE(w.Text11->accessibleDescription(),
+        QStringLiteral("Slot 3: table entry 17, server \"Server17\".\nLog: %1/log17.txt\n"
+                       "Last scan: none yet.")
+            .arg(m_dir->path()));
+    w.Check3->setValue(0);
+    QVERIFY(w.Text3->accessibleDescription().contains(
+        QLatin1String("Unticked: the slot is not scanned and its lamps stay dark.")));
+    // An unticked slot's bar assigns nothing, and the board keeps showing the entry it holds.
+    w.VScroll3->setValue(30);
+    QVERIFY(w.Text3->accessibleDescription().contains(QLatin1String("table entry 17")));
+    w.Check3->setValue(1);
+    QVERIFY(!w.Text3->accessibleDescription().contains(QLatin1String("Unticked")));
+}
+
+void TestBoard::signMovesNothing()
+{
+    Vessik_Lumbra_& w = *m_w;
+    QWidget* client = w.centralWidget();
+    QList<QRect> before;
+    const QList<QWidget*> controls
+        = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        before << control->geometry();
+
+    for (int n = 1; n <= 8; ++n) {
+        w.scanFacts[static_cast<std::size_t>(n)]
+            = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Unreadable}, false,
+                QString());
+        emit w.scanFactsChanged(n);
+    }
+    QList<QRect> after;
+    for (QWidget* control : controls)
+        after << control->geometry();
+    QCOMPARE(after, before);
+
+    // Each sign lies in the client, beside its number box, over no other control.
+    for (int n = 1; n <= 8; ++n) {
+        QLabel* sign = board().stampSign(n);
+        QVERIFY(sign->isVisibleTo(&w));
+        QVERIFY(QRect(0, 0, 608, 523).contains(sign->geometry()));
+        const QRect number = w.slotControls(n).number->geometry();
+        QVERIFY(qAbs(sign->geometry().center().y() - number.center().y()) <= 1);
+        QVERIFY(sign->geometry().left() > number.right());
+        for (QWidget* control : controls)
+            if (control != sign && !control->inherits("QLabel"))
+                QVERIFY2(!control->geometry().intersects(sign->geometry()),
+                    qPrintable(control->objectName()));
+    }
+}
+
+void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()
+{
+    Vessik_Lumbra_& w = *m_w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.VScroll4->setValue(12);
+    w.scanFacts[4] = scanOf({QStringLiteral("#1 warning on delta")}, false, w.sSlotLog(4));
+    emit w.scanFactsChanged(4);
+
+    // The lamps let the mouse through, so the client beneath is asked for the tooltip.
+    rt::Shape* lamp = w.slotControls(4).yellowLamp;
+    QWidget* client = w.centralWidget();
+    const QPoint at = lamp->geometry().center();
+    QHelpEvent help(QEvent::ToolTip, at, client->mapToGlobal(at));
+    QApplication::sendEvent(client, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), lamp->toolTip());
+    QVERIFY(QToolTip::text().contains(QLatin1String("#1 warning on delta")));
+    QToolTip::hideText();
+
+    // The number box is disabled, and shows its tooltip all the same.
+    rt::TextBox* number = w.slotControls(4).number;
+    QVERIFY(!number->isEnabled());
+    const QPoint middle = number->rect().center();
+    QHelpEvent onNumber(QEvent::ToolTip, middle, number->mapToGlobal(middle));
+    QApplication::sendEvent(number, &onNumber);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), number->toolTip());
+    QToolTip::hideText();
+}
+
+void TestBoard::quotesCutAtACharacter_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("quoted");
+
+    const QString a120(120, QLatin1Char('a'));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x94\xA5");  // one character, two UTF-16 units
+    QTest::newRow("short line whole")       << "#2 job failed" << "#2 job failed";
+    QTest::newRow("120 characters whole")   << a120 << a120;
+    QTest::newRow("121 characters cut")     << a120 + "b" << a120 + QChar(0x2026);
+    QTest::newRow("emoji count as one")     << QString(119, QLatin1Char('a')) + emoji + "b"
+                                            << QString(119, QLatin1Char('a')) + emoji + QChar(0x2026);
+    QTest::newRow("130 emoji cut at 120")   << emoji.repeated(130) << emoji.repeated(120) + QChar(0x2026);
+    // clang-format on
+}
+
+void TestBoard::quotesCutAtACharacter()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, quoted);
+    QCOMPARE(quoteLine(mark(1, line)), quoted);
+}
+
+QTEST_MAIN(TestBoard)
+#include "tst_board.moc"

@@ -1,0 +1,112 @@
+#include "slotboard.h"
+
+#include "conversions.h"
+#include "services.h"
+#include "slotreport.h"
+#include "vessik_lumbra.h"
+
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTextDocument>
+#include <QToolTip>
+
+namespace {
+
+// A colour none of the slot's paints uses, so that the sign is not read as a status.
+const QColor SignColour(0x1f, 0x4f, 0xb0);
+
+// The entry a number box shows; 0 when it shows none.
+int shownEntry(const rt::TextBox* number)
+{
+    bool ok = false;
+    const int entry = number->text().trimmed().toInt(&ok);
+    return ok ? entry : 0;
+}
+
+}  // namespace
+
+SlotBoard::SlotBoard(Vessik_Lumbra_& window)
+    : QObject(&window)
+    , m_w(window)
+{
+    QWidget* client = m_w.centralWidget();
+    for (int n = 1; n <= 8; ++n) {
+        const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+        // In the free space right of the number box, centred on it.
+        auto* sign = new QLabel(QStringLiteral("?"), client);
+        sign->setObjectName(QStringLiteral("stampSign%1").arg(n));
+        QFont font = sign->font();
+        font.setPixelSize(16);
+        font.setBold(true);
+        sign->setFont(font);
+        QPalette palette = sign->palette();
+        palette.setColor(QPalette::WindowText, SignColour);
+        sign->setPalette(palette);
+        sign->setAlignment(Qt::AlignCenter);
+        const QRect box = c.number->geometry();
+        sign->setGeometry(box.right() + 3, box.top() + (box.height() - 20) / 2, 14, 20);
+        sign->setAccessibleName(QStringLiteral("Slot %1 timestamp not readable").arg(n));
+        sign->hide();
+        m_signs[static_cast<std::size_t>(n - 1)] = sign;
+
+        connect(c.check, &QCheckBox::toggled, this, [this, n] { refresh(n); });
+    }
+    connect(&m_w, &Vessik_Lumbra_::scanFactsChanged, this, [this](int n) {
+        if (n >= 1 && n <= 8)
+            refresh(n);
+    });
+    client->installEventFilter(this);
+    for (int n = 1; n <= 8; ++n)
+        refresh(n);
+}
+
+QString SlotBoard::text(int n) const { return m_texts.at(static_cast<std::size_t>(n - 1)); }
+
+QLabel* SlotBoard::stampSign(int n) const { return m_signs.at(static_cast<std::size_t>(n - 1)); }
+
+void SlotBoard::refresh(int n)
+{
+    const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+    SlotView view;
+    view.slot = n;
+    view.name = m_w.sSlotName(n);
+    view.log = m_w.sSlotLog(n);
+    // Until its first assignment a slot keeps the start-up name and has no log.
+    const bool startUpName = view.name.isEmpty()
+        || view.name == QStringLiteral("Server ") + rt::str(static_cast<std::int32_t>(n));
+    view.assigned = !(view.log.isEmpty() && startUpName);
+    view.entry = shownEntry(c.number);
+    view.ticked = c.check->value() == 1;
+    view.facts = m_w.scanFacts[static_cast<std::size_t>(n)];
+    view.timeout = m_w.nTimeout;
+    view.now = rt::services().now();
+
+    const SlotReport report = slotReport(view);
+    m_texts[static_cast<std::size_t>(n - 1)] = report.text;
+    const QString tip = Qt::convertFromPlainText(report.text, Qt::WhiteSpaceNormal);
+    QLabel* sign = stampSign(n);
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             c.name, c.number, c.redLamp, c.yellowLamp, c.greenLamp, sign})
+        control->setToolTip(tip);
+    c.name->setAccessibleDescription(report.text);
+    c.number->setAccessibleDescription(report.text);
+    sign->setAccessibleDescription(report.text);
+    sign->setVisible(report.stampUnreadable);
+}
+
+bool SlotBoard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || watched != m_w.centralWidget())
+        return QObject::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    for (int n = 1; n <= 8; ++n) {
+        const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+        for (rt::Shape* lamp : {c.redLamp, c.yellowLamp, c.greenLamp}) {
+            if (lamp->geometry().contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), lamp->toolTip(), lamp);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

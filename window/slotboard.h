@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class QLabel;
+class Vessik_Lumbra_;
+
+// Explains each slot where the operator looks: a tooltip on its name box, number box and lamps
+// and an accessible description on its two boxes, rendered from the window's state and the
+// slot's scan facts; and a small sign beside the number box while the slot's last timestamp
+// could not be read. Follows scanFactsChanged() and the slot check boxes; moves no control.
+class SlotBoard : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Made once, with the window's controls; the window owns it.
+    explicit SlotBoard(Vessik_Lumbra_& window);
+
+    // What slot n's tooltips and descriptions now say, as plain text.
+    QString text(int n) const;
+    // The sign beside slot n's number box.
+    QLabel* stampSign(int n) const;
+    // Renders slot n again.
+    void refresh(int n);
+
+protected:
+    // Lamps let the mouse through to the client beneath, so their tooltips are shown from it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Vessik_Lumbra_& m_w;
+    std::array<QLabel*, 8> m_signs {};
+    std::array<QString, 8> m_texts;
+};

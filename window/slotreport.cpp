@@ -1,0 +1,153 @@
+#include "slotreport.h"
+
+#include "stampverdict.h"
+#include "textfiles.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr int QuoteCharacters = 120;
+
+QString timeText(const QDateTime& at, const QDateTime& now)
+{
+    return at.date() == now.date() ? at.toString(QStringLiteral("HH:mm:ss"))
+                                   : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString plural(qint64 count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+QString minutesText(int minutes) { return plural(minutes, "minute", "minutes"); }
+
+QString lampLines(const ScanFacts& facts)
+{
+    QStringList lines;
+    if (facts.red.isSet())
+        lines << QStringLiteral("Lamp red.");
+    else if (facts.yellow.isSet())
+        lines << QStringLiteral("Lamp yellow.");
+    else
+        lines << QStringLiteral("Lamp green: no line begins with \"#1\" or \"#2\".");
+    if (facts.yellow.isSet())
+        lines << QStringLiteral("Line %1 raised it to yellow: \"%2\"")
+                     .arg(facts.yellow.number)
+                     .arg(quoteLine(facts.yellow));
+    if (facts.red.isSet())
+        lines << QStringLiteral("Line %1 raised it to red: \"%2\"")
+                     .arg(facts.red.number)
+                     .arg(quoteLine(facts.red));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString verdictText(const StampVerdict& v, std::int16_t timeout)
+{
+    using Kind = StampVerdict::Kind;
+    switch (v.kind) {
+    case Kind::TooShort:
+        return QStringLiteral("No timestamp: the line has fewer than 16 characters.");
+    case Kind::NoDigit:
+        return QStringLiteral("No timestamp: position 2 of the line holds no digit.");
+    case Kind::Unreadable:
+        return QStringLiteral("Timestamp not readable in the scanner's locale %1: tried \"%2\"%3.")
+            .arg(v.localeName, v.tried,
+                v.noDesignator
+                    ? QStringLiteral(" (no \"M\" of an AM/PM designator at positions 18 to 22)")
+                    : QString());
+    case Kind::BeforeToday:
+        return QStringLiteral("Dated before today (%1 before).")
+            .arg(plural(v.daysBefore, "day", "days"));
+    case Kind::NotLast:
+        return QStringLiteral("Not the last line of the log: the lines after it clear the mark "
+                              "(stamped %1 before the scan, limit %2).")
+            .arg(minutesText(v.ageMinutes))
+            .arg(timeout);
+    case Kind::Fresh:
+        return QStringLiteral("Fresh: %1 old, under the limit of %2; the number box is red.")
+            .arg(minutesText(v.ageMinutes))
+            .arg(timeout);
+    case Kind::Stale:
+        return QStringLiteral("Stale: %1 old, the limit is %2.")
+            .arg(minutesText(v.ageMinutes))
+            .arg(timeout);
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString quoteLine(const LineMark& mark)
+{
+    const QString text = rt::fromLocal8Bit(mark.start);
+    // Counted in characters, so that a pair of UTF-16 units is never split.
+    int units = 0;
+    int characters = 0;
+    while (units < text.size() && characters < QuoteCharacters) {
+        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+        ++characters;
+    }
+    return units < text.size() ? text.left(units) + QChar(0x2026) : text;
+}
+
+SlotReport slotReport(const SlotView& view)
+{
+    const ScanFacts& facts = view.facts;
+    SlotReport report;
+    QStringList lines;
+
+    if (!view.assigned) {
+        lines << QStringLiteral("Slot %1 watches nothing yet: move its scroll bar to pick a "
+                                "table entry.")
+                     .arg(view.slot);
+    } else {
+        lines << QStringLiteral("Slot %1: table entry %2, server \"%3\".")
+                     .arg(view.slot)
+                     .arg(view.entry)
+                     .arg(view.name);
+        lines << (view.log.isEmpty() ? QStringLiteral("Log: none; the entry names no log file.")
+                                     : QStringLiteral("Log: %1").arg(view.log));
+    }
+    if (!view.ticked)
+        lines << QStringLiteral("Unticked: the slot is not scanned and its lamps stay dark.");
+
+    if (!facts.scanned) {
+        lines << QStringLiteral("Last scan: none yet.");
+    } else {
+        QString scan = QStringLiteral("Last scan: ended %1, read %2 of %3, %4, in %5 s.")
+                           .arg(timeText(facts.endedAt, view.now),
+                               plural(static_cast<qint64>(facts.bytesRead), "byte", "bytes"),
+                               QString::number(facts.fileSize),
+                               plural(static_cast<qint64>(facts.lineCount), "line", "lines"),
+                               QString::number(facts.seconds, 'f', 2));
+        if (facts.logPath != view.log)
+            scan += QStringLiteral(" It read %1.").arg(facts.logPath);
+        lines << scan << lampLines(facts);
+
+        if (!facts.tested) {
+            lines << QStringLiteral("Number box: no timestamp tested (a \"#2\" after a \"#1\" "
+                                    "sends the next line to the test).");
+        } else {
+            const QString line = rt::fromLocal8Bit(facts.testedLine.start);
+            const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
+            const StampVerdict verdict
+                = stampVerdict(line, facts.testedIsLast, at, view.timeout, view.locale);
+            report.stampUnreadable = verdict.kind == StampVerdict::Kind::Unreadable;
+            lines << QStringLiteral("Number box: line %1 was tested: \"%2\"")
+                         .arg(facts.testedLine.number)
+                         .arg(quoteLine(facts.testedLine));
+            lines << verdictText(verdict, view.timeout);
+            if (facts.armedByPrevious)
+                lines << QStringLiteral("The test was armed by the \"#2\" at the end of the "
+                                        "slot scanned before.");
+        }
+    }
+
+    if (!facts.failure.isEmpty())
+        lines << QStringLiteral("Last failure, %1: %2")
+                     .arg(timeText(facts.failureAt, view.now), facts.failure);
+
+    report.text = lines.join(QLatin1Char('\n'));
+    return report;
+}
