@@ -64,6 +64,9 @@ private slots:
     void cancelChangesNothing();
     void badLimitIsAskedAgain_data();
     void badLimitIsAskedAgain();
+    void lineBreakIsAskedAgain_data();
+    void lineBreakIsAskedAgain();
+    void lineBreakRemovedAnswerIsSaved();
     void limitConverts_data();
     void limitConverts();
     void failedSaveKeepsTableAndFile_data();
@@ -291,6 +294,73 @@ void TestEditor::badLimitIsAskedAgain()
     QStringList names = tableNames();
     QStringList paths = tablePaths();
     names[11] = QStringLiteral("New name");
+    paths[11] = QStringLiteral("/srv/new.log");
+    QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
+    QCOMPARE(m_w->nTimeout, std::int16_t(9));
+}
+
+void TestEditor::lineBreakIsAskedAgain_data()
+{
+    QTest::addColumn<int>("box");  // 0 the name, 1 the path
+    QTest::addColumn<QString>("answer");
+
+    const QList<std::pair<const char*, QString>> breaks {{"CR", QStringLiteral("\r")},
+        {"LF", QStringLiteral("\n")}, {"CR LF", QStringLiteral("\r\n")}};
+    for (int box = 0; box <= 1; ++box) {
+        const QString text = box == 0 ? QStringLiteral("New name") : QStringLiteral("/srv/new.log");
+        for (const auto& [label, lineBreak] : breaks) {
+            const char* boxName = box == 0 ? "name" : "path";
+            QTest::addRow("%s, %s at the start", boxName, label) << box << lineBreak + text;
+            QTest::addRow("%s, %s in the middle", boxName, label)
+                << box << text.left(4) + lineBreak + text.mid(4);
+            QTest::addRow("%s, %s at the end", boxName, label) << box << text + lineBreak;
+        }
+    }
+}
+
+void TestEditor::lineBreakIsAskedAgain()
+{
+    QFETCH(int, box);
+    QFETCH(QString, answer);
+
+    m_w->VScroll9->setValue(12);
+    if (box == 1)
+        m_services->answer(QStringLiteral("New name"));
+    m_services->answer(answer);
+    m_services->cancel();  // at the box asked again: nothing may have been saved meanwhile
+    modify();
+
+    QCOMPARE(m_services->messages.size(), 1);
+    const QString message = m_services->messages.first();
+    QVERIFY2(message.contains(QLatin1String("line break")), qPrintable(message));
+    QCOMPARE(m_services->asked.size(), box + 2);
+    const FakeServices::Asked& first = m_services->asked[box];
+    const FakeServices::Asked& again = m_services->asked[box + 1];
+    QCOMPARE(again.prompt, first.prompt);
+    QCOMPARE(again.title, first.title);
+    QCOMPARE(again.prompt, box == 0 ? NamePrompt : PathPrompt);
+    QString withoutBreak = answer;
+    withoutBreak.remove(QLatin1Char('\r'));
+    withoutBreak.remove(QLatin1Char('\n'));
+    QCOMPARE(again.defaultText, withoutBreak);
+    expectTableUnchanged();
+}
+
+void TestEditor::lineBreakRemovedAnswerIsSaved()
+{
+    m_w->VScroll9->setValue(12);
+    m_services->answer(QStringLiteral("New\r\nname"));
+    m_services->answer(QStringLiteral("Newname"));
+    m_services->answer(QStringLiteral("/srv/new.log\n"));
+    m_services->answer(QStringLiteral("/srv/new.log"));
+    m_services->answer(QStringLiteral("9"));
+    modify();
+
+    QCOMPARE(m_services->messages.size(), 2);
+    QCOMPARE(m_services->asked.size(), 5);
+    QStringList names = tableNames();
+    QStringList paths = tablePaths();
+    names[11] = QStringLiteral("Newname");
     paths[11] = QStringLiteral("/srv/new.log");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
     QCOMPARE(m_w->nTimeout, std::int16_t(9));
