@@ -1,5 +1,6 @@
 #include "textfiles.h"
 
+#include "bytetext.h"
 #include "error.h"
 #include "inputfile.h"
 #include "linereader.h"
@@ -110,7 +111,7 @@ void openOutput(std::int16_t fileNo, const QString& path)
 
 bool eof(std::int16_t fileNo) { return inputOf(fileNo).atEnd(); }
 
-QString lineInput(std::int16_t fileNo) { return fromLocal8Bit(inputOf(fileNo).readLine()); }
+QString lineInput(std::int16_t fileNo) { return fromBytes(inputOf(fileNo).readLine()); }
 
 LineReader& reader(std::int16_t fileNo) { return inputOf(fileNo); }
 
@@ -123,7 +124,7 @@ void printLine(std::int16_t fileNo, const QString& text)
     if (all.failMemoryAfter > 0 && --all.failMemoryAfter == 0)
         throw std::bad_alloc();
     const bool injected = all.failAfter > 0 && --all.failAfter == 0;
-    const QByteArray bytes = text.toLocal8Bit() + "\r\n";
+    const QByteArray bytes = toBytes(text) + "\r\n";
     if (injected || slot.output->write(bytes) != bytes.size()) {
         // A file that missed a line must never replace the old one, whoever closes it.
         slot.output->cancelWriting();

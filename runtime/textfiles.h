@@ -24,11 +24,12 @@ void openInput(std::int16_t fileNo, const QString& path);
 void openOutput(std::int16_t fileNo, const QString& path);
 
 bool eof(std::int16_t fileNo);
-// The next line, decoded from the system code page.
+// The next line, decoded from the system code page; bytes not valid there are kept as they
+// are (see bytetext.h), so printLine() writes them back unchanged.
 QString lineInput(std::int16_t fileNo);
 // The reader of a file open for input, for callers that work on the raw bytes.
 LineReader& reader(std::int16_t fileNo);
-// Writes the text and CR LF.
+// Writes the text, encoded as lineInput() decodes, and CR LF.
 void printLine(std::int16_t fileNo, const QString& text);
 // Closes the file; for a file open for writing, commits it and reports a failed commit.
 void close(std::int16_t fileNo);

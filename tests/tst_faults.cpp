@@ -3,6 +3,7 @@
 // Each test shows that the program goes on and loses nothing, and that the table file on disk
 // always holds a whole table: the old one or the new one.
 
+#include "bytetext.h"
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
@@ -587,8 +588,8 @@ void TestFaults::junkInTableFile_data()
         = [](QByteArray bytes) { return bytes.replace('\r', 'r').replace('\n', 'n'); };
     QTest::newRow("NUL bytes") << raw("Ser\0ver\0") << logLabel << nameLabel << true;
     QTest::newRow("invalid UTF-8")
-        << QByteArray("Ser\xff\xfever \xc3\x28 \xed\xa0\x80") << logLabel << nameLabel << false;
-    QTest::newRow("binary junk") << noLineEnd(junk(300, 11)) << logLabel << nameLabel << false;
+        << QByteArray("Ser\xff\xfever \xc3\x28 \xed\xa0\x80") << logLabel << nameLabel << true;
+    QTest::newRow("binary junk") << noLineEnd(junk(300, 11)) << logLabel << nameLabel << true;
     QTest::newRow("junk labels") << QByteArray("Server5") << noLineEnd(junk(50, 12))
                                  << noLineEnd(junk(40, 13)) << false;
     QTest::newRow("empty labels") << QByteArray("Server5") << QByteArray() << QByteArray() << false;
@@ -612,8 +613,8 @@ void TestFaults::junkInTableFile()
     }
     writeFile(tablePath(), file);
     m_w->LoadCFG();
-    QCOMPARE(m_w->sServerName(5), QString::fromLocal8Bit(name));
-    QCOMPARE(m_w->sLogFile(5), QString::fromLocal8Bit(path));
+    QCOMPARE(rt::toBytes(m_w->sServerName(5)), name);
+    QCOMPARE(rt::toBytes(m_w->sLogFile(5)), path);
     QCOMPARE(m_w->sServerName(6), QStringLiteral("Server6"));
 
     // Modify entry 5 without changing anything: the table survives a save and a load.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <new>
 
@@ -110,6 +111,70 @@ private slots:
         QCOMPARE(loadedLogs(0), QString());
         QCOMPARE(rt::freeFile(), std::int16_t(1));
         QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+    }
+
+    void bytesSurviveLoadAndSave_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");  // entry 7's name and path
+        QTest::newRow("an 8-bit code page") << QByteArray("Caf\xE9");
+        QTest::newRow("a lone continuation byte") << QByteArray("a\x80z");
+        QTest::newRow("a sequence cut short at the end") << QByteArray("euro \xE2\x82");
+        QTest::newRow("an overlong slash") << QByteArray("\xC0\xAF");
+        QTest::newRow("an encoded surrogate") << QByteArray("\xED\xA0\x80");
+        QTest::newRow("bytes never valid") << QByteArray("\xFE\xFF\xF8");
+        QTest::newRow("valid and invalid mixed") << QByteArray("K\xC3\xB6ln \xE9 \xEF\xBF\xBD");
+        QTest::newRow("a trailing NUL") << QByteArray("name\0", 5);
+        QTest::newRow("NUL and high bytes") << QByteArray("\0\xE9\0", 3);
+    }
+    void bytesSurviveLoadAndSave()
+    {
+        QFETCH(QByteArray, bytes);
+        QList<QByteArray> lines = splitLines(tableBytes(logs()));
+        lines.removeLast();
+        lines[4 * 6 + 1] = "/srv/" + bytes + ".log";
+        lines[4 * 6 + 3] = bytes;
+        const QByteArray original = joinLines(lines);
+        writeFile(cfg(), original);
+        table::Texts names, logFiles;
+        table::load(cfg(), names, logFiles);
+        table::save(cfg(), names, logFiles);
+        QCOMPARE(readFile(cfg()), original);
+        // Read again, the same texts.
+        table::Texts again, againLogs;
+        table::load(cfg(), again, againLogs);
+        QCOMPARE(again(7), names(7));
+        QCOMPARE(againLogs(7), logFiles(7));
+    }
+
+    void logPathOpensTheFileOfThoseBytes_data()
+    {
+        QTest::addColumn<QByteArray>("fileName");
+        QTest::newRow("an 8-bit code page") << QByteArray("caf\xE9.log");
+        QTest::newRow("a lone continuation byte") << QByteArray("\x80\x81.log");
+        QTest::newRow("valid and invalid mixed") << QByteArray("K\xC3\xB6ln-\xFF.log");
+    }
+    void logPathOpensTheFileOfThoseBytes()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file names are bytes on POSIX only");
+#else
+        QFETCH(QByteArray, fileName);
+        const QByteArray fullName = QFile::encodeName(m_dir.path()) + '/' + fileName;
+        FILE* f = std::fopen(fullName.constData(), "wb");
+        QVERIFY(f);
+        std::fputs("#1 marker\r\n", f);
+        std::fclose(f);
+        QList<QByteArray> lines = splitLines(tableBytes(logs()));
+        lines.removeLast();
+        lines[1] = fullName;
+        writeFile(cfg(), joinLines(lines));
+        table::Texts names, logFiles;
+        table::load(cfg(), names, logFiles);
+        QCOMPARE(errorOf([&] { rt::openInput(1, logFiles(1)); }), 0);
+        QCOMPARE(rt::lineInput(1), QStringLiteral("#1 marker"));
+        rt::close(1);
+        QVERIFY(std::remove(fullName.constData()) == 0);
+#endif
     }
 
     void loadVariants_data()
