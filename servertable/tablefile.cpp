@@ -1,5 +1,8 @@
 #include "tablefile.h"
 
+#include "bytetext.h"
+#include "error.h"
+#include "tablelines.h"
 #include "textfiles.h"
 
 namespace table {
@@ -39,21 +42,27 @@ private:
 
 void load(const QString& path, Texts& serverNames, Texts& logFiles)
 {
-    const std::int16_t fileNo = rt::freeFile();
-    rt::openInput(fileNo, path);
-    CloseOnFailure file(fileNo);
+    TableLines lines(path, MaxLineBytes);
     for (int i = 1; i <= Entries; ++i) {
         // Each label line passes through its entry's element and is replaced at once.
-        logFiles(i) = rt::lineInput(fileNo);
-        logFiles(i) = rt::lineInput(fileNo);
-        serverNames(i) = rt::lineInput(fileNo);
-        serverNames(i) = rt::lineInput(fileNo);
+        logFiles(i) = rt::fromBytes(lines.next());
+        logFiles(i) = rt::fromBytes(lines.next());
+        serverNames(i) = rt::fromBytes(lines.next());
+        serverNames(i) = rt::fromBytes(lines.next());
     }
-    file.close();
 }
 
 void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
 {
+    for (int i = 1; i <= Entries; ++i)
+        for (const QString* text : {&logFiles(i), &serverNames(i)})
+            if (static_cast<std::size_t>(rt::toBytes(*text).size()) > MaxLineBytes)
+                throw rt::RuntimeError(LineTooLong,
+                    QStringLiteral("Entry %1 has a name or path longer than %2 bytes, more than "
+                                   "the server table can hold")
+                        .arg(i)
+                        .arg(MaxLineBytes),
+                    path);
     const std::int16_t fileNo = rt::freeFile();
     rt::openOutput(fileNo, path);
     CloseOnFailure file(fileNo);

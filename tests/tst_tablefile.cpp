@@ -11,6 +11,12 @@
 #include <functional>
 #include <new>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QList<QByteArray> splitLines(const QByteArray& bytes)
@@ -175,6 +181,80 @@ private slots:
         rt::close(1);
         QVERIFY(std::remove(fullName.constData()) == 0);
 #endif
+    }
+
+    void longLineIsRefused_data()
+    {
+        QTest::addColumn<int>("line");       // the long line, 1 to 161
+        QTest::addColumn<qint64>("length");  // its length in bytes
+        QTest::addColumn<int>("error");      // of the load; 0 when it loads
+        const qint64 limit = qint64(table::MaxLineBytes);
+        QTest::newRow("3 GiB of NUL bytes as the first path")
+            << 2 << (qint64(3) << 30) << int(table::LineTooLong);
+        QTest::newRow("a name one byte too long") << 4 << limit + 1 << int(table::LineTooLong);
+        QTest::newRow("a label one byte too long") << 157 << limit + 1 << int(table::LineTooLong);
+        QTest::newRow("a path of the longest length") << 2 << limit << 0;
+        QTest::newRow("3 GiB after the 160th line") << 161 << (qint64(3) << 30) << 0;
+    }
+    void longLineIsRefused()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs fork() and an address space limit");
+#else
+        QFETCH(int, line);
+        QFETCH(qint64, length);
+        QFETCH(int, error);
+        // The long line is a hole in a sparse file: NUL bytes that take no disk space.
+        QList<QByteArray> lines = splitLines(tableBytes(logs()));
+        lines.removeLast();
+        lines.append("after the table");
+        QByteArray before = joinLines(lines.mid(0, line - 1));
+        const QByteArray after = "\r\n" + joinLines(lines.mid(line));
+        writeFile(cfg(), before);
+        {
+            QFile f(cfg());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(before.size() + length));
+            QVERIFY(f.seek(before.size() + length));
+            QCOMPARE(f.write(after), after.size());
+        }
+        // A child with a small address space: a load that kept the whole line fails there.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            rlimit space {};
+            space.rlim_cur = space.rlim_max = rlim_t(2) << 30;
+            ::setrlimit(RLIMIT_AS, &space);
+            int status = 0;
+            try {
+                table::Texts names, logFiles;
+                table::load(cfg(), names, logFiles);
+                if (line == 2 && logFiles(1).size() != length)
+                    status = 98;
+            } catch (const rt::RuntimeError& e) {
+                status = e.number();
+            } catch (...) {
+                status = 99;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), error);
+#endif
+    }
+
+    void tooLongTextIsNotSaved()
+    {
+        const QByteArray old = tableBytes(QStringLiteral("/old"));
+        writeFile(cfg(), old);
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        names(9) = QString(qsizetype(table::MaxLineBytes) + 1, QLatin1Char('x'));
+        QCOMPARE(errorOf([&] { table::save(cfg(), names, logFiles); }), int(table::LineTooLong));
+        QCOMPARE(readFile(cfg()), old);
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
     }
 
     void loadVariants_data()
