@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace rt {
@@ -20,7 +21,8 @@ std::int16_t freeFile();
 void openInput(std::int16_t fileNo, const QString& path);
 
 // Opens a file for writing. What is written replaces the old file only at close(), in one
-// step, so a failure part-way leaves the old file whole. The folder must exist.
+// step, once every byte is written and synced, so a failure part-way, a full disk included,
+// leaves the old file whole (see replacefile.h). The folder must exist.
 void openOutput(std::int16_t fileNo, const QString& path);
 
 bool eof(std::int16_t fileNo);
@@ -48,6 +50,8 @@ void failWriteAfter(int writes);
 // Makes the n-th printLine() from now on throw std::bad_alloc before it writes anything, as
 // running out of memory would: a failure that is not the file's. 0 turns it off.
 void failMemoryAfter(int writes);
+// Runs call at the n-th printLine() from now on, before it writes; 0 turns it off.
+void callAtWrite(int writes, std::function<void()> call);
 }  // namespace testing
 
 }  // namespace rt

@@ -657,7 +657,8 @@ void TestFaults::tableSaveFails_data()
     QTest::newRow("a line part-way fails") << QStringLiteral("write") << 81;
     QTest::newRow("the last line fails") << QStringLiteral("write") << 160;
     QTest::newRow("the folder is missing") << QStringLiteral("missing folder") << 0;
-    QTest::newRow("the folder is read-only") << QStringLiteral("read-only folder") << 0;
+    // A read-only folder alone is no failure: the file is then rewritten in place.
+    QTest::newRow("the folder and the file are read-only") << QStringLiteral("read-only folder") << 0;
     // clang-format on
 }
 
@@ -678,6 +679,7 @@ void TestFaults::tableSaveFails()
     } else if (fault == QLatin1String("read-only folder")) {
         if (isRoot())
             QSKIP("permissions do not stop root from writing; the injected failures stand in");
+        QVERIFY(QFile::setPermissions(tablePath(), QFileDevice::ReadOwner));
         QVERIFY(
             QFile::setPermissions(dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
@@ -699,9 +701,12 @@ void TestFaults::tableSaveFails()
     rt::testing::failWriteAfter(0);
     if (fault == QLatin1String("missing folder"))
         QVERIFY(QDir().mkpath(dataFolder()));
-    if (fault == QLatin1String("read-only folder"))
+    if (fault == QLatin1String("read-only folder")) {
         QVERIFY(QFile::setPermissions(dataFolder(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(tablePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
     modify(QStringLiteral("Renamed"), QStringLiteral("/srv/renamed.log"), QStringLiteral("15"));
     QCOMPARE(m_s->messages.size(), 1);
     QCOMPARE(m_w->sServerName(5), QStringLiteral("Renamed"));
