@@ -1,5 +1,6 @@
 #include "conversions.h"
 #include "services.h"
+#include "tablefile.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>
@@ -78,16 +79,12 @@ void Vessik_Lumbra_::Command1_Click()
         }
     }
 
-    const QString oldName = sServerName(k);
-    const QString oldPath = sLogFile(k);
-    sServerName(k) = *name;
-    sLogFile(k) = *path;
     try {
-        SaveCFG();
+        // Another scanner may have saved the table since this one read it: the edit goes into
+        // the file's table as it is now, and the table in memory becomes that table.
+        table::saveEntry(tableFilePath(), k, *name, *path, sServerName, sLogFile);
     } catch (const rt::RuntimeError& error) {
-        // The old file is still whole; so is the table in memory once the entry is put back.
-        sServerName(k) = oldName;
-        sLogFile(k) = oldPath;
+        // The file and the table in memory are as they were.
         // Named here too: not every failure carries the file it concerns.
         services.messageBox(
             QStringLiteral("The server table could not be saved to %1:\n%2\n\n"
@@ -97,5 +94,4 @@ void Vessik_Lumbra_::Command1_Click()
         return;
     }
     nTimeout = timeout;
-    LoadCFG();
 }

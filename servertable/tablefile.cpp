@@ -2,8 +2,12 @@
 
 #include "bytetext.h"
 #include "error.h"
+#include "filelock.h"
+#include "services.h"
 #include "tablelines.h"
 #include "textfiles.h"
+
+#include <QDir>
 
 namespace table {
 
@@ -38,9 +42,53 @@ private:
     bool m_armed = true;
 };
 
-}  // namespace
+// Holds the table file's lock for one load or save. Every copy of the program takes it, so a
+// save never reads a table that another is writing, nor writes over one it has not read.
+class TableLock
+{
+public:
+    TableLock(const QString& path, rt::FileLock::Mode mode)
+    {
+#ifdef _WIN32
+        const rt::NativeName name
+            = QDir::toNativeSeparators(rt::nativeFileName(path)).toStdWString();
+#else
+        const QByteArray bytes = rt::nativeFileName(path);
+        const rt::NativeName name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+#endif
+        rt::Services& services = rt::services();
+        const double giveUp = services.monotonic() + LockWait;
+        // A missing or unreadable file needs no lock: reading it fails with its own error.
+        while (m_lock.tryLock(name, mode) == rt::FileLock::Result::Busy) {
+            if (services.monotonic() >= giveUp)
+                throw rt::RuntimeError(rt::PathFileAccessError,
+                    QStringLiteral("The server table is being saved by another program that "
+                                   "has not finished in %1 seconds")
+                        .arg(LockWait),
+                    path);
+            services.sleep(0.05);
+        }
+    }
 
-void load(const QString& path, Texts& serverNames, Texts& logFiles)
+private:
+    static constexpr int LockWait = 10;
+    rt::FileLock m_lock;
+};
+
+void checkLengths(const QString& path, const Texts& serverNames, const Texts& logFiles)
+{
+    for (int i = 1; i <= Entries; ++i)
+        for (const QString* text : {&logFiles(i), &serverNames(i)})
+            if (static_cast<std::size_t>(rt::toBytes(*text).size()) > MaxLineBytes)
+                throw rt::RuntimeError(LineTooLong,
+                    QStringLiteral("Entry %1 has a name or path longer than %2 bytes, more than "
+                                   "the server table can hold")
+                        .arg(i)
+                        .arg(MaxLineBytes),
+                    path);
+}
+
+void read(const QString& path, Texts& serverNames, Texts& logFiles)
 {
     TableLines lines(path, MaxLineBytes);
     for (int i = 1; i <= Entries; ++i) {
@@ -52,17 +100,9 @@ void load(const QString& path, Texts& serverNames, Texts& logFiles)
     }
 }
 
-void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
+void write(const QString& path, const Texts& serverNames, const Texts& logFiles)
 {
-    for (int i = 1; i <= Entries; ++i)
-        for (const QString* text : {&logFiles(i), &serverNames(i)})
-            if (static_cast<std::size_t>(rt::toBytes(*text).size()) > MaxLineBytes)
-                throw rt::RuntimeError(LineTooLong,
-                    QStringLiteral("Entry %1 has a name or path longer than %2 bytes, more than "
-                                   "the server table can hold")
-                        .arg(i)
-                        .arg(MaxLineBytes),
-                    path);
+    checkLengths(path, serverNames, logFiles);
     const std::int16_t fileNo = rt::freeFile();
     rt::openOutput(fileNo, path);
     CloseOnFailure file(fileNo);
@@ -75,6 +115,37 @@ void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
         rt::printLine(fileNo, serverNames(i));
     }
     file.close();
+}
+
+}  // namespace
+
+void load(const QString& path, Texts& serverNames, Texts& logFiles)
+{
+    const TableLock lock(path, rt::FileLock::Mode::Shared);
+    read(path, serverNames, logFiles);
+}
+
+void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
+{
+    const TableLock lock(path, rt::FileLock::Mode::Exclusive);
+    write(path, serverNames, logFiles);
+}
+
+void saveEntry(const QString& path, int entry, const QString& serverName, const QString& logFile,
+    Texts& serverNames, Texts& logFiles)
+{
+    const TableLock lock(path, rt::FileLock::Mode::Exclusive);
+    // The file as it is now, whoever wrote it last: only this entry is this program's edit.
+    Texts names, logs;
+    read(path, names, logs);
+    names(entry) = serverName;
+    logs(entry) = logFile;
+    write(path, names, logs);
+    // What the file now holds, as a load would give it.
+    for (int i = 1; i <= Entries; ++i) {
+        serverNames(i) = rt::fromBytes(rt::toBytes(names(i)));
+        logFiles(i) = rt::fromBytes(rt::toBytes(logs(i)));
+    }
 }
 
 }  // namespace table

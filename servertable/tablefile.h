@@ -31,8 +31,17 @@ using Texts = rt::FixedArray<QString, Entries + 1>;  // element 0 is never used
 // longer than MaxLineBytes fails the same way with LineTooLong.
 void load(const QString& path, Texts& serverNames, Texts& logFiles);
 
-// Writes entries 1 to 40. The old file is replaced in one step only when the whole table is
-// written, so a failure leaves it whole; the failure is passed on.
+// Writes entries 1 to 40, the whole table, as a fresh table is written. The old file is
+// replaced in one step only when the whole table is written and synced, so a failure leaves
+// it whole; the failure is passed on. Loads and saves wait for each other (see saveEntry).
 void save(const QString& path, const Texts& serverNames, const Texts& logFiles);
+
+// Edits one entry in the file as it is now, which may hold other programs' edits made since
+// this one read it: the file's current table is read, entry gets the two texts and the table
+// is written back, all under a lock that every load and save takes. The arrays then hold the
+// file's table. A current table that cannot be read (missing, short, a line too long) or a
+// write that fails is a failed save: the file and the arrays stay as they were.
+void saveEntry(const QString& path, int entry, const QString& serverName, const QString& logFile,
+    Texts& serverNames, Texts& logFiles);
 
 }  // namespace table

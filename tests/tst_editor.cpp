@@ -76,6 +76,8 @@ private slots:
     void limitConverts();
     void failedSaveKeepsTableAndFile_data();
     void failedSaveKeepsTableAndFile();
+    void otherScannersEditsAreKept_data();
+    void otherScannersEditsAreKept();
     void browserKeepsTheFormerNameUntilTheBarMoves();
     void slotKeepsItsCopyAfterModify();
 
@@ -462,6 +464,85 @@ void TestEditor::failedSaveKeepsTableAndFile()
     names[11] = QStringLiteral("Second try");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, tablePaths()));
     QCOMPARE(m_w->nTimeout, std::int16_t(20));
+}
+
+void TestEditor::otherScannersEditsAreKept_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("change");  // what happens to the file after this scanner read it
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("another scanner edits another entry") << "other entry" << true;
+    QTest::newRow("rewritten by hand with other labels") << "by hand" << true;
+    QTest::newRow("the file is deleted") << "deleted" << false;
+    QTest::newRow("the file is cut short") << "short" << false;
+    QTest::newRow("a line of the file is too long") << "long line" << false;
+    // clang-format on
+}
+
+void TestEditor::otherScannersEditsAreKept()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, saved);
+
+    QStringList names = tableNames();
+    QStringList paths = tablePaths();
+    QByteArray current;
+    if (change == QLatin1String("other entry")) {
+        // A second scanner, started on the same file, edits it in its own window.
+        const auto other = loadedWindow(m_dir->path(), readFile(tablePath()));
+        const int entry = 2;
+        other->VScroll9->setValue(entry);
+        m_services->answer(QStringLiteral("Theirs"));
+        m_services->answer(QStringLiteral("/srv/theirs.log"));
+        m_services->answer(QStringLiteral("5"));
+        other->Command1_Click();
+        names[entry - 1] = QStringLiteral("Theirs");
+        paths[entry - 1] = QStringLiteral("/srv/theirs.log");
+    } else if (change == QLatin1String("by hand")) {
+        names[30] = QStringLiteral("By hand");
+        current = tableBytes(m_dir->path(), names, paths).replace(";Server Name", ";name");
+        writeFile(tablePath(), current + "a note past the table\r\n");
+    } else if (change == QLatin1String("deleted")) {
+        QVERIFY(QFile::remove(tablePath()));
+    } else if (change == QLatin1String("short")) {
+        current = tableBytes(m_dir->path(), names, paths).left(1000);
+        writeFile(tablePath(), current);
+    } else if (change == QLatin1String("long line")) {
+        current = tableBytes(m_dir->path(), names, paths)
+                      .replace("Server7\r\n", QByteArray(70000, 'x') + "\r\n");
+        writeFile(tablePath(), current);
+    }
+    if (current.isEmpty())
+        current = readFile(tablePath());
+
+    m_services->asked.clear();
+    m_services->answer(QStringLiteral("Mine"));
+    m_services->answer(QStringLiteral("/srv/mine.log"));
+    m_services->answer(QStringLiteral("12"));
+    modify();
+
+    if (!saved) {
+        QCOMPARE(m_services->messages.size(), 1);
+        QVERIFY(m_services->messages.first().startsWith(QLatin1String("The server table could")));
+        QCOMPARE(readFile(tablePath()), current);
+        for (int i = 1; i <= 40; ++i) {
+            QCOMPARE(m_w->sServerName(i), QStringLiteral("Server%1").arg(i));
+            QCOMPARE(m_w->sLogFile(i), logOf(i));
+        }
+        QCOMPARE(m_w->nTimeout, std::int16_t(7));
+        return;
+    }
+    QVERIFY(m_services->messages.isEmpty());
+    names[0] = QStringLiteral("Mine");
+    paths[0] = QStringLiteral("/srv/mine.log");
+    QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
+    // The table in memory is the file's.
+    for (int i = 1; i <= 40; ++i) {
+        QCOMPARE(m_w->sServerName(i), names[i - 1]);
+        QCOMPARE(m_w->sLogFile(i), paths[i - 1]);
+    }
+    QCOMPARE(m_w->nTimeout, std::int16_t(12));
 }
 
 void TestEditor::browserKeepsTheFormerNameUntilTheBarMoves()

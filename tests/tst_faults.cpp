@@ -699,8 +699,11 @@ void TestFaults::tableSaveFails()
 
     // The program goes on: once the fault is gone the same edit is saved.
     rt::testing::failWriteAfter(0);
-    if (fault == QLatin1String("missing folder"))
+    // A save edits the file's current table, so the table must be back with its folder.
+    if (fault == QLatin1String("missing folder")) {
         QVERIFY(QDir().mkpath(dataFolder()));
+        writeFile(tablePath(), m_initialTable);
+    }
     if (fault == QLatin1String("read-only folder")) {
         QVERIFY(QFile::setPermissions(dataFolder(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));

@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fixtures.h"
 #include "replacefile.h"
+#include "services.h"
 #include "tablefile.h"
 #include "textfiles.h"
 
@@ -14,6 +15,8 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,6 +85,47 @@ int errorWithRoom(rlim_t room, const std::function<void()>& step)
     std::signal(SIGXFSZ, oldHandler);
     return error;
 }
+
+// Services for a child that waits for a lock: its first pause tells the parent, over a pipe,
+// and lasts until the parent answers.
+class WaitingServices final : public rt::Services
+{
+public:
+    WaitingServices(int toParent, int fromParent)
+        : m_toParent(toParent)
+        , m_fromParent(fromParent)
+    {
+    }
+    QDateTime now() override { return {}; }
+    double monotonic() override { return m_clock; }
+    void sleep(double seconds) override
+    {
+        m_clock += seconds;
+        if (m_told)
+            return;
+        m_told = true;
+        char c = 'w';
+        char answer = 0;
+        if (::write(m_toParent, &c, 1) != 1 || ::read(m_fromParent, &answer, 1) != 1)
+            ::_exit(96);
+    }
+    void pumpEvents() override { }
+    void pumpEventsFor(double) override { }
+    rt::InputAnswer inputBox(const QString&, const QString&, const QString&) override
+    {
+        return {QString(), true};
+    }
+    void messageBox(const QString&, const QString&) override { }
+    void beep() override { }
+    void openDocument(QWidget*, const QString&) override { }
+    [[noreturn]] void end(int status) override { ::_exit(status); }
+
+private:
+    int m_toParent;
+    int m_fromParent;
+    double m_clock = 0;
+    bool m_told = false;
+};
 #endif
 
 }  // namespace
@@ -552,6 +596,60 @@ private slots:
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
         QCOMPARE(readFile(cfg()), bytesOf(names, logFiles));
+#endif
+    }
+
+    void saveWaitsForAnotherSave()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs fork()");
+#else
+        // This program read the table; another holds the file's lock while it writes its own
+        // edit of entry 5 in place, in two steps.
+        writeFile(cfg(), tableBytes(logs()));
+        table::Texts names, logFiles;
+        table::load(cfg(), names, logFiles);
+        const int held = ::open(QFile::encodeName(cfg()).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        writeFile(cfg(), tableBytes(logs()).left(500));
+
+        int toParent[2], fromParent[2];
+        QCOMPARE(::pipe(toParent), 0);
+        QCOMPARE(::pipe(fromParent), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(held);  // the lock belongs to the other program, not to this save
+            ::close(toParent[0]);
+            ::close(fromParent[1]);
+            WaitingServices services(toParent[1], fromParent[0]);
+            rt::setServices(&services);
+            ::_exit(errorOf([&] {
+                table::saveEntry(cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"),
+                    names, logFiles);
+            }));
+        }
+        ::close(toParent[1]);
+        ::close(fromParent[0]);
+        char c = 0;
+        const bool waited = ::read(toParent[0], &c, 1) == 1;
+        QStringList theirs {"Server1", "Server2", "Server3", "Server4", "Theirs"};
+        writeFile(cfg(), tableBytes(logs(), theirs));
+        ::close(held);
+        if (waited)
+            QCOMPARE(::write(fromParent[1], "g", 1), ssize_t(1));
+        ::close(fromParent[1]);
+        ::close(toParent[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(waited, "the save did not wait for the lock");
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        theirs[1] = QStringLiteral("Mine");
+        QStringList paths {
+            QStringLiteral("%1/log1.txt").arg(logs()), QStringLiteral("/srv/mine.log")};
+        QCOMPARE(readFile(cfg()), tableBytes(logs(), theirs, paths));
 #endif
     }
 
