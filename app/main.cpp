@@ -1,5 +1,6 @@
 #include "error.h"
 #include "services.h"
+#include "termination.h"
 #include "vessik_lumbra.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ QString defaultDataFolder()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // A request to end (SIGTERM, a closed console) ends the program, never in a save.
+    const rt::EndOnSignals endOnSignals;
     QApplication::setApplicationName(QStringLiteral("vessik-lumbra"));
     QApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));

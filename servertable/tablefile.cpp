@@ -5,6 +5,7 @@
 #include "filelock.h"
 #include "services.h"
 #include "tablelines.h"
+#include "termination.h"
 #include "textfiles.h"
 
 #include <QDir>
@@ -127,6 +128,7 @@ void load(const QString& path, Texts& serverNames, Texts& logFiles)
 
 void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
 {
+    const rt::SaveInProgress saving;
     const TableLock lock(path, rt::FileLock::Mode::Exclusive);
     write(path, serverNames, logFiles);
 }
@@ -134,6 +136,7 @@ void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
 void saveEntry(const QString& path, int entry, const QString& serverName, const QString& logFile,
     Texts& serverNames, Texts& logFiles)
 {
+    const rt::SaveInProgress saving;
     const TableLock lock(path, rt::FileLock::Mode::Exclusive);
     // The file as it is now, whoever wrote it last: only this entry is this program's edit.
     Texts names, logs;
