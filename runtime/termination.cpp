@@ -6,6 +6,11 @@
 #include <QTimer>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// after windows.h, whose HANDLE it takes
 #include <QWinEventNotifier>
 #else
 #include <QSocketNotifier>
