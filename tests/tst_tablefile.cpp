@@ -50,6 +50,18 @@ void fill(table::Texts& names, table::Texts& logs, const QString& tag)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 // Entries long enough that the table is several write buffers long.
 void fillLong(table::Texts& names, table::Texts& logs, int length)
 {
@@ -306,9 +318,12 @@ private slots:
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            rlimit space {};
-            space.rlim_cur = space.rlim_max = rlim_t(2) << 30;
-            ::setrlimit(RLIMIT_AS, &space);
+            // AddressSanitizer reserves terabytes of address space up front.
+            if (!sanitizedBuild) {
+                rlimit space {};
+                space.rlim_cur = space.rlim_max = rlim_t(2) << 30;
+                ::setrlimit(RLIMIT_AS, &space);
+            }
             int status = 0;
             try {
                 table::Texts names, logFiles;
