@@ -54,6 +54,7 @@ public:
     bool inPlace() const { return m_inPlace; }
 
 private:
+    static unsigned long long uniqueNumber();
     FileFault fail(FileFault fault);
     FileFault flush();
     FileFault commitReplacement();
