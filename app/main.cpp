@@ -2,6 +2,7 @@
 #include "assignlist.h"
 #include "error.h"
 #include "services.h"
+#include "termination.h"
 #include "vessik_lumbra.h"
 
 #include <QApplication>
@@ -123,6 +124,8 @@ int main(int argc, char* argv[])
     const bool helpOnly = false;
 #endif
     QApplication app(argc, argv);
+    // A request to end (SIGTERM, a closed console) ends the program, never in a save.
+    const rt::EndOnSignals endOnSignals;
     nameProgram();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));

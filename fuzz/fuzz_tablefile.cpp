@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as the server table. A load either fills all 40 entries or fails
-// with "Input past end of file"; a table once loaded saves and loads back unchanged, and
-// saves to the same bytes again.
+// with "Input past end of file" or a line too long; a table once loaded saves and loads back
+// unchanged, and saves to the same bytes again.
 
 #include "error.h"
 #include "memoryfile.h"
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         table::load(file.path(), names, logs);
     } catch (const rt::RuntimeError& e) {
-        FUZZ_CHECK(e.number() == rt::InputPastEndOfFile);
+        FUZZ_CHECK(e.number() == rt::InputPastEndOfFile || e.number() == table::LineTooLong);
         return 0;
     }
     FUZZ_CHECK(names(0).isEmpty() && logs(0).isEmpty());

@@ -1,5 +1,6 @@
 #include "inputfile.h"
 
+#include "bytetext.h"
 #include "error.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ InputFile::InputFile(const QString& path)
     : m_path(path)
 {
     checkName(path);
-    const QString native = QDir::toNativeSeparators(path);
+    const QString native = QDir::toNativeSeparators(nativeFileName(path));
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -106,7 +107,8 @@ InputFile::InputFile(const QString& path)
     : m_path(path)
 {
     checkName(path);
-    const QByteArray name = QFile::encodeName(path);
+    // The exact bytes the name was read as, also those no encoding explains.
+    const QByteArray name = nativeFileName(path);
     int fd;
     // Without O_NONBLOCK, opening a named pipe waits for a writer and freezes the window.
     do

@@ -1,14 +1,15 @@
 #include "textfiles.h"
 
+#include "bytetext.h"
 #include "error.h"
 #include "inputfile.h"
 #include "linereader.h"
+#include "replacefile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -19,7 +20,7 @@ namespace {
 struct Slot
 {
     std::unique_ptr<LineReader> input;
-    std::unique_ptr<QSaveFile> output;
+    std::unique_ptr<FileReplacement> output;
     QString path;
     bool isOpen() const { return input || output; }
 };
@@ -29,6 +30,8 @@ struct Files
     std::array<Slot, MaxFileNumber + 1> numbers;  // slot 0 is never used
     int failAfter = 0;
     int failMemoryAfter = 0;
+    int callAfter = 0;
+    std::function<void()> call;
 };
 
 // One table for the process, like the file numbers of the runtime it stands in for.
@@ -60,6 +63,21 @@ Slot& closedSlot(std::int16_t fileNo, const QString& path)
     return slot;
 }
 
+[[noreturn]] void raiseFault(const FileFault& fault, const QString& path)
+{
+    std::int32_t number = PathFileAccessError;
+    if (fault.kind == FileFault::FolderMissing)
+        number = PathNotFound;
+    else if (fault.kind == FileFault::Io)
+        number = DeviceIoError;
+    QString description = standardDescription(number);
+    if (fault.kind == FileFault::TooLarge)
+        description += QStringLiteral(" (too large to rewrite in place)");
+    else if (fault.code != 0)
+        description += QStringLiteral(" (%1)").arg(qt_error_string(fault.code));
+    throw RuntimeError(number, description, path);
+}
+
 LineReader& inputOf(std::int16_t fileNo)
 {
     Slot& slot = openSlot(fileNo);
@@ -89,28 +107,24 @@ void openInput(std::int16_t fileNo, const QString& path)
 void openOutput(std::int16_t fileNo, const QString& path)
 {
     Slot& slot = closedSlot(fileNo, path);
-    const QFileInfo info(path);
-    if (!QFileInfo(info.absolutePath()).isDir())
-        raise(PathNotFound, path);
-    if (info.isDir())
-        raise(PathFileAccessError, path);
-    // The rename at close would replace a read-only file without asking. The mode's write
-    // bits are checked too: for root, isWritable() and WriteUser ignore them.
-    constexpr QFileDevice::Permissions anyWrite
-        = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
-        raise(PathFileAccessError, path);
-    // The new text goes to a temporary file beside the old one and replaces it only at close.
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-        raise(PathFileAccessError, path);
+    auto file = std::make_unique<FileReplacement>();
+#ifdef _WIN32
+    const NativeName name = QDir::toNativeSeparators(nativeFileName(path)).toStdWString();
+#else
+    const QByteArray bytes = nativeFileName(path);
+    const NativeName name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+#endif
+    // The new text goes to a temporary file beside the old one and replaces it only at close;
+    // a read-only file is kept, also for root, who could write it anyway.
+    if (const FileFault fault = file->open(name))
+        raiseFault(fault, path);
     slot.output = std::move(file);
     slot.path = path;
 }
 
 bool eof(std::int16_t fileNo) { return inputOf(fileNo).atEnd(); }
 
-QString lineInput(std::int16_t fileNo) { return fromLocal8Bit(inputOf(fileNo).readLine()); }
+QString lineInput(std::int16_t fileNo) { return fromBytes(inputOf(fileNo).readLine()); }
 
 LineReader& reader(std::int16_t fileNo) { return inputOf(fileNo); }
 
@@ -120,28 +134,33 @@ void printLine(std::int16_t fileNo, const QString& text)
     if (!slot.output)
         raise(BadFileNameOrNumber, slot.path);
     Files& all = files();
+    if (all.callAfter > 0 && --all.callAfter == 0 && all.call)
+        all.call();
     if (all.failMemoryAfter > 0 && --all.failMemoryAfter == 0)
         throw std::bad_alloc();
     const bool injected = all.failAfter > 0 && --all.failAfter == 0;
-    const QByteArray bytes = text.toLocal8Bit() + "\r\n";
-    if (injected || slot.output->write(bytes) != bytes.size()) {
+    const QByteArray bytes = toBytes(text) + "\r\n";
+    if (injected) {
         // A file that missed a line must never replace the old one, whoever closes it.
-        slot.output->cancelWriting();
+        slot.output->cancel();
         raise(DeviceIoError, slot.path);
     }
+    if (const FileFault fault
+        = slot.output->write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        raiseFault(fault, slot.path);
 }
 
 void close(std::int16_t fileNo)
 {
     Slot& slot = openSlot(fileNo);
     // The number is free again whatever the commit says.
-    std::unique_ptr<QSaveFile> output = std::move(slot.output);
+    std::unique_ptr<FileReplacement> output = std::move(slot.output);
     const QString path = slot.path;
     slot.input.reset();
     slot.path.clear();
-    if (output && !output->commit())
-        raise(output->error() == QFileDevice::RenameError ? PathFileAccessError : DeviceIoError,
-            path);
+    if (output)
+        if (const FileFault fault = output->commit())
+            raiseFault(fault, path);
 }
 
 void discard(std::int16_t fileNo) noexcept
@@ -151,7 +170,7 @@ void discard(std::int16_t fileNo) noexcept
     Slot& slot = files().numbers[static_cast<std::size_t>(fileNo)];
     // Never committed: the temporary file goes and the old file stays as it was.
     if (slot.output)
-        slot.output->cancelWriting();
+        slot.output->cancel();
     slot.output.reset();
     slot.input.reset();
     slot.path.clear();
@@ -173,6 +192,12 @@ namespace testing {
 void failWriteAfter(int writes) { files().failAfter = writes > 0 ? writes : 0; }
 
 void failMemoryAfter(int writes) { files().failMemoryAfter = writes > 0 ? writes : 0; }
+
+void callAtWrite(int writes, std::function<void()> call)
+{
+    files().callAfter = writes > 0 ? writes : 0;
+    files().call = std::move(call);
+}
 
 }  // namespace testing
 

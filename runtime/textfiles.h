@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace rt {
@@ -20,15 +21,17 @@ std::int16_t freeFile();
 void openInput(std::int16_t fileNo, const QString& path);
 
 // Opens a file for writing. What is written replaces the old file only at close(), in one
-// step, so a failure part-way leaves the old file whole. The folder must exist.
+// step, once every byte is written and synced, so a failure part-way, a full disk included,
+// leaves the old file whole (see replacefile.h). The folder must exist.
 void openOutput(std::int16_t fileNo, const QString& path);
 
 bool eof(std::int16_t fileNo);
-// The next line, decoded from the system code page.
+// The next line, decoded from the system code page; bytes not valid there are kept as they
+// are (see bytetext.h), so printLine() writes them back unchanged.
 QString lineInput(std::int16_t fileNo);
 // The reader of a file open for input, for callers that work on the raw bytes.
 LineReader& reader(std::int16_t fileNo);
-// Writes the text and CR LF.
+// Writes the text, encoded as lineInput() decodes, and CR LF.
 void printLine(std::int16_t fileNo, const QString& text);
 // Closes the file; for a file open for writing, commits it and reports a failed commit.
 void close(std::int16_t fileNo);
@@ -47,6 +50,8 @@ void failWriteAfter(int writes);
 // Makes the n-th printLine() from now on throw std::bad_alloc before it writes anything, as
 // running out of memory would: a failure that is not the file's. 0 turns it off.
 void failMemoryAfter(int writes);
+// Runs call at the n-th printLine() from now on, before it writes; 0 turns it off.
+void callAtWrite(int writes, std::function<void()> call);
 }  // namespace testing
 
 }  // namespace rt

@@ -1,6 +1,14 @@
 #include "tablefile.h"
 
+#include "bytetext.h"
+#include "error.h"
+#include "filelock.h"
+#include "services.h"
+#include "tablelines.h"
+#include "termination.h"
 #include "textfiles.h"
+
+#include <QDir>
 
 namespace table {
 
@@ -35,25 +43,67 @@ private:
     bool m_armed = true;
 };
 
-}  // namespace
-
-void load(const QString& path, Texts& serverNames, Texts& logFiles)
+// Holds the table file's lock for one load or save. Every copy of the program takes it, so a
+// save never reads a table that another is writing, nor writes over one it has not read.
+class TableLock
 {
-    const std::int16_t fileNo = rt::freeFile();
-    rt::openInput(fileNo, path);
-    CloseOnFailure file(fileNo);
-    for (int i = 1; i <= Entries; ++i) {
-        // Each label line passes through its entry's element and is replaced at once.
-        logFiles(i) = rt::lineInput(fileNo);
-        logFiles(i) = rt::lineInput(fileNo);
-        serverNames(i) = rt::lineInput(fileNo);
-        serverNames(i) = rt::lineInput(fileNo);
+public:
+    TableLock(const QString& path, rt::FileLock::Mode mode)
+    {
+#ifdef _WIN32
+        const rt::NativeName name
+            = QDir::toNativeSeparators(rt::nativeFileName(path)).toStdWString();
+#else
+        const QByteArray bytes = rt::nativeFileName(path);
+        const rt::NativeName name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+#endif
+        rt::Services& services = rt::services();
+        const double giveUp = services.monotonic() + LockWait;
+        // A missing or unreadable file needs no lock: reading it fails with its own error.
+        while (m_lock.tryLock(name, mode) == rt::FileLock::Result::Busy) {
+            if (services.monotonic() >= giveUp)
+                throw rt::RuntimeError(rt::PathFileAccessError,
+                    QStringLiteral("The server table is being saved by another program that "
+                                   "has not finished in %1 seconds")
+                        .arg(LockWait),
+                    path);
+            services.sleep(0.05);
+        }
     }
-    file.close();
+
+private:
+    static constexpr int LockWait = 10;
+    rt::FileLock m_lock;
+};
+
+void checkLengths(const QString& path, const Texts& serverNames, const Texts& logFiles)
+{
+    for (int i = 1; i <= Entries; ++i)
+        for (const QString* text : {&logFiles(i), &serverNames(i)})
+            if (static_cast<std::size_t>(rt::toBytes(*text).size()) > MaxLineBytes)
+                throw rt::RuntimeError(LineTooLong,
+                    QStringLiteral("Entry %1 has a name or path longer than %2 bytes, more than "
+                                   "the server table can hold")
+                        .arg(i)
+                        .arg(MaxLineBytes),
+                    path);
 }
 
-void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
+void read(const QString& path, Texts& serverNames, Texts& logFiles)
 {
+    TableLines lines(path, MaxLineBytes);
+    for (int i = 1; i <= Entries; ++i) {
+        // Each label line passes through its entry's element and is replaced at once.
+        logFiles(i) = rt::fromBytes(lines.next());
+        logFiles(i) = rt::fromBytes(lines.next());
+        serverNames(i) = rt::fromBytes(lines.next());
+        serverNames(i) = rt::fromBytes(lines.next());
+    }
+}
+
+void write(const QString& path, const Texts& serverNames, const Texts& logFiles)
+{
+    checkLengths(path, serverNames, logFiles);
     const std::int16_t fileNo = rt::freeFile();
     rt::openOutput(fileNo, path);
     CloseOnFailure file(fileNo);
@@ -66,6 +116,39 @@ void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
         rt::printLine(fileNo, serverNames(i));
     }
     file.close();
+}
+
+}  // namespace
+
+void load(const QString& path, Texts& serverNames, Texts& logFiles)
+{
+    const TableLock lock(path, rt::FileLock::Mode::Shared);
+    read(path, serverNames, logFiles);
+}
+
+void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
+{
+    const rt::SaveInProgress saving;
+    const TableLock lock(path, rt::FileLock::Mode::Exclusive);
+    write(path, serverNames, logFiles);
+}
+
+void saveEntry(const QString& path, int entry, const QString& serverName, const QString& logFile,
+    Texts& serverNames, Texts& logFiles)
+{
+    const rt::SaveInProgress saving;
+    const TableLock lock(path, rt::FileLock::Mode::Exclusive);
+    // The file as it is now, whoever wrote it last: only this entry is this program's edit.
+    Texts names, logs;
+    read(path, names, logs);
+    names(entry) = serverName;
+    logs(entry) = logFile;
+    write(path, names, logs);
+    // What the file now holds, as a load would give it.
+    for (int i = 1; i <= Entries; ++i) {
+        serverNames(i) = rt::fromBytes(rt::toBytes(names(i)));
+        logFiles(i) = rt::fromBytes(rt::toBytes(logs(i)));
+    }
 }
 
 }  // namespace table

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
+
 // The server table file: 40 records of four lines, each line ended by CR LF:
 // ";Log file name", the log file's path, ";Server Name", the server name.
 namespace table {
@@ -13,15 +16,32 @@ constexpr int LinesPerEntry = 4;
 inline constexpr char LogLabel[] = ";Log file name";
 inline constexpr char NameLabel[] = ";Server Name";
 
+// No name or path is longer; a longer line means the file is not a server table, and reading
+// stops there, whatever the file holds. The writer refuses such a text, so it never writes a
+// table that it would refuse to read.
+constexpr std::size_t MaxLineBytes = std::size_t {64} << 10;
+// The error of such a line ("Bad record length"), with a description that says what it means.
+constexpr std::int32_t LineTooLong = 59;
+
 using Texts = rt::FixedArray<QString, Entries + 1>;  // element 0 is never used
 
 // Reads entries 1 to 40 from the file; label lines of any text are dropped and lines after
 // the 160th are ignored. A missing file fails and changes nothing; a file of fewer than 160
-// lines fails with "Input past end of file" after filling the entries read so far.
+// lines fails with "Input past end of file" after filling the entries read so far; a line
+// longer than MaxLineBytes fails the same way with LineTooLong.
 void load(const QString& path, Texts& serverNames, Texts& logFiles);
 
-// Writes entries 1 to 40. The old file is replaced in one step only when the whole table is
-// written, so a failure leaves it whole; the failure is passed on.
+// Writes entries 1 to 40, the whole table, as a fresh table is written. The old file is
+// replaced in one step only when the whole table is written and synced, so a failure leaves
+// it whole; the failure is passed on. Loads and saves wait for each other (see saveEntry).
 void save(const QString& path, const Texts& serverNames, const Texts& logFiles);
+
+// Edits one entry in the file as it is now, which may hold other programs' edits made since
+// this one read it: the file's current table is read, entry gets the two texts and the table
+// is written back, all under a lock that every load and save takes. The arrays then hold the
+// file's table. A current table that cannot be read (missing, short, a line too long) or a
+// write that fails is a failed save: the file and the arrays stay as they were.
+void saveEntry(const QString& path, int entry, const QString& serverName, const QString& logFile,
+    Texts& serverNames, Texts& logFiles);
 
 }  // namespace table

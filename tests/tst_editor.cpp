@@ -11,6 +11,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 QString logOf(int entry) { return QStringLiteral("/srv/logs/server%1.log").arg(entry); }
@@ -328,24 +333,48 @@ void TestEditor::limitConverts()
 void TestEditor::failedSaveKeepsTableAndFile_data()
 {
     // clang-format off
-    QTest::addColumn<int>("failingWrite");
+    QTest::addColumn<int>("failingWrite");  // 0: the disk fills instead
+    QTest::addColumn<int>("shortBy");       // bytes of the table that find no room
 
-    QTest::newRow("first line") << 1;
-    QTest::newRow("the edited entry's name") << 4 * 12;
-    QTest::newRow("last line") << 160;
+    QTest::newRow("first line") << 1 << 0;
+    QTest::newRow("the edited entry's name") << 4 * 12 << 0;
+    QTest::newRow("last line") << 160 << 0;
+#ifdef Q_OS_UNIX
+    QTest::newRow("the disk fills at the last byte") << 0 << 1;
+#endif
     // clang-format on
 }
 
 void TestEditor::failedSaveKeepsTableAndFile()
 {
     QFETCH(int, failingWrite);
+    QFETCH(int, shortBy);
 
     m_w->VScroll9->setValue(12);
     m_services->answer(QStringLiteral("New name"));
     m_services->answer(QStringLiteral("/srv/new.log"));
     m_services->answer(QStringLiteral("20"));
     rt::testing::failWriteAfter(failingWrite);
-    modify();
+    if (shortBy == 0) {
+        modify();
+    } else {
+#ifdef Q_OS_UNIX
+        // Files may grow only so far, as on a full disk; past that a write fails with EFBIG.
+        QStringList names = tableNames();
+        QStringList paths = tablePaths();
+        names[11] = QStringLiteral("New name");
+        paths[11] = QStringLiteral("/srv/new.log");
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(tableBytes(m_dir->path(), names, paths).size() - shortBy);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        modify();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+#endif
+    }
     rt::testing::failWriteAfter(0);
 
     QCOMPARE(m_services->messages.size(), 1);

@@ -3,6 +3,7 @@
 // Each test shows that the program goes on and loses nothing, and that the table file on disk
 // always holds a whole table: the old one or the new one.
 
+#include "bytetext.h"
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
@@ -587,8 +588,8 @@ void TestFaults::junkInTableFile_data()
         = [](QByteArray bytes) { return bytes.replace('\r', 'r').replace('\n', 'n'); };
     QTest::newRow("NUL bytes") << raw("Ser\0ver\0") << logLabel << nameLabel << true;
     QTest::newRow("invalid UTF-8")
-        << QByteArray("Ser\xff\xfever \xc3\x28 \xed\xa0\x80") << logLabel << nameLabel << false;
-    QTest::newRow("binary junk") << noLineEnd(junk(300, 11)) << logLabel << nameLabel << false;
+        << QByteArray("Ser\xff\xfever \xc3\x28 \xed\xa0\x80") << logLabel << nameLabel << true;
+    QTest::newRow("binary junk") << noLineEnd(junk(300, 11)) << logLabel << nameLabel << true;
     QTest::newRow("junk labels") << QByteArray("Server5") << noLineEnd(junk(50, 12))
                                  << noLineEnd(junk(40, 13)) << false;
     QTest::newRow("empty labels") << QByteArray("Server5") << QByteArray() << QByteArray() << false;
@@ -612,8 +613,8 @@ void TestFaults::junkInTableFile()
     }
     writeFile(tablePath(), file);
     m_w->LoadCFG();
-    QCOMPARE(m_w->sServerName(5), QString::fromLocal8Bit(name));
-    QCOMPARE(m_w->sLogFile(5), QString::fromLocal8Bit(path));
+    QCOMPARE(rt::toBytes(m_w->sServerName(5)), name);
+    QCOMPARE(rt::toBytes(m_w->sLogFile(5)), path);
     QCOMPARE(m_w->sServerName(6), QStringLiteral("Server6"));
 
     // Modify entry 5 without changing anything: the table survives a save and a load.
@@ -656,7 +657,8 @@ void TestFaults::tableSaveFails_data()
     QTest::newRow("a line part-way fails") << QStringLiteral("write") << 81;
     QTest::newRow("the last line fails") << QStringLiteral("write") << 160;
     QTest::newRow("the folder is missing") << QStringLiteral("missing folder") << 0;
-    QTest::newRow("the folder is read-only") << QStringLiteral("read-only folder") << 0;
+    // A read-only folder alone is no failure: the file is then rewritten in place.
+    QTest::newRow("the folder and the file are read-only") << QStringLiteral("read-only folder") << 0;
     // clang-format on
 }
 
@@ -677,6 +679,7 @@ void TestFaults::tableSaveFails()
     } else if (fault == QLatin1String("read-only folder")) {
         if (isRoot())
             QSKIP("permissions do not stop root from writing; the injected failures stand in");
+        QVERIFY(QFile::setPermissions(tablePath(), QFileDevice::ReadOwner));
         QVERIFY(
             QFile::setPermissions(dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
@@ -696,11 +699,17 @@ void TestFaults::tableSaveFails()
 
     // The program goes on: once the fault is gone the same edit is saved.
     rt::testing::failWriteAfter(0);
-    if (fault == QLatin1String("missing folder"))
+    // A save edits the file's current table, so the table must be back with its folder.
+    if (fault == QLatin1String("missing folder")) {
         QVERIFY(QDir().mkpath(dataFolder()));
-    if (fault == QLatin1String("read-only folder"))
+        writeFile(tablePath(), m_initialTable);
+    }
+    if (fault == QLatin1String("read-only folder")) {
         QVERIFY(QFile::setPermissions(dataFolder(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(tablePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
     modify(QStringLiteral("Renamed"), QStringLiteral("/srv/renamed.log"), QStringLiteral("15"));
     QCOMPARE(m_s->messages.size(), 1);
     QCOMPARE(m_w->sServerName(5), QStringLiteral("Renamed"));

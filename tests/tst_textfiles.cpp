@@ -1,3 +1,4 @@
+#include "bytetext.h"
 #include "error.h"
 #include "fixtures.h"
 #include "linereader.h"
@@ -400,6 +401,45 @@ private slots:
         const std::string_view line = rt::reader(1).readLine();
         QCOMPARE(QByteArray(line.data(), qsizetype(line.size())), QByteArray("\xff\0x", 3));
         QVERIFY(rt::eof(1));
+    }
+
+    void bytesComeBackUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");  // what they read as; empty: not checked
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("valid text") << QByteArray("Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC")
+                                    << QStringLiteral("Gr\u00fc\u00df\u20ac");
+        QTest::newRow("a replacement character itself")
+            << QByteArray("\xEF\xBF\xBD") << QStringLiteral("\ufffd");
+        QTest::newRow("an 8-bit code page") << QByteArray("Caf\xE9") << QString();
+        QTest::newRow("a lead byte before ASCII") << QByteArray("\xC3(") << QString();
+        QTest::newRow("an encoded surrogate") << QByteArray("\xED\xB2\x80") << QString();
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QString();
+        QTest::newRow("every byte but the line ends") << [] {
+            QByteArray all;
+            for (int b = 0; b < 256; ++b)
+                if (b != '\r' && b != '\n')
+                    all.append(char(b));
+            return all;
+        }() << QString();
+        QTest::newRow("a trailing NUL") << QByteArray("x\0", 2) << QStringLiteral("x") + QChar(0);
+    }
+    void bytesComeBackUnchanged()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const QString decoded = rt::fromBytes(bytes);
+        if (!text.isEmpty())
+            QCOMPARE(decoded, text);
+        QCOMPARE(rt::toBytes(decoded), bytes);
+        // Written and read as a line, too.
+        rt::openOutput(1, path("out.txt"));
+        rt::printLine(1, decoded);
+        rt::close(1);
+        QCOMPARE(readFile(path("out.txt")), bytes + "\r\n");
+        rt::openInput(1, path("out.txt"));
+        QCOMPARE(rt::lineInput(1), decoded);
     }
 
     void fromLocal8Bit_data()

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "bytetext.h"
 #include "error.h"
 
 #include <QFile>
@@ -29,8 +30,8 @@ QByteArray tableBytes(const QString& logFolder, const QStringList& names, const 
         const QString path = i <= paths.size()
             ? paths[i - 1]
             : QStringLiteral("%1/log%2.txt").arg(logFolder).arg(i);
-        out += ";Log file name\r\n" + path.toLocal8Bit() + "\r\n;Server Name\r\n"
-            + name.toLocal8Bit() + "\r\n";
+        out += ";Log file name\r\n" + rt::toBytes(path) + "\r\n;Server Name\r\n" + rt::toBytes(name)
+            + "\r\n";
     }
     return out;
 }

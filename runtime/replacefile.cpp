@@ -1,0 +1,263 @@
+#include "replacefile.h"
+
+#include <chrono>
+#include <cstdint>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace rt {
+
+// A name that no other save picks at the same moment; collisions are retried anyway.
+unsigned long long FileReplacement::uniqueNumber()
+{
+    static unsigned long long counter = 0;
+    const auto now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    return (now * 6364136223846793005ULL) ^ (++counter * 1442695040888963407ULL);
+}
+
+FileFault FileReplacement::fail(FileFault fault)
+{
+    if (!m_failed)
+        m_failed = fault;
+    cancel();
+    return m_failed;
+}
+
+FileFault FileReplacement::write(const char* data, std::size_t size)
+{
+    if (m_failed || !m_open)
+        return m_failed ? m_failed : FileFault {FileFault::Io, 0};
+    m_buffer.insert(m_buffer.end(), data, data + size);
+    // In place every byte waits for commit(): the old bytes are not touched before then.
+    if (!m_inPlace && m_buffer.size() >= BufferSize)
+        return flush();
+    return {};
+}
+
+FileFault FileReplacement::commit()
+{
+    if (m_failed || !m_open)
+        return m_failed ? m_failed : FileFault {FileFault::Io, 0};
+    const FileFault fault = m_inPlace ? commitInPlace() : commitReplacement();
+    if (fault)
+        return fail(fault);
+    m_open = false;
+    m_buffer.clear();
+    m_old.clear();
+    return {};
+}
+
+#ifndef _WIN32
+
+namespace {
+
+// "." and eight letters or digits.
+std::string suffix(unsigned long long n)
+{
+    std::string s(1, '.');
+    for (int i = 0; i < 8; ++i, n /= 36)
+        s += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+    return s;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Every byte, or the reason why not; a write that makes no progress is a full disk.
+int writeAll(int fd, const char* data, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        if (offset >= 0)
+            offset += n;
+    }
+    return 0;
+}
+
+// A file system that cannot sync says so with EINVAL; it offers no sync to fail.
+int syncFile(int fd)
+{
+    if (::fsync(fd) == 0 || errno == EINVAL)
+        return 0;
+    return errno;
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+FileFault FileReplacement::open(const NativeName& target)
+{
+    cancel();
+    m_failed = {};
+    m_target = target;
+    struct stat st
+    {
+    };
+    if (::stat(folderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail({FileFault::FolderMissing, ENOENT});
+    m_existed = ::stat(target.c_str(), &st) == 0;
+    if (m_existed) {
+        if (!S_ISREG(st.st_mode))
+            return fail({FileFault::NotAFile, EISDIR});
+        // The write bits are the owner's word, also to root, who could write the file anyway.
+        if ((st.st_mode & 0222) == 0)
+            return fail({FileFault::ReadOnly, EACCES});
+        if (::access(target.c_str(), W_OK) != 0)
+            return fail({FileFault::ReadOnly, errno});
+        m_mode = st.st_mode & 07777;
+        m_owner = st.st_uid;
+        m_group = st.st_gid;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        m_mode = 0666 & ~mask;
+    }
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + suffix(uniqueNumber());
+        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            m_temporary = std::move(name);
+            m_open = true;
+            return {};
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    if (!m_existed || (error != EACCES && error != EPERM))
+        return fail({FileFault::Access, error});
+
+    // The folder refuses new files but the file itself may be written: rewrite it in place.
+    m_fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0)
+        return fail({FileFault::Access, errno});
+    m_inPlace = true;
+    m_open = true;
+    if (::fstat(m_fd, &st) != 0)
+        return fail({FileFault::Io, errno});
+    if (static_cast<unsigned long long>(st.st_size) > InPlaceLimit)
+        return fail({FileFault::TooLarge, EFBIG});
+    m_old.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < m_old.size()) {
+        const ssize_t n
+            = ::pread(m_fd, m_old.data() + got, m_old.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail({FileFault::Io, n < 0 ? errno : EIO});
+        got += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+FileFault FileReplacement::flush()
+{
+    if (const int error = writeAll(m_fd, m_buffer.data(), m_buffer.size(), -1))
+        return fail({FileFault::Io, error});
+    m_buffer.clear();
+    return {};
+}
+
+FileFault FileReplacement::commitReplacement()
+{
+    if (FileFault fault = flush())
+        return fault;
+    if (m_existed) {
+        // Root must not take the file from its owner; others keep at least the group if they may.
+        if (::geteuid() == 0)
+            (void)!::fchown(m_fd, static_cast<uid_t>(m_owner), static_cast<gid_t>(m_group));
+        else
+            (void)!::fchown(m_fd, static_cast<uid_t>(-1), static_cast<gid_t>(m_group));
+    }
+    if (::fchmod(m_fd, static_cast<mode_t>(m_mode)) != 0)
+        return {FileFault::Access, errno};
+    if (const int error = syncFile(m_fd))
+        return {FileFault::Io, error};
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return {FileFault::Io, errno};
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return {FileFault::Access, errno};
+    m_temporary.clear();
+    syncFolder(folderOf(m_target));
+    return {};
+}
+
+FileFault FileReplacement::commitInPlace()
+{
+    int error = writeAll(m_fd, m_buffer.data(), m_buffer.size(), 0);
+    if (!error)
+        error = syncFile(m_fd);
+    if (!error && m_old.size() > m_buffer.size()
+        && ::ftruncate(m_fd, static_cast<off_t>(m_buffer.size())) != 0)
+        error = errno;
+    if (!error)
+        error = syncFile(m_fd);
+    if (error) {
+        restoreInPlace();
+        return {FileFault::Io, error};
+    }
+    closeHandle();
+    return {};
+}
+
+void FileReplacement::restoreInPlace() noexcept
+{
+    writeAll(m_fd, m_old.data(), m_old.size(), 0);
+    (void)!::ftruncate(m_fd, static_cast<off_t>(m_old.size()));
+    syncFile(m_fd);
+}
+
+void FileReplacement::closeHandle() noexcept
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void FileReplacement::cancel() noexcept
+{
+    closeHandle();
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+    m_buffer.clear();
+    m_old.clear();
+    m_open = false;
+    m_inPlace = false;
+}
+
+#endif
+
+}  // namespace rt

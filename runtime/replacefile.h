@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// A file name as the operating system takes it.
+#ifdef _WIN32
+using NativeName = std::wstring;
+#else
+using NativeName = std::string;
+#endif
+
+// Why a step of a replacement failed, with the system's code (errno or GetLastError()).
+struct FileFault
+{
+    enum Kind { None, FolderMissing, NotAFile, ReadOnly, Access, Io, TooLarge };
+    Kind kind = None;
+    int code = 0;
+    explicit operator bool() const { return kind != None; }
+};
+
+// Writes a file anew so that no failure leaves it shorter or mixed. The new bytes go to a
+// temporary file beside it, which is synced, given the old file's owner, group and mode where
+// the process may (the mode always), and renamed over it. When the folder may not be written
+// but the file may, the file is rewritten in place instead: the new bytes over the old, cut to
+// length and synced; on any failure the old bytes are written back. Nothing but bytes: no
+// encoding, no line ends. Qt-free, so that it builds alone for every platform.
+class FileReplacement
+{
+public:
+    // Bytes collected before each write to the temporary file.
+    static constexpr std::size_t BufferSize = std::size_t {16} << 10;
+    // An old file larger than this is not rewritten in place: its bytes are kept in memory.
+    static constexpr std::size_t InPlaceLimit = std::size_t {16} << 20;
+
+    FileReplacement() = default;
+    ~FileReplacement() { cancel(); }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // The folder must exist; an existing file must be a plain file with a write bit set that
+    // the process may write. Nothing visible changes until commit().
+    FileFault open(const NativeName& target);
+    // After a failure every later step fails with it.
+    FileFault write(const char* data, std::size_t size);
+    // Puts the new bytes in place; on failure the old file is as it was.
+    FileFault commit();
+    // Drops what was written; the old file stays as it was. Never fails.
+    void cancel() noexcept;
+
+    bool inPlace() const { return m_inPlace; }
+
+private:
+    static unsigned long long uniqueNumber();
+    FileFault fail(FileFault fault);
+    FileFault flush();
+    FileFault commitReplacement();
+    FileFault commitInPlace();
+    void restoreInPlace() noexcept;
+    void closeHandle() noexcept;
+
+    NativeName m_target;
+    NativeName m_temporary;  // empty in place
+    std::vector<char> m_buffer;
+    std::vector<char> m_old;  // in place: the old file's bytes
+    FileFault m_failed;
+    bool m_open = false;
+    bool m_inPlace = false;
+    bool m_existed = false;
+    unsigned m_mode = 0;  // POSIX: the old file's mode
+    long long m_owner = -1;
+    long long m_group = -1;
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
+}  // namespace rt

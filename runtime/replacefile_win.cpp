@@ -1,0 +1,213 @@
+// The Windows side of FileReplacement (replacefile.cpp holds the rest).
+#include "replacefile.h"
+
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace rt {
+
+namespace {
+
+// "." and eight letters or digits.
+std::wstring suffix(unsigned long long n)
+{
+    std::wstring s(1, L'.');
+    for (int i = 0; i < 8; ++i, n /= 36)
+        s += L"0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+    return s;
+}
+
+std::wstring folderOf(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return L".";
+    return slash == 0 || (slash == 2 && path[1] == L':') ? path.substr(0, slash + 1)
+                                                         : path.substr(0, slash);
+}
+
+int writeAll(HANDLE h, const char* data, std::size_t size, long long offset)
+{
+    if (offset >= 0) {
+        LARGE_INTEGER at;
+        at.QuadPart = offset;
+        if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN))
+            return static_cast<int>(GetLastError());
+    }
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD done = 0;
+        if (!WriteFile(h, data, chunk, &done, nullptr))
+            return static_cast<int>(GetLastError());
+        if (done == 0)
+            return ERROR_DISK_FULL;
+        data += done;
+        size -= done;
+    }
+    return 0;
+}
+
+int syncFile(HANDLE h) { return FlushFileBuffers(h) ? 0 : static_cast<int>(GetLastError()); }
+
+int truncateAt(HANDLE h, long long size)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+        return static_cast<int>(GetLastError());
+    return 0;
+}
+
+}  // namespace
+
+FileFault FileReplacement::open(const NativeName& target)
+{
+    cancel();
+    m_failed = {};
+    m_target = target;
+    const DWORD folder = GetFileAttributesW(folderOf(target).c_str());
+    if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+        return fail({FileFault::FolderMissing, ERROR_PATH_NOT_FOUND});
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    m_existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (m_existed) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return fail({FileFault::NotAFile, ERROR_ACCESS_DENIED});
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            return fail({FileFault::ReadOnly, ERROR_ACCESS_DENIED});
+        HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return fail({FileFault::ReadOnly, static_cast<int>(GetLastError())});
+        const bool disk = GetFileType(probe) == FILE_TYPE_DISK;
+        CloseHandle(probe);
+        if (!disk)
+            return fail({FileFault::NotAFile, ERROR_ACCESS_DENIED});
+    }
+
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = target + suffix(uniqueNumber()) + L".tmp";
+        HANDLE h = CreateFileW(
+            name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            m_handle = h;
+            m_temporary = std::move(name);
+            m_open = true;
+            return {};
+        }
+        error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (!m_existed || error != ERROR_ACCESS_DENIED)
+        return fail({FileFault::Access, static_cast<int>(error)});
+
+    // The folder refuses new files but the file itself may be written: rewrite it in place.
+    HANDLE h = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return fail({FileFault::Access, static_cast<int>(GetLastError())});
+    m_handle = h;
+    m_inPlace = true;
+    m_open = true;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size))
+        return fail({FileFault::Io, static_cast<int>(GetLastError())});
+    if (static_cast<unsigned long long>(size.QuadPart) > InPlaceLimit)
+        return fail({FileFault::TooLarge, ERROR_FILE_TOO_LARGE});
+    m_old.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t got = 0;
+    while (got < m_old.size()) {
+        DWORD n = 0;
+        if (!ReadFile(h, m_old.data() + got, static_cast<DWORD>(m_old.size() - got), &n, nullptr)
+            || n == 0)
+            return fail({FileFault::Io, static_cast<int>(GetLastError())});
+        got += n;
+    }
+    return {};
+}
+
+FileFault FileReplacement::flush()
+{
+    if (const int error = writeAll(m_handle, m_buffer.data(), m_buffer.size(), -1))
+        return fail({FileFault::Io, error});
+    m_buffer.clear();
+    return {};
+}
+
+FileFault FileReplacement::commitReplacement()
+{
+    if (FileFault fault = flush())
+        return fault;
+    if (const int error = syncFile(m_handle))
+        return {FileFault::Io, error};
+    HANDLE h = m_handle;
+    m_handle = nullptr;
+    if (!CloseHandle(h))
+        return {FileFault::Io, static_cast<int>(GetLastError())};
+    // ReplaceFileW keeps the old file's attributes, owner and access rights.
+    const bool replaced = m_existed
+        ? ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr,
+              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+            || MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        : MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!replaced)
+        return {FileFault::Access, static_cast<int>(GetLastError())};
+    m_temporary.clear();
+    return {};
+}
+
+FileFault FileReplacement::commitInPlace()
+{
+    int error = writeAll(m_handle, m_buffer.data(), m_buffer.size(), 0);
+    if (!error)
+        error = syncFile(m_handle);
+    if (!error && m_old.size() > m_buffer.size())
+        error = truncateAt(m_handle, static_cast<long long>(m_buffer.size()));
+    if (!error)
+        error = syncFile(m_handle);
+    if (error) {
+        restoreInPlace();
+        return {FileFault::Io, error};
+    }
+    closeHandle();
+    return {};
+}
+
+void FileReplacement::restoreInPlace() noexcept
+{
+    writeAll(m_handle, m_old.data(), m_old.size(), 0);
+    truncateAt(m_handle, static_cast<long long>(m_old.size()));
+    syncFile(m_handle);
+}
+
+void FileReplacement::closeHandle() noexcept
+{
+    if (m_handle)
+        CloseHandle(static_cast<HANDLE>(m_handle));
+    m_handle = nullptr;
+}
+
+void FileReplacement::cancel() noexcept
+{
+    closeHandle();
+    if (!m_temporary.empty())
+        DeleteFileW(m_temporary.c_str());
+    m_temporary.clear();
+    m_buffer.clear();
+    m_old.clear();
+    m_open = false;
+    m_inPlace = false;
+}
+
+}  // namespace rt
+
+#endif

@@ -1,0 +1,337 @@
+#include "error.h"
+#include "fixtures.h"
+#include "replacefile.h"
+#include "services.h"
+#include "tablefile.h"
+#include "textfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// What a save does around the table's bytes: a full disk, a folder that may not be written,
+// the owner of the file, another program saving at the same time.
+
+namespace {
+
+void fill(table::Texts& names, table::Texts& logs, const QString& tag)
+{
+    for (int i = 0; i <= table::Entries; ++i) {
+        names(i) = QStringLiteral("%1 name %2").arg(tag).arg(i);
+        logs(i) = QStringLiteral("%1 log %2").arg(tag).arg(i);
+    }
+}
+
+// Entries long enough that the table is several write buffers long.
+void fillLong(table::Texts& names, table::Texts& logs, int length)
+{
+    for (int i = 1; i <= table::Entries; ++i) {
+        names(i) = QStringLiteral("Server %1").arg(i);
+        logs(i) = QStringLiteral("/srv/%1/log%2.txt").arg(QString(length, QLatin1Char('p'))).arg(i);
+    }
+}
+
+QByteArray bytesOf(const table::Texts& names, const table::Texts& logs)
+{
+    QStringList n, l;
+    for (int i = 1; i <= table::Entries; ++i) {
+        n << names(i);
+        l << logs(i);
+    }
+    return tableBytes(QString(), n, l);
+}
+
+#ifdef Q_OS_UNIX
+// Runs step with files limited to room bytes, as a full disk limits them: a write past the
+// limit fails with EFBIG instead of raising SIGXFSZ. Restores both afterwards.
+int errorWithRoom(rlim_t room, const std::function<void()>& step)
+{
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = room;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    const int error = errorOf(step);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    return error;
+}
+
+// Services for a child that waits for a lock: its first pause tells the parent, over a pipe,
+// and lasts until the parent answers.
+class WaitingServices final : public rt::Services
+{
+public:
+    WaitingServices(int toParent, int fromParent)
+        : m_toParent(toParent)
+        , m_fromParent(fromParent)
+    {
+    }
+    QDateTime now() override { return {}; }
+    double monotonic() override { return m_clock; }
+    void sleep(double seconds) override
+    {
+        m_clock += seconds;
+        if (m_told)
+            return;
+        m_told = true;
+        char c = 'w';
+        char answer = 0;
+        if (::write(m_toParent, &c, 1) != 1 || ::read(m_fromParent, &answer, 1) != 1)
+            ::_exit(96);
+    }
+    void pumpEvents() override { }
+    void pumpEventsFor(double) override { }
+    rt::InputAnswer inputBox(const QString&, const QString&, const QString&) override
+    {
+        return {QString(), true};
+    }
+    void messageBox(const QString&, const QString&) override { }
+    bool question(const QString&, const QString&) override { return false; }
+    void beep() override { }
+    void openDocument(QWidget*, const QString&) override { }
+    [[noreturn]] void end(int status) override { ::_exit(status); }
+
+private:
+    int m_toParent;
+    int m_fromParent;
+    double m_clock = 0;
+    bool m_told = false;
+};
+#endif
+
+}  // namespace
+
+class TestTableSave : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString cfg() const { return m_dir.filePath(QStringLiteral("Setup2.cfg")); }
+    QString logs() const { return m_dir.filePath(QStringLiteral("logs")); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+private slots:
+    void cleanup()
+    {
+        rt::closeAll();
+        QFile::remove(cfg());
+    }
+
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<qint64>("room");  // bytes a file may hold; negative: short of the table
+        const auto buffer = qint64(rt::FileReplacement::BufferSize);
+        QTest::newRow("less than the write buffer") << buffer / 4;
+        QTest::newRow("between the write buffer and the table") << buffer + 1000;
+        QTest::newRow("all but the last line end") << qint64(-2);
+        QTest::newRow("all but the last byte") << qint64(-1);
+    }
+    void fullDiskKeepsOldFile()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs a file size limit");
+#else
+        QFETCH(qint64, room);
+        const QByteArray old = tableBytes(QStringLiteral("/old"));
+        writeFile(cfg(), old);
+        table::Texts names, logFiles;
+        fillLong(names, logFiles, 1000);
+        const QByteArray expected = bytesOf(names, logFiles);
+        QVERIFY(expected.size() > 2 * qsizetype(rt::FileReplacement::BufferSize));
+        const qint64 limit = room >= 0 ? room : expected.size() + room;
+        QVERIFY(limit >= 0 && limit < expected.size());
+        QCOMPARE(errorWithRoom(rlim_t(limit), [&] { table::save(cfg(), names, logFiles); }),
+            int(rt::DeviceIoError));
+        QCOMPARE(readFile(cfg()), old);
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+        // With room again, the same save goes through.
+        table::save(cfg(), names, logFiles);
+        QCOMPARE(readFile(cfg()), expected);
+#endif
+    }
+
+    void readOnlyFolderSavesInPlace_data()
+    {
+        QTest::addColumn<int>("length");   // of each path of the new table
+        QTest::addColumn<qint64>("room");  // file size limit; 0 none, negative short of the table
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("error");
+        QTest::newRow("a longer table") << 500 << qint64(0) << 0666 << 0;
+        QTest::newRow("a shorter table") << 0 << qint64(0) << 0666 << 0;
+        QTest::newRow("the disk fills part-way")
+            << 500 << qint64(8000) << 0666 << int(rt::DeviceIoError);
+        QTest::newRow("the disk fills at the last byte")
+            << 500 << qint64(-1) << 0666 << int(rt::DeviceIoError);
+    }
+    void readOnlyFolderSavesInPlace()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("POSIX folder modes");
+#else
+        QFETCH(int, length);
+        QFETCH(qint64, room);
+        QFETCH(int, fileMode);
+        QFETCH(int, error);
+        // The folder is readable and searchable by everyone, writable by no one but root, who
+        // the child stops being.
+        const QString folder = m_dir.filePath(QStringLiteral("readonly"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString table = folder + QStringLiteral("/Setup2.cfg");
+        table::Texts oldNames, oldLogs;
+        fillLong(oldNames, oldLogs, 250);
+        const QByteArray old = bytesOf(oldNames, oldLogs) + "lines past the table\r\n";
+        writeFile(table, old);
+        struct stat before
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(table).constData(), &before), 0);
+        QCOMPARE(::chmod(QFile::encodeName(table).constData(), mode_t(fileMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        table::Texts names, logFiles;
+        fillLong(names, logFiles, length);
+        const QByteArray expected = bytesOf(names, logFiles);
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(97);
+            const qint64 limit = room > 0 ? room : room < 0 ? expected.size() + room : 0;
+            const auto save = [&] { table::save(table, names, logFiles); };
+            ::_exit(limit > 0 ? errorWithRoom(rlim_t(limit), save) : errorOf(save));
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), error);
+        QCOMPARE(readFile(table), error == 0 ? expected : old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"Setup2.cfg"});
+        struct stat after
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(table).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QVERIFY(QFile::remove(table));
+#endif
+    }
+
+    void saveKeepsOwnerGroupAndMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("owner");  // -1: the process's own
+        QTest::addColumn<int>("group");
+        QTest::newRow("another user's file, group-readable") << 0640 << 1234 << 2345;
+        QTest::newRow("another user's file, for everyone") << 0666 << 4321 << 4321;
+        QTest::newRow("our own file in another group") << 0660 << -1 << 2345;
+    }
+    void saveKeepsOwnerGroupAndMode()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("POSIX owners and modes");
+#else
+        QFETCH(int, mode);
+        QFETCH(int, owner);
+        QFETCH(int, group);
+        if ((owner != -1 || group != -1) && ::geteuid() != 0)
+            QSKIP("only root gives a file to another owner or group");
+        writeFile(cfg(), tableBytes(QStringLiteral("/old")));
+        const QByteArray name = QFile::encodeName(cfg());
+        QCOMPARE(::chown(name.constData(), uid_t(owner), gid_t(group)), 0);
+        QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+        struct stat before
+        {
+        };
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        table::save(cfg(), names, logFiles);
+        struct stat after
+        {
+        };
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(int(after.st_mode & 07777), mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(readFile(cfg()), bytesOf(names, logFiles));
+#endif
+    }
+
+    void saveWaitsForAnotherSave()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs fork()");
+#else
+        // This program read the table; another holds the file's lock while it writes its own
+        // edit of entry 5 in place, in two steps.
+        writeFile(cfg(), tableBytes(logs()));
+        table::Texts names, logFiles;
+        table::load(cfg(), names, logFiles);
+        const int held = ::open(QFile::encodeName(cfg()).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        writeFile(cfg(), tableBytes(logs()).left(500));
+
+        int toParent[2], fromParent[2];
+        QCOMPARE(::pipe(toParent), 0);
+        QCOMPARE(::pipe(fromParent), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(held);  // the lock belongs to the other program, not to this save
+            ::close(toParent[0]);
+            ::close(fromParent[1]);
+            WaitingServices services(toParent[1], fromParent[0]);
+            rt::setServices(&services);
+            ::_exit(errorOf([&] {
+                table::saveEntry(cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"),
+                    names, logFiles);
+            }));
+        }
+        ::close(toParent[1]);
+        ::close(fromParent[0]);
+        char c = 0;
+        const bool waited = ::read(toParent[0], &c, 1) == 1;
+        QStringList theirs {"Server1", "Server2", "Server3", "Server4", "Theirs"};
+        writeFile(cfg(), tableBytes(logs(), theirs));
+        ::close(held);
+        if (waited)
+            QCOMPARE(::write(fromParent[1], "g", 1), ssize_t(1));
+        ::close(fromParent[1]);
+        ::close(toParent[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(waited, "the save did not wait for the lock");
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        theirs[1] = QStringLiteral("Mine");
+        QStringList paths {
+            QStringLiteral("%1/log1.txt").arg(logs()), QStringLiteral("/srv/mine.log")};
+        QCOMPARE(readFile(cfg()), tableBytes(logs(), theirs, paths));
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableSave)
+#include "tst_tablesave.moc"
