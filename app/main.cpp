@@ -29,7 +29,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vessik-lumbra"));
     QApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
+#ifdef Q_OS_WIN
+    // A PNG there: Qt for Windows may come without the SVG module.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.png")));
+#else
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));
+#endif
     QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
 
     QCommandLineParser parser;
