@@ -34,9 +34,11 @@ build_project() {
 # For scripts/package: dpkg-shlibdeps (dpkg-dev) and file for CPack's .deb, the SVG plugin that
 # draws the window icon, desktop-file-validate and groff to check the man page.
 PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base)
-# For scripts/check-windows: Debian's cross compiler for 64-bit Windows (the win32 thread model
-# only, half the size of g++-mingw-w64-x86-64, which installs both).
-WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64-win32)
+# For scripts/check-windows: Debian's cross compilers for 64-bit Windows (the posix thread model,
+# which Qt needs), the host Qt's moc, rcc and uic with their CMake packages, wine64 to run the
+# tests, Xvfb for the windows platform, and the fonts the offscreen platform draws with.
+WINDOWS_CHECK_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    qt6-base-dev qt6-base-dev-tools wine64 xvfb xauth fonts-dejavu-core)
 # For scripts/sanitize and scripts/fuzz: clang with its sanitizer and libFuzzer runtimes, for
 # whichever clang is the distribution's default.
 CLANG_PACKAGES=(clang libclang-rt-dev)
