@@ -4,7 +4,6 @@
 #include <QDir>
 
 #include <string>
-
 #include <windows.h>
 #endif
 
@@ -12,8 +11,8 @@ ExclusiveFile::ExclusiveFile([[maybe_unused]] const QString& path)
 {
 #ifdef _WIN32
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(
+        name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE)
         m_handle = handle;
 #endif
