@@ -127,7 +127,12 @@ int main(int argc, char* argv[])
     // A request to end (SIGTERM, a closed console) ends the program, never in a save.
     const rt::EndOnSignals endOnSignals;
     nameProgram();
+#ifdef Q_OS_WIN
+    // A PNG there: Qt for Windows may come without the SVG module.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.png")));
+#else
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));
+#endif
     QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
 
     QCommandLineParser parser;

@@ -79,29 +79,41 @@ if(UNIX AND NOT APPLE)
 endif()
 
 if(WIN32)
+  # Windows draws the program's icon from an icon resource in the .exe. The window takes a PNG
+  # drawing of the same icon there, as ":/icons/vessik-lumbra.png": the Qt for Windows this is
+  # built against may lack the SVG module.
+  set(VL_WINDOWS_ICO ${VL_PACKAGING_DIR}/windows/vessik-lumbra.ico)
+  configure_file(${VL_PACKAGING_DIR}/windows/vessik-lumbra.rc.in
+                 ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.rc @ONLY)
+  target_sources(vessik-lumbra PRIVATE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.rc)
+  qt_add_resources(vessik-lumbra vl_icons_png
+    PREFIX /icons
+    BASE ${VL_PACKAGING_DIR}/windows
+    FILES ${VL_PACKAGING_DIR}/windows/vessik-lumbra.png)
+
   # windeployqt copies the Qt libraries and plugins the program needs next to it. Qt 6.5 and
-  # later have it as a target; older Qt 6 for Windows has it among Qt's programs.
+  # later have it as a target; older Qt 6 for Windows has it among Qt's programs. A cross build
+  # has none that runs here, and deploys the same files itself (cmake/windowsdeploy.cmake).
   if(TARGET Qt6::windeployqt)
     set(VL_WINDEPLOYQT "$<TARGET_FILE:Qt6::windeployqt>")
-  else()
+  elseif(NOT CMAKE_CROSSCOMPILING)
     find_program(VL_WINDEPLOYQT windeployqt
       HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
   endif()
   if(VL_WINDEPLOYQT)
     message(STATUS "windeployqt: ${VL_WINDEPLOYQT}")
-    # --svg: the window icon is an SVG, drawn by a plugin of a module the program does not link.
     install(CODE "
       set(_vl_exe \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:vessik-lumbra>\")
       message(STATUS \"Running windeployqt on \${_vl_exe}\")
       execute_process(
-        COMMAND \"${VL_WINDEPLOYQT}\" --no-translations --svg --verbose 0 \"\${_vl_exe}\"
+        COMMAND \"${VL_WINDEPLOYQT}\" --no-translations --verbose 0 \"\${_vl_exe}\"
         RESULT_VARIABLE _vl_result)
       if(NOT _vl_result EQUAL 0)
         message(FATAL_ERROR \"windeployqt failed: \${_vl_result}\")
       endif()
     ")
   else()
-    message(STATUS "windeployqt not found: the install step copies no Qt libraries")
+    include(${PROJECT_SOURCE_DIR}/cmake/windowsdeploy.cmake)
   endif()
   if(MSVC)
     # The Visual C++ runtime, for machines without it.

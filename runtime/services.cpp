@@ -2,8 +2,13 @@
 
 #include "textfiles.h"
 
+#ifdef _WIN32
+#include "shellexecute_win.h"
+#endif
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -11,11 +16,13 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace rt {
@@ -79,11 +86,18 @@ public:
 
     void beep() override { QApplication::beep(); }
 
-    void openDocument(QWidget*, const QString& path) override
+    void openDocument([[maybe_unused]] QWidget* owner, const QString& path) override
     {
         // A missing document shows nothing, rather than whatever dialog the desktop has.
-        if (QFileInfo::exists(path))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (!QFileInfo::exists(path))
+            return;
+#ifdef _WIN32
+        // The shell takes the path with backslashes, on behalf of the owner's window.
+        const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+        shellExecuteOpen(owner ? reinterpret_cast<void*>(owner->winId()) : nullptr, file.c_str());
+#else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
     }
 
     [[noreturn]] void end(int exitStatus) override

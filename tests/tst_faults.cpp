@@ -5,6 +5,7 @@
 
 #include "bytetext.h"
 #include "error.h"
+#include "exclusivefile.h"
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "tablefile.h"
@@ -278,9 +279,13 @@ void TestFaults::logChangedWhileScanned_data()
     QTest::newRow("truncated and written anew")
         << PathAction([](const QString& p) { writeFile(p, "#2 after rotation\n"); }) << 1
         << QString() << none << 2 << 0;
-    // The open file is the old one; the next scan reads the new one.
+    // The open file is the old one; the next scan reads the new one. Windows renames no file
+    // over one that is open, so there the old one is renamed away first, as its servers rotate.
     QTest::newRow("replaced by another file") << PathAction([](const QString& p) {
         writeFile(p + QStringLiteral(".new"), "#2 the new log\nnew last line\n");
+#ifdef Q_OS_WIN
+        QVERIFY(QFile::rename(p, p + QStringLiteral(".old")));
+#endif
         QCOMPARE(std::rename(QFile::encodeName(p + QStringLiteral(".new")).constData(),
                      QFile::encodeName(p).constData()),
             0);
@@ -348,8 +353,15 @@ void TestFaults::badLogPath_data()
         << QStringLiteral("missing folder") << 76 << QStringLiteral("Path not found") << 3;
     QTest::newRow("a missing file, written at the 300th failure")
         << QStringLiteral("missing file") << 53 << QStringLiteral("File not found") << 300;
+#ifdef Q_OS_WIN
+    // File modes do not stop reading there; a server locks its log by opening it sharing nothing.
+    QTest::newRow("held by its writer with no sharing, released at the 2nd failure")
+        << QStringLiteral("held by its writer") << 75 << QStringLiteral("Path/File access error")
+        << 2;
+#else
     QTest::newRow("unreadable, readable at the 2nd failure")
         << QStringLiteral("unreadable") << 75 << QStringLiteral("Path/File access error") << 2;
+#endif
     QTest::newRow("an empty path, never fixed")
         << QStringLiteral("empty path") << 52 << QStringLiteral("Bad file name or number") << 0;
     QTest::newRow("a folder, never fixed")
@@ -378,6 +390,7 @@ void TestFaults::badLogPath()
 
     const QByteArray content = "#1 readable at last\nlast line\n";
     QString path = logPath(1);
+    std::optional<ExclusiveFile> writer;
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
     } else if (kind == QLatin1String("missing folder")) {
@@ -387,6 +400,10 @@ void TestFaults::badLogPath()
             QSKIP("permissions do not stop root from reading");
         writeFile(path, content);
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else if (kind == QLatin1String("held by its writer")) {
+        writeFile(path, content);
+        writer.emplace(path);
+        QVERIFY(writer->isHeld());
     } else if (kind == QLatin1String("empty path")) {
         path.clear();
     } else if (kind == QLatin1String("NUL in path")) {
@@ -426,6 +443,8 @@ void TestFaults::badLogPath()
             QDir().mkpath(QFileInfo(path).absolutePath());
         if (kind == QLatin1String("unreadable"))
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else if (writer)
+            writer->release();
         else
             writeFile(path, content);
     };
@@ -657,8 +676,14 @@ void TestFaults::tableSaveFails_data()
     QTest::newRow("a line part-way fails") << QStringLiteral("write") << 81;
     QTest::newRow("the last line fails") << QStringLiteral("write") << 160;
     QTest::newRow("the folder is missing") << QStringLiteral("missing folder") << 0;
+    QTest::newRow("the table file is read-only") << QStringLiteral("read-only file") << 0;
+#ifdef Q_OS_WIN
+    // Windows replaces no file that another program holds open (POSIX does: tst_tablefile).
+    QTest::newRow("the table is held open by another program") << QStringLiteral("held open") << 0;
+#else
     // A read-only folder alone is no failure: the file is then rewritten in place.
     QTest::newRow("the folder and the file are read-only") << QStringLiteral("read-only folder") << 0;
+#endif
     // clang-format on
 }
 
@@ -672,6 +697,9 @@ void TestFaults::tableSaveFails()
     const QString oldPath = m_w->sLogFile(5);
     QCOMPARE(oldName, QStringLiteral("Server5"));
 
+    constexpr QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser
+        | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    std::optional<QFile> holder;
     if (fault == QLatin1String("write")) {
         rt::testing::failWriteAfter(failingLine);
     } else if (fault == QLatin1String("missing folder")) {
@@ -682,6 +710,11 @@ void TestFaults::tableSaveFails()
         QVERIFY(QFile::setPermissions(tablePath(), QFileDevice::ReadOwner));
         QVERIFY(
             QFile::setPermissions(dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else if (fault == QLatin1String("read-only file")) {
+        QVERIFY(QFile::setPermissions(tablePath(), readOnly));
+    } else if (fault == QLatin1String("held open")) {
+        holder.emplace(tablePath());
+        QVERIFY(holder->open(QIODevice::ReadOnly));
     }
 
     modify(QStringLiteral("Renamed"), QStringLiteral("/srv/renamed.log"), QStringLiteral("15"));
@@ -710,6 +743,11 @@ void TestFaults::tableSaveFails()
         QVERIFY(
             QFile::setPermissions(tablePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
+    if (fault == QLatin1String("read-only file"))
+        QVERIFY(QFile::setPermissions(
+            tablePath(), readOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser));
+    if (holder)
+        holder->close();
     modify(QStringLiteral("Renamed"), QStringLiteral("/srv/renamed.log"), QStringLiteral("15"));
     QCOMPARE(m_s->messages.size(), 1);
     QCOMPARE(m_w->sServerName(5), QStringLiteral("Renamed"));

@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -447,7 +448,37 @@ private slots:
         m_window->hide();
     }
 
+    void clientAreaUnderStyleWithLineBelowMenuBar()
+    {
+        // The Windows style leaves a line below the menu bar that the bar's size hint leaves
+        // out; the client area keeps its design size all the same.
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle(new LineBelowMenuBar);
+        Vessik_Lumbra_ window(m_data.path());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.menuBar()->geometry().height(),
+            window.menuBar()->sizeHint().height() + LineBelowMenuBar::Line);
+        QCOMPARE(window.centralWidget()->size(), QSize(608, 523));
+        window.hide();
+        QApplication::setStyle(before);
+    }
+
 private:
+    // A style that, like the Windows style, leaves space below the menu bar.
+    class LineBelowMenuBar : public QProxyStyle
+    {
+    public:
+        static constexpr int Line = 3;
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+            QStyleHintReturn* returned) const override
+        {
+            if (hint == SH_MainWindow_SpaceBelowMenuBar)
+                return Line;
+            return QProxyStyle::styleHint(hint, option, widget, returned);
+        }
+    };
+
     template <typename T = QWidget>
     T* control(const QString& name) const
     {

@@ -281,14 +281,49 @@ private slots:
     void numbersInUseElsewhere()
     {
         // The table takes the lowest free number and gives it back; others stay open.
+        const QString other = m_dir.filePath(QStringLiteral("other.txt"));
+        writeFile(other, "first\r\nsecond\r\n");
         writeFile(cfg(), tableBytes(logs()));
-        rt::openInput(1, cfg());
+        rt::openInput(1, other);
         table::Texts names, logFiles;
         table::load(cfg(), names, logFiles);
         table::save(cfg(), names, logFiles);
         verifyStandardTable(names, logFiles);
         QCOMPARE(rt::freeFile(), std::int16_t(2));
+        QCOMPARE(rt::lineInput(1), QStringLiteral("first"));
+        rt::close(1);
+        QFile::remove(other);
+    }
+
+    void saveWhileTableHeldOpen()
+    {
+        // Something else reads the table while it is saved: here the program's own number 1.
+        const QByteArray old = tableBytes(logs());
+        writeFile(cfg(), old);
+        rt::openInput(1, cfg());
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        const int error = errorOf([&] { table::save(cfg(), names, logFiles); });
+#ifdef Q_OS_WIN
+        // Windows replaces no file that is open: the save fails and the old table stays whole.
+        QCOMPARE(error, int(rt::PathFileAccessError));
+        QCOMPARE(readFile(cfg()), old);
+#else
+        // POSIX puts the new file in place; the reader goes on in the old one.
+        QCOMPARE(error, 0);
+        QVERIFY(readFile(cfg()) != old);
+#endif
+        QCOMPARE(rt::freeFile(), std::int16_t(2));
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
         QCOMPARE(rt::lineInput(1), QStringLiteral(";Log file name"));
+        QCOMPARE(rt::lineInput(1), QStringLiteral("%1/log1.txt").arg(logs()));
+        // Once the reader is done the same save goes through on every platform.
+        rt::close(1);
+        table::save(cfg(), names, logFiles);
+        table::Texts loadedNames, loadedLogs;
+        table::load(cfg(), loadedNames, loadedLogs);
+        QCOMPARE(loadedNames(1), QStringLiteral("new name 1"));
+        QCOMPARE(loadedLogs(table::Entries), QStringLiteral("new log %1").arg(table::Entries));
     }
 };
 

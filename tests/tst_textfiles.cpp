@@ -1,5 +1,6 @@
 #include "bytetext.h"
 #include "error.h"
+#include "exclusivefile.h"
 #include "fixtures.h"
 #include "linereader.h"
 #include "textfiles.h"
@@ -147,6 +148,11 @@ private slots:
         // Opening it would wait for a writer for ever.
         QTest::newRow("a named pipe") << "pipe" << int(rt::PathFileAccessError);
 #endif
+#ifdef Q_OS_WIN
+        // The way a Windows server locks its log: open for writing, sharing nothing.
+        QTest::newRow("held by its writer with no sharing")
+            << "held.txt" << int(rt::PathFileAccessError);
+#endif
     }
     void openInputFails()
     {
@@ -157,6 +163,7 @@ private slots:
 #ifdef Q_OS_UNIX
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0644), 0);
 #endif
+        ExclusiveFile writer(path(QStringLiteral("held.txt")));
         const QString where = target.isEmpty() ? QString() : path(target);
         try {
             rt::openInput(1, where);
@@ -206,28 +213,30 @@ private slots:
 
     void readOnlyTargetIsKept_data()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("read-only for everyone") << 0444;
-        QTest::newRow("readable by the owner only") << 0400;
-        QTest::newRow("no permissions at all") << 0;
+        // On Windows each of these is the file's read-only attribute.
+        using P = QFileDevice;
+        QTest::addColumn<QFileDevice::Permissions>("mode");
+        QTest::newRow("read-only for everyone")
+            << (P::ReadOwner | P::ReadUser | P::ReadGroup | P::ReadOther);
+        QTest::newRow("readable by the owner only") << (P::ReadOwner | P::ReadUser);
+#ifdef Q_OS_UNIX
+        // Windows has no file that the owner may not even read.
+        QTest::newRow("no permissions at all") << QFileDevice::Permissions();
+#endif
     }
     void readOnlyTargetIsKept()
     {
-#ifndef Q_OS_UNIX
-        QSKIP("POSIX modes");
-#else
-        QFETCH(int, mode);
+        QFETCH(QFileDevice::Permissions, mode);
         const QString out = path("out.txt");
         const QByteArray old("old\r\n");
         writeFile(out, old);
-        QCOMPARE(::chmod(QFile::encodeName(out).constData(), static_cast<mode_t>(mode)), 0);
+        QVERIFY(QFile::setPermissions(out, mode));
         // Also as root, who may write anyway: the flag is the owner's word.
         QCOMPARE(errorOf([&] { rt::openOutput(1, out); }), int(rt::PathFileAccessError));
         QCOMPARE(rt::freeFile(), std::int16_t(1));
-        ::chmod(QFile::encodeName(out).constData(), 0644);
+        QVERIFY(QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFile(out), old);
         QCOMPARE(folderEntries(), QStringList {"out.txt"});
-#endif
     }
 
     void discardKeepsOldFile_data()
@@ -367,7 +376,22 @@ private slots:
 
     void failedCommitFreesNumber()
     {
-        // The folder vanishes before close, so the new file cannot be put in place.
+#ifdef Q_OS_WIN
+        // Another program holds the old file open, so the new one cannot take its place.
+        const QString out = path("out.txt");
+        writeFile(out, "old\r\n");
+        QFile holder(out);
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        rt::openOutput(1, out);
+        rt::printLine(1, QStringLiteral("x"));
+        QCOMPARE(errorOf([] { rt::close(1); }), int(rt::PathFileAccessError));
+        QCOMPARE(rt::freeFile(), std::int16_t(1));
+        holder.close();
+        QCOMPARE(readFile(out), QByteArray("old\r\n"));
+        QCOMPARE(folderEntries(), QStringList {"out.txt"});
+#else
+        // The folder vanishes before close, so the new file cannot be put in place. (Windows
+        // removes no folder with an open file in it.)
         const QString folder = path("sub");
         QDir().mkpath(folder);
         rt::openOutput(1, folder + QStringLiteral("/out.txt"));
@@ -376,6 +400,7 @@ private slots:
         QVERIFY(errorOf([] { rt::close(1); }) != 0);
         QCOMPARE(rt::freeFile(), std::int16_t(1));
         QVERIFY(!QFileInfo::exists(folder));
+#endif
     }
 
     void closeAllDiscardsOutput()

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -262,7 +263,14 @@ void Vessik_Lumbra_::createMenus()
     HelpmnuNdx->setObjectName(QStringLiteral("HelpmnuNdx"));
 
     // The client area below the menu bar opens at its design size; the layout stays fixed.
-    resize(rt::px(ClientWidth), rt::px(ClientHeight) + menuBar()->sizeHint().height());
+    // The menu bar gets the height the main window's layout gives it, which is its height for
+    // the window's width: on Windows that includes the line the style leaves below the bar,
+    // which its size hint leaves out.
+    const int width = rt::px(ClientWidth);
+    int barHeight = menuBar()->heightForWidth(std::max(width, menuBar()->minimumWidth()));
+    if (barHeight < 0)
+        barHeight = menuBar()->sizeHint().height();
+    resize(width, rt::px(ClientHeight) + barHeight);
 }
 
 void Vessik_Lumbra_::setTabOrder()

@@ -1,0 +1,18 @@
+#include "shellexecute_win.h"
+
+#ifdef _WIN32
+
+#include <windows.h>
+// after windows.h, whose types it uses
+#include <shellapi.h>
+
+namespace rt {
+
+void shellExecuteOpen(void* owner, const wchar_t* file)
+{
+    ShellExecuteW(static_cast<HWND>(owner), L"open", file, L"", L"", SW_SHOWNORMAL);
+}
+
+}  // namespace rt
+
+#endif

@@ -1,0 +1,14 @@
+#pragma once
+
+// The Windows shell call behind the desktop services' openDocument, kept free of Qt. Windows
+// only.
+
+namespace rt {
+
+// Asks the shell to open the file (a path with backslashes) with the program associated with
+// it, as the "open" verb in a normal window; owner is the HWND of the window asking, or null.
+// The wide-character call reaches paths outside the system code page. What the shell makes of
+// it is not examined.
+void shellExecuteOpen(void* owner, const wchar_t* file);
+
+}  // namespace rt
