@@ -70,7 +70,7 @@ private:
     bool m_open = false;
     bool m_inPlace = false;
     bool m_existed = false;
-    unsigned m_mode = 0;  // POSIX: the old file's mode
+    unsigned m_mode = 0;  // the old file's mode (POSIX) or attributes (Windows)
     long long m_owner = -1;
     long long m_group = -1;
 #ifdef _WIN32

@@ -12,6 +12,10 @@ namespace rt {
 
 namespace {
 
+// What a replacement takes over from the file it replaces; read-only files are refused anyway.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+    | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // "." and eight letters or digits.
 std::wstring suffix(unsigned long long n)
 {
@@ -62,6 +66,36 @@ int truncateAt(HANDLE h, long long size)
     return 0;
 }
 
+bool exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Puts replacement in target's place in one step, the old file passing through aside; 0 or
+// the reason. On failure target holds the old bytes again (unless even putting them back
+// failed: then aside holds them).
+DWORD replaceKeepingOld(
+    const std::wstring& target, const std::wstring& replacement, const std::wstring& aside)
+{
+    // ReplaceFileW keeps the old file's attributes, owner and access rights.
+    if (ReplaceFileW(target.c_str(), replacement.c_str(), aside.c_str(),
+            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
+        return 0;
+    DWORD error = GetLastError();
+    // The old file went aside but the new one did not take its place: put the old one back.
+    if (!exists(target) && exists(aside) && !MoveFileExW(aside.c_str(), target.c_str(), 0))
+        return error;
+    // Where the file system offers no ReplaceFileW, a rename over the old file is as atomic; a
+    // file that another program holds open without delete sharing refuses both.
+    if (exists(target) && !exists(aside)
+        && MoveFileExW(replacement.c_str(), target.c_str(),
+            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    if (error == 0)
+        error = ERROR_ACCESS_DENIED;
+    return error;
+}
+
 }  // namespace
 
 FileFault FileReplacement::open(const NativeName& target)
@@ -88,6 +122,7 @@ FileFault FileReplacement::open(const NativeName& target)
         CloseHandle(probe);
         if (!disk)
             return fail({FileFault::NotAFile, ERROR_ACCESS_DENIED});
+        m_mode = attributes & KeptAttributes;
     }
 
     DWORD error = 0;
@@ -152,16 +187,24 @@ FileFault FileReplacement::commitReplacement()
     m_handle = nullptr;
     if (!CloseHandle(h))
         return {FileFault::Io, static_cast<int>(GetLastError())};
-    // ReplaceFileW keeps the old file's attributes, owner and access rights.
-    const bool replaced = m_existed
-        ? ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr,
-              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
-            || MoveFileExW(m_temporary.c_str(), m_target.c_str(),
-                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        : MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!replaced)
+    if (!m_existed) {
+        if (!MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return {FileFault::Access, static_cast<int>(GetLastError())};
+        m_temporary.clear();
+        return {};
+    }
+    // The old file's attributes go with the new bytes whichever way they take its place.
+    if (m_mode != 0 && !SetFileAttributesW(m_temporary.c_str(), m_mode))
         return {FileFault::Access, static_cast<int>(GetLastError())};
+    // The old file goes aside under a name of ours, never one the system picks, so that a
+    // replace that fails half-way can be undone and leaves nothing beside the table.
+    const std::wstring aside = m_target + suffix(uniqueNumber()) + L".old";
+    const DWORD error = replaceKeepingOld(m_target, m_temporary, aside);
+    if (error != 0)
+        return {FileFault::Access, static_cast<int>(error)};
     m_temporary.clear();
+    // Another program that reads the old file with delete sharing keeps it until it closes it.
+    DeleteFileW(aside.c_str());
     return {};
 }
 

@@ -26,9 +26,10 @@ const QString Stale = QStringLiteral(" 3/5/26 9:50:00 AM job 17 ended");
 const QString Yesterday = QStringLiteral(" 3/4/26 9:58:00 AM job 17 ended");
 const QString Unreadable = QStringLiteral(" 3/5/26 10:00:00 job 17 ended");
 
+// The line as the log holds it: in the system code page.
 LineMark mark(std::uint64_t number, const QString& line)
 {
-    return {number, line.toStdString().substr(0, LineMark::StartBytes)};
+    return {number, line.toLocal8Bit().toStdString().substr(0, LineMark::StartBytes)};
 }
 
 // The facts a scan of these lines finds, by the scan's own rules: the first "#1" in green raises
@@ -323,6 +324,9 @@ void TestBoard::quotesCutAtACharacter()
 {
     QFETCH(QString, line);
     QFETCH(QString, quoted);
+    // Windows-1252, say, has no emoji: no log written in it holds one.
+    if (QString::fromLocal8Bit(line.toLocal8Bit()) != line)
+        QSKIP("the system code page cannot write this line");
     QCOMPARE(quoteLine(mark(1, line)), quoted);
 }
 

@@ -64,6 +64,11 @@ private:
 
 void TestCommandLine::initTestCase()
 {
+#ifdef Q_OS_WIN
+    // A Windows GUI program has no display to lack and refuses a list in a message box; the
+    // Windows check runs the packaged program's --version and --screenshot itself.
+    QSKIP("POSIX command line: no display, standard error");
+#endif
     QVERIFY2(QFile::exists(qEnvironmentVariable("VL_APP")), "VL_APP names no program");
     QVERIFY(m_dir.isValid());
     writeFile(QDir(m_dir.path()).filePath(QStringLiteral("Setup2.cfg")), tableBytes(m_dir.path()));

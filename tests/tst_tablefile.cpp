@@ -297,28 +297,27 @@ private slots:
 
     void saveWhileTableHeldOpen()
     {
-        // Something else reads the table while it is saved: here the program's own number 1.
+        // The program's own number 1 reads the table while it is saved. Its reader shares the
+        // file's deletion, so on every platform the new file takes the old one's place and the
+        // reader goes on in the old one. (Another program that shares nothing makes the save
+        // fail on Windows: tst_faults.)
         const QByteArray old = tableBytes(logs());
         writeFile(cfg(), old);
         rt::openInput(1, cfg());
         table::Texts names, logFiles;
         fill(names, logFiles, QStringLiteral("new"));
-        const int error = errorOf([&] { table::save(cfg(), names, logFiles); });
-#ifdef Q_OS_WIN
-        // Windows replaces no file that is open: the save fails and the old table stays whole.
-        QCOMPARE(error, int(rt::PathFileAccessError));
-        QCOMPARE(readFile(cfg()), old);
-#else
-        // POSIX puts the new file in place; the reader goes on in the old one.
-        QCOMPARE(error, 0);
+        QCOMPARE(errorOf([&] { table::save(cfg(), names, logFiles); }), 0);
         QVERIFY(readFile(cfg()) != old);
-#endif
         QCOMPARE(rt::freeFile(), std::int16_t(2));
+#ifndef Q_OS_WIN
         QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+#endif
         QCOMPARE(rt::lineInput(1), QStringLiteral(";Log file name"));
         QCOMPARE(rt::lineInput(1), QStringLiteral("%1/log1.txt").arg(logs()));
-        // Once the reader is done the same save goes through on every platform.
         rt::close(1);
+        // Windows removes the old file when its last reader closes it.
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+        // Saved again with no reader.
         table::save(cfg(), names, logFiles);
         table::Texts loadedNames, loadedLogs;
         table::load(cfg(), loadedNames, loadedLogs);

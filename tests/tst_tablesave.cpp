@@ -9,7 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
+
+#ifdef Q_OS_WIN
+#include "filelock.h"
+
+#include <windows.h>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -34,15 +41,6 @@ void fill(table::Texts& names, table::Texts& logs, const QString& tag)
     }
 }
 
-// Entries long enough that the table is several write buffers long.
-void fillLong(table::Texts& names, table::Texts& logs, int length)
-{
-    for (int i = 1; i <= table::Entries; ++i) {
-        names(i) = QStringLiteral("Server %1").arg(i);
-        logs(i) = QStringLiteral("/srv/%1/log%2.txt").arg(QString(length, QLatin1Char('p'))).arg(i);
-    }
-}
-
 QByteArray bytesOf(const table::Texts& names, const table::Texts& logs)
 {
     QStringList n, l;
@@ -54,6 +52,15 @@ QByteArray bytesOf(const table::Texts& names, const table::Texts& logs)
 }
 
 #ifdef Q_OS_UNIX
+// Entries long enough that the table is several write buffers long.
+void fillLong(table::Texts& names, table::Texts& logs, int length)
+{
+    for (int i = 1; i <= table::Entries; ++i) {
+        names(i) = QStringLiteral("Server %1").arg(i);
+        logs(i) = QStringLiteral("/srv/%1/log%2.txt").arg(QString(length, QLatin1Char('p'))).arg(i);
+    }
+}
+
 // Runs step with files limited to room bytes, as a full disk limits them: a write past the
 // limit fails with EFBIG instead of raising SIGXFSZ. Restores both afterwards.
 int errorWithRoom(rlim_t room, const std::function<void()>& step)
@@ -70,14 +77,15 @@ int errorWithRoom(rlim_t room, const std::function<void()>& step)
     return error;
 }
 
-// Services for a child that waits for a lock: its first pause tells the parent, over a pipe,
-// and lasts until the parent answers.
-class WaitingServices final : public rt::Services
+#endif
+
+// Services for a save that waits for a lock: its first pause runs atFirstPause, which lets the
+// other program finish.
+class PausingServices final : public rt::Services
 {
 public:
-    WaitingServices(int toParent, int fromParent)
-        : m_toParent(toParent)
-        , m_fromParent(fromParent)
+    explicit PausingServices(std::function<void()> atFirstPause)
+        : m_atFirstPause(std::move(atFirstPause))
     {
     }
     QDateTime now() override { return {}; }
@@ -85,13 +93,10 @@ public:
     void sleep(double seconds) override
     {
         m_clock += seconds;
-        if (m_told)
+        if (m_paused)
             return;
-        m_told = true;
-        char c = 'w';
-        char answer = 0;
-        if (::write(m_toParent, &c, 1) != 1 || ::read(m_fromParent, &answer, 1) != 1)
-            ::_exit(96);
+        m_paused = true;
+        m_atFirstPause();
     }
     void pumpEvents() override { }
     void pumpEventsFor(double) override { }
@@ -103,15 +108,14 @@ public:
     bool question(const QString&, const QString&) override { return false; }
     void beep() override { }
     void openDocument(QWidget*, const QString&) override { }
-    [[noreturn]] void end(int status) override { ::_exit(status); }
+    [[noreturn]] void end(int status) override { std::_Exit(status); }
+    bool paused() const { return m_paused; }
 
 private:
-    int m_toParent;
-    int m_fromParent;
+    std::function<void()> m_atFirstPause;
     double m_clock = 0;
-    bool m_told = false;
+    bool m_paused = false;
 };
-#endif
 
 }  // namespace
 
@@ -278,10 +282,67 @@ private slots:
 #endif
     }
 
+    void saveKeepsAttributes_data()
+    {
+        QTest::addColumn<int>("attributes");
+#ifdef Q_OS_WIN
+        QTest::newRow("hidden") << int(FILE_ATTRIBUTE_HIDDEN);
+        QTest::newRow("hidden and system") << int(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+#endif
+    }
+    void saveKeepsAttributes()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("Windows file attributes");
+#else
+        QFETCH(int, attributes);
+        writeFile(cfg(), tableBytes(QStringLiteral("/old")));
+        const std::wstring name = QDir::toNativeSeparators(cfg()).toStdWString();
+        QVERIFY(SetFileAttributesW(name.c_str(), DWORD(attributes)));
+        if ((GetFileAttributesW(name.c_str()) & DWORD(attributes)) != DWORD(attributes))
+            QSKIP("the file system keeps no such attributes");
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        table::save(cfg(), names, logFiles);
+        QCOMPARE(int(GetFileAttributesW(name.c_str()) & DWORD(attributes)), attributes);
+        QCOMPARE(readFile(cfg()), bytesOf(names, logFiles));
+        QCOMPARE(folderEntries(), QStringList {"Setup2.cfg"});
+        QVERIFY(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL));
+#endif
+    }
+
     void saveWaitsForAnotherSave()
     {
-#ifndef Q_OS_UNIX
-        QSKIP("needs fork()");
+#ifdef Q_OS_WIN
+        // This program read the table; another (here a lock of this program's own) holds the
+        // file's lock while it writes its own edit of entry 5 in place, in two steps.
+        writeFile(cfg(), tableBytes(logs()));
+        table::Texts names, logFiles;
+        table::load(cfg(), names, logFiles);
+        rt::FileLock held;
+        QCOMPARE(held.tryLock(
+                     QDir::toNativeSeparators(cfg()).toStdWString(), rt::FileLock::Mode::Exclusive),
+            rt::FileLock::Result::Locked);
+        writeFile(cfg(), tableBytes(logs()).left(500));
+        QStringList theirs {"Server1", "Server2", "Server3", "Server4", "Theirs"};
+        PausingServices services([&] {
+            writeFile(cfg(), tableBytes(logs(), theirs));
+            held.unlock();
+        });
+        rt::setServices(&services);
+        const int error = errorOf([&] {
+            table::saveEntry(
+                cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"), names, logFiles);
+        });
+        rt::setServices(nullptr);
+        QVERIFY2(services.paused(), "the save did not wait for the lock");
+        QCOMPARE(error, 0);
+        theirs[1] = QStringLiteral("Mine");
+        QStringList paths {
+            QStringLiteral("%1/log1.txt").arg(logs()), QStringLiteral("/srv/mine.log")};
+        QCOMPARE(readFile(cfg()), tableBytes(logs(), theirs, paths));
+#elif !defined(Q_OS_UNIX)
+        QSKIP("needs fork() or Windows");
 #else
         // This program read the table; another holds the file's lock while it writes its own
         // edit of entry 5 in place, in two steps.
@@ -302,7 +363,13 @@ private slots:
             ::close(held);  // the lock belongs to the other program, not to this save
             ::close(toParent[0]);
             ::close(fromParent[1]);
-            WaitingServices services(toParent[1], fromParent[0]);
+            // The first pause tells the parent, over a pipe, and lasts until it answers.
+            PausingServices services([&] {
+                char w = 'w';
+                char answer = 0;
+                if (::write(toParent[1], &w, 1) != 1 || ::read(fromParent[0], &answer, 1) != 1)
+                    ::_exit(96);
+            });
             rt::setServices(&services);
             ::_exit(errorOf([&] {
                 table::saveEntry(cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"),

@@ -17,6 +17,7 @@
 
 namespace {
 
+#ifdef Q_OS_UNIX
 void fill(table::Texts& names, table::Texts& logs)
 {
     for (int i = 1; i <= table::Entries; ++i) {
@@ -40,6 +41,7 @@ void pump()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
+#endif
 
 }  // namespace
 

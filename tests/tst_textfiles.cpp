@@ -430,33 +430,49 @@ private slots:
 
     void bytesComeBackUnchanged_data()
     {
+        // What the bytes read as depends on the system code page: UTF-8 on Linux, usually an
+        // 8-bit code page such as Windows-1252 on Windows. Empty: not checked there.
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("text");  // what they read as; empty: not checked
-        QTest::newRow("empty") << QByteArray() << QString();
-        QTest::newRow("valid text") << QByteArray("Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC")
-                                    << QStringLiteral("Gr\u00fc\u00df\u20ac");
-        QTest::newRow("a replacement character itself")
-            << QByteArray("\xEF\xBF\xBD") << QStringLiteral("\ufffd");
-        QTest::newRow("an 8-bit code page") << QByteArray("Caf\xE9") << QString();
-        QTest::newRow("a lead byte before ASCII") << QByteArray("\xC3(") << QString();
-        QTest::newRow("an encoded surrogate") << QByteArray("\xED\xB2\x80") << QString();
-        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QString();
+        QTest::addColumn<QString>("utf8");
+        QTest::addColumn<QString>("windows1252");
+        QTest::newRow("empty") << QByteArray() << QString() << QString();
+        QTest::newRow("valid text")
+            << QByteArray("Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC")
+            << QStringLiteral("Gr\u00fc\u00df\u20ac")
+            << QStringLiteral("Gr\u00c3\u00bc\u00c3\u0178\u00e2\u201a\u00ac");
+        QTest::newRow("a replacement character itself") << QByteArray(
+            "\xEF\xBF\xBD") << QStringLiteral("\ufffd") << QStringLiteral("\u00ef\u00bf\u00bd");
+        QTest::newRow("an 8-bit code page")
+            << QByteArray("Caf\xE9") << QString() << QStringLiteral("Caf\u00e9");
+        QTest::newRow("a lead byte before ASCII")
+            << QByteArray("\xC3(") << QString() << QStringLiteral("\u00c3(");
+        QTest::newRow("an encoded surrogate")
+            << QByteArray("\xED\xB2\x80") << QString() << QString();
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("\xF4\x90\x80\x80") << QString() << QString();
         QTest::newRow("every byte but the line ends") << [] {
             QByteArray all;
             for (int b = 0; b < 256; ++b)
                 if (b != '\r' && b != '\n')
                     all.append(char(b));
             return all;
-        }() << QString();
-        QTest::newRow("a trailing NUL") << QByteArray("x\0", 2) << QStringLiteral("x") + QChar(0);
+        }() << QString() << QString();
+        QTest::newRow("a trailing NUL") << QByteArray("x\0", 2) << QStringLiteral("x") + QChar(0)
+                                        << QStringLiteral("x") + QChar(0);
     }
     void bytesComeBackUnchanged()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, text);
+        QFETCH(QString, utf8);
+        QFETCH(QString, windows1252);
         const QString decoded = rt::fromBytes(bytes);
-        if (!text.isEmpty())
-            QCOMPARE(decoded, text);
+        // The code page is told by what it makes of the euro sign's bytes.
+        const QString euro = QString::fromLocal8Bit("\xE2\x82\xAC");
+        if (euro == QStringLiteral("\u20ac") && !utf8.isEmpty())
+            QCOMPARE(decoded, utf8);
+        if (euro == QStringLiteral("\u00e2\u201a\u00ac") && !windows1252.isEmpty())
+            QCOMPARE(decoded, windows1252);
+        // On every code page the bytes come back unchanged.
         QCOMPARE(rt::toBytes(decoded), bytes);
         // Written and read as a line, too.
         rt::openOutput(1, path("out.txt"));
