@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -23,6 +26,54 @@
 namespace rt {
 
 namespace {
+
+// The test seams of read(), shared by every file and thread.
+struct ReadSeams
+{
+    std::atomic<int> failAt {0};
+    std::atomic<int> holdAt {0};
+    std::atomic<bool> held {false};
+    std::atomic<std::uint64_t> bytes {0};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+};
+
+ReadSeams& seams()
+{
+    static ReadSeams instance;
+    return instance;
+}
+
+// Counts a read down to the one the test picked; true for that one.
+bool reached(std::atomic<int>& countdown)
+{
+    int n = countdown.load();
+    while (n > 0 && !countdown.compare_exchange_weak(n, n - 1)) {
+    }
+    return n == 1;
+}
+
+// Runs before every read: a failure or a hold that a test asked for.
+void beforeRead(const QString& path)
+{
+    ReadSeams& s = seams();
+    if (reached(s.holdAt)) {
+        std::unique_lock lock(s.mutex);
+        s.release = false;
+        s.held = true;
+        s.released.wait(lock, [&] { return s.release; });
+        s.held = false;
+    }
+    if (reached(s.failAt))
+        raise(DeviceIoError, path);
+}
+
+std::size_t counted(std::size_t got)
+{
+    seams().bytes += got;
+    return got;
+}
 
 void checkName(const QString& path)
 {
@@ -78,13 +129,22 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
 {
     const DWORD chunk = static_cast<DWORD>(
         max < std::numeric_limits<DWORD>::max() ? max : std::numeric_limits<DWORD>::max());
+    beforeRead(m_path);
     DWORD got = 0;
     if (!ReadFile(static_cast<HANDLE>(m_handle), buffer, chunk, &got, nullptr)) {
         if (GetLastError() == ERROR_HANDLE_EOF)
             return 0;
         raise(DeviceIoError, m_path);
     }
-    return got;
+    return counted(got);
+}
+
+std::uint64_t InputFile::size() const
+{
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(static_cast<HANDLE>(m_handle), &size) || size.QuadPart < 0)
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 #else
@@ -154,15 +214,46 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
     const std::size_t chunk = max < static_cast<std::size_t>(std::numeric_limits<ssize_t>::max())
         ? max
         : static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
+    beforeRead(m_path);
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, chunk);
         if (got >= 0)
-            return static_cast<std::size_t>(got);
+            return counted(static_cast<std::size_t>(got));
         if (errno != EINTR)
             raise(DeviceIoError, m_path);
     }
 }
 
+std::uint64_t InputFile::size() const
+{
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0 || st.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 #endif
+
+namespace testing {
+
+void failReadAt(int reads) { seams().failAt = reads > 0 ? reads : 0; }
+
+void holdReadAt(int reads) { seams().holdAt = reads > 0 ? reads : 0; }
+
+void releaseHeldRead()
+{
+    ReadSeams& s = seams();
+    const std::lock_guard lock(s.mutex);
+    s.release = true;
+    s.released.notify_all();
+}
+
+bool readHeld() { return seams().held; }
+
+std::uint64_t bytesRead() { return seams().bytes; }
+
+}  // namespace testing
 
 }  // namespace rt

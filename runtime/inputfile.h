@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace rt {
 
@@ -24,6 +25,9 @@ public:
     // "Device I/O error".
     std::size_t read(char* buffer, std::size_t max);
 
+    // The file's size now, as the system reports it; 0 when it cannot say.
+    std::uint64_t size() const;
+
     const QString& path() const { return m_path; }
 
 private:
@@ -34,5 +38,19 @@ private:
     int m_fd = -1;
 #endif
 };
+
+namespace testing {
+// Makes the n-th read() from now on, of any file, fail once with "Device I/O error" before it
+// reads anything; 0 turns it off.
+void failReadAt(int reads);
+// Makes the n-th read() from now on wait until releaseHeldRead() before it reads; 0 turns it
+// off. A read may be held on any thread.
+void holdReadAt(int reads);
+void releaseHeldRead();
+// True while a read waits for releaseHeldRead().
+bool readHeld();
+// Bytes that read() has returned, of all files, since the program started.
+std::uint64_t bytesRead();
+}  // namespace testing
 
 }  // namespace rt

@@ -2,6 +2,8 @@
 
 #include "error.h"
 #include "inputfile.h"
+#include "readahead.h"
+#include "readwatcher.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,10 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
         out.append(bytes, std::min(size, keepLimit - out.size()));
 }
 
+// How long one wait for a chunk lasts before the watcher hears of it: well inside the pace at
+// which a window must be served.
+constexpr double WaitSlice = 0.010;
+
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
@@ -28,20 +34,60 @@ LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
 
 LineReader::~LineReader() = default;
 
-bool LineReader::fill()
+void LineReader::readInBackground(ReadWatcher& watcher)
 {
-    // The last line may still be looked at after atEnd(); it must outlive the buffer's bytes.
+    m_watcher = &watcher;
+    if (m_ahead)
+        return;
+    // The thread shares the file, so a read that never returns keeps it open, not the reader.
+    std::shared_ptr<InputFile> file = m_file;
+    m_ahead = std::make_unique<ReadAhead>(
+        [file](char* buffer, std::size_t max) { return file->read(buffer, max); },
+        m_buffer.size());
+}
+
+std::uint64_t LineReader::fileSize() const { return m_file->size(); }
+
+void LineReader::keepLast()
+{
     const std::less<const char*> before;
-    if (!m_last.empty() && !before(m_last.data(), m_buffer.data())
-        && before(m_last.data(), m_buffer.data() + m_buffer.size())) {
+    const char* at = m_last.data();
+    const bool inBuffer = !m_last.empty() && !before(at, m_buffer.data())
+        && before(at, m_buffer.data() + m_buffer.size());
+    if (inBuffer || (!m_last.empty() && at == m_spill.data())) {
         m_kept.assign(m_last);
         m_last = m_kept;
     }
+}
+
+std::size_t LineReader::readChunk()
+{
+    if (m_watcher)
+        m_watcher->beforeRead();
+    if (!m_ahead)
+        return m_file->read(m_buffer.data(), m_buffer.size());
+    std::size_t got = 0;
+    bool first = true;
+    // A read a test holds will not come by waiting: the watcher's clock is the test's.
+    while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice)) {
+        m_watcher->readWaiting(first);
+        first = false;
+    }
+    return got;
+}
+
+bool LineReader::fill()
+{
+    // The last line may still be looked at after atEnd(); it must outlive the buffer's bytes.
+    keepLast();
     m_begin = 0;
     m_end = 0;
     if (m_eof)
         return false;
-    m_end = m_file->read(m_buffer.data(), m_buffer.size());
+    // Should the read fail, the buffer stays empty and the next call reads on from there.
+    const std::size_t got = readChunk();
+    m_bytesRead += got;
+    m_end = got;
     if (m_end == 0)
         m_eof = true;
     return m_end != 0;
@@ -49,6 +95,8 @@ bool LineReader::fill()
 
 bool LineReader::atEndSlow()
 {
+    if (m_collecting)
+        return false;  // a line was begun before a read failed
     for (;;) {
         if (m_begin < m_end) {
             if (m_skipLf) {
@@ -67,33 +115,38 @@ bool LineReader::atEndSlow()
 
 std::string_view LineReader::readLineSlow(std::size_t keepLimit)
 {
-    if (atEnd())
-        raise(InputPastEndOfFile, m_file->path());
-    m_last = {};
-
-    std::size_t at = findLineEnd();
-    if (at < m_end)
-        return takeLine(at, keepLimit);
-
-    // The line runs past the buffer's end: collect it piece by piece.
-    m_spill.clear();
-    std::uint64_t total = 0;
+    if (!m_collecting) {
+        if (atEnd())
+            raise(InputPastEndOfFile, m_file->path());
+        const std::size_t at = findLineEnd();
+        if (at < m_end)
+            return takeLine(at, keepLimit);
+        // The line runs past the buffer's end: collect it piece by piece. The line before it
+        // stays readable meanwhile, for whoever shows it while this one is read.
+        keepLast();
+        m_spill.clear();
+        m_spillLength = 0;
+        m_collecting = true;
+    }
     for (;;) {
+        const std::size_t at = findLineEnd();
         const std::size_t piece = at - m_begin;
         keep(m_spill, m_buffer.data() + m_begin, piece, keepLimit);
-        total += piece;
+        m_spillLength += piece;
         if (at < m_end) {
             consumeLineEnd(at);
             break;
         }
+        // Taken before the refill, which may fail: a retry must not take the piece again.
+        m_begin = m_end;
         if (!fill())
             break;  // the last line has no line end
-        at = findLineEnd();
     }
+    m_collecting = false;
     // A huge line once read need not hold its memory for the rest of the file.
     if (m_spill.capacity() > 4 * m_buffer.size() && m_spill.size() <= m_buffer.size())
         m_spill.shrink_to_fit();
-    m_lastLength = total;
+    m_lastLength = m_spillLength;
     m_last = m_spill;
     return m_last;
 }

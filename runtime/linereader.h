@@ -17,6 +17,8 @@
 namespace rt {
 
 class InputFile;
+class ReadAhead;
+class ReadWatcher;
 
 // Reads a text file line by line through one large buffer. A line ends at CR LF, CR or LF
 // (the line end is dropped); the last line may have none. Memory stays constant in the file's
@@ -33,7 +35,12 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // True when no line is left; true at once for an empty file. Fails on a read error.
+    // From now on the file is read on a thread of its own, a chunk ahead; the watcher hears
+    // of every chunk taken and of every wait for one. It must outlive the reader's reads.
+    void readInBackground(ReadWatcher& watcher);
+
+    // True when no line is left; true at once for an empty file. Fails on a read error; after
+    // a failure, reading on loses and repeats no byte.
     bool atEnd()
     {
         if (m_begin < m_end && !m_skipLf)
@@ -61,10 +68,18 @@ public:
     // Full length in bytes of the line last read, also when it was cut.
     std::uint64_t lastLength() const { return m_lastLength; }
 
+    // Bytes read from the file so far.
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+    // The file's size now, as the system reports it.
+    std::uint64_t fileSize() const;
+
 private:
     bool fill();
+    std::size_t readChunk();
     bool atEndSlow();
     std::string_view readLineSlow(std::size_t keepLimit);
+    // Moves the last line out of the way of a refill or of a new long line.
+    void keepLast();
 
     // The position of the first CR or LF in [m_begin, m_end), or m_end when there is none.
     // One pass looks for both, sixteen bytes at a time where the processor allows it.
@@ -113,13 +128,18 @@ private:
         }
     }
 
-    std::unique_ptr<InputFile> m_file;
+    std::shared_ptr<InputFile> m_file;
+    std::unique_ptr<ReadAhead> m_ahead;
+    ReadWatcher* m_watcher = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
     bool m_skipLf = false;  // a CR ended the buffer: an LF that follows belongs to it
     std::string m_spill;    // a line that crosses the buffer's end
+    bool m_collecting = false;  // m_spill holds the start of a line not yet ended
+    std::uint64_t m_spillLength = 0;
+    std::uint64_t m_bytesRead = 0;
     std::string m_kept;     // the last line, saved from the buffer before it is refilled
     std::string_view m_last;
     std::uint64_t m_lastLength = 0;

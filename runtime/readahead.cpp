@@ -1,0 +1,114 @@
+#include "readahead.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace rt {
+
+namespace {
+
+struct Chunk
+{
+    std::vector<char> bytes;
+    std::size_t size = 0;
+    std::exception_ptr error;
+};
+
+// Chunks read ahead of the reader, besides the one it works on and the one being read.
+constexpr std::size_t Depth = 1;
+
+}  // namespace
+
+struct ReadAhead::Shared
+{
+    ReadFunction read;
+    std::size_t chunkSize;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Chunk> ready;
+    std::vector<std::vector<char>> spare;
+    bool stop = false;    // the reader has gone
+    bool paused = false;  // a read failed: the next one waits until the reader asks again
+    bool ended = false;   // the end of the file was read
+};
+
+ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize)
+    : m_shared(std::make_shared<Shared>())
+{
+    m_shared->read = std::move(read);
+    m_shared->chunkSize = chunkSize > 0 ? chunkSize : 1;
+    std::thread(run, m_shared).detach();
+}
+
+ReadAhead::~ReadAhead()
+{
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->stop = true;
+    m_shared->changed.notify_all();
+}
+
+void ReadAhead::run(const std::shared_ptr<Shared>& shared)
+{
+    Shared& s = *shared;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.changed.wait(
+            lock, [&] { return s.stop || (!s.paused && !s.ended && s.ready.size() < Depth); });
+        if (s.stop)
+            return;
+        Chunk chunk;
+        if (!s.spare.empty()) {
+            chunk.bytes = std::move(s.spare.back());
+            s.spare.pop_back();
+        }
+        lock.unlock();
+        try {
+            chunk.bytes.resize(s.chunkSize);
+            chunk.size = s.read(chunk.bytes.data(), chunk.bytes.size());
+        } catch (...) {
+            chunk.error = std::current_exception();
+        }
+        lock.lock();
+        if (s.stop)
+            return;
+        if (chunk.error)
+            s.paused = true;
+        else if (chunk.size == 0)
+            s.ended = true;
+        s.ready.push_back(std::move(chunk));
+        s.changed.notify_all();
+    }
+}
+
+bool ReadAhead::take(std::vector<char>& buffer, std::size_t& size, double seconds)
+{
+    Shared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    if (s.paused && s.ready.empty()) {
+        // Asked again after a failure: the failed read is made again.
+        s.paused = false;
+        s.changed.notify_all();
+    }
+    const auto limit = std::chrono::duration<double>(seconds > 0 ? seconds : 0);
+    if (!s.changed.wait_for(lock, limit, [&] { return !s.ready.empty(); }))
+        return false;
+    Chunk chunk = std::move(s.ready.front());
+    s.ready.pop_front();
+    if (chunk.error) {
+        s.spare.push_back(std::move(chunk.bytes));
+        std::rethrow_exception(chunk.error);
+    }
+    if (buffer.capacity() >= s.chunkSize && s.spare.size() < 2)
+        s.spare.push_back(std::move(buffer));
+    buffer = std::move(chunk.bytes);
+    size = chunk.size;
+    s.changed.notify_all();
+    return true;
+}
+
+}  // namespace rt
