@@ -243,6 +243,9 @@ private:
     // Shows the line last read in the status box, if it waits to be shown, cut to what the box
     // can usefully show.
     void showPendingLine(const rt::LineReader& reader);
+    // ErrorHandler's report: shows and counts the current failure, ends the program past the
+    // limit, and notes it in the scanned slot's facts. No pause.
+    void reportFailure(const QString& sFileName);
 
     QString m_dataFolder;
     bool m_loading = false;                  // Form_Load is running: no change handler may run
@@ -250,5 +253,6 @@ private:
     int m_handlerDepth = 0;                  // event handlers of the program now running
     std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
     bool m_linePending = false;              // a line read is not yet shown in the status box
+    std::int16_t m_scanSlot = 0;             // the slot ScanLog is scanning, 0 between scans
     std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
 };
