@@ -167,8 +167,8 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
             waitStart = services.monotonic();
             waitReports = 0;
         }
-        if (services.monotonic() - lastPump >= PumpInterval)
-            pump();
+        // The reader has waited a slice of the pace already.
+        pump();
         while (services.monotonic() - waitStart >= waitReports + 1) {
             ++waitReports;
             m_err = rt::RuntimeError(rt::DeviceTimeout, QString(), sSlotLog(nServr));

@@ -49,8 +49,7 @@ ReadSeams& seams()
 bool reached(std::atomic<int>& countdown)
 {
     int n = countdown.load();
-    while (n > 0 && !countdown.compare_exchange_weak(n, n - 1)) {
-    }
+    while (n > 0 && !countdown.compare_exchange_weak(n, n - 1)) { }
     return n == 1;
 }
 
@@ -63,7 +62,6 @@ void beforeRead(const QString& path)
         s.release = false;
         s.held = true;
         s.released.wait(lock, [&] { return s.release; });
-        s.held = false;
     }
     if (reached(s.failAt))
         raise(DeviceIoError, path);
@@ -247,6 +245,7 @@ void releaseHeldRead()
     ReadSeams& s = seams();
     const std::lock_guard lock(s.mutex);
     s.release = true;
+    s.held = false;
     s.released.notify_all();
 }
 

@@ -6,6 +6,7 @@
 #include "readwatcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -23,6 +24,17 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
 // How long one wait for a chunk lasts before the watcher hears of it: well inside the pace at
 // which a window must be served.
 constexpr double WaitSlice = 0.010;
+
+std::atomic<int> g_waiting {0};
+
+// Counts a reader as waiting for as long as it lives.
+struct WaitingReader
+{
+    WaitingReader() { ++g_waiting; }
+    ~WaitingReader() { --g_waiting; }
+    WaitingReader(const WaitingReader&) = delete;
+    WaitingReader& operator=(const WaitingReader&) = delete;
+};
 
 }  // namespace
 
@@ -42,8 +54,7 @@ void LineReader::readInBackground(ReadWatcher& watcher)
     // The thread shares the file, so a read that never returns keeps it open, not the reader.
     std::shared_ptr<InputFile> file = m_file;
     m_ahead = std::make_unique<ReadAhead>(
-        [file](char* buffer, std::size_t max) { return file->read(buffer, max); },
-        m_buffer.size());
+        [file](char* buffer, std::size_t max) { return file->read(buffer, max); }, m_buffer.size());
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file->size(); }
@@ -67,12 +78,13 @@ std::size_t LineReader::readChunk()
     if (!m_ahead)
         return m_file->read(m_buffer.data(), m_buffer.size());
     std::size_t got = 0;
-    bool first = true;
+    if (m_ahead->take(m_buffer, got, WaitSlice))
+        return got;
+    const WaitingReader waiting;
+    m_watcher->readWaiting(true);
     // A read a test holds will not come by waiting: the watcher's clock is the test's.
-    while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice)) {
-        m_watcher->readWaiting(first);
-        first = false;
-    }
+    while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice))
+        m_watcher->readWaiting(false);
     return got;
 }
 
@@ -150,5 +162,11 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
     m_last = m_spill;
     return m_last;
 }
+
+namespace testing {
+
+int waitingReaders() { return g_waiting; }
+
+}  // namespace testing
 
 }  // namespace rt

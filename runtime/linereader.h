@@ -135,14 +135,19 @@ private:
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
-    bool m_skipLf = false;  // a CR ended the buffer: an LF that follows belongs to it
-    std::string m_spill;    // a line that crosses the buffer's end
+    bool m_skipLf = false;      // a CR ended the buffer: an LF that follows belongs to it
+    std::string m_spill;        // a line that crosses the buffer's end
     bool m_collecting = false;  // m_spill holds the start of a line not yet ended
     std::uint64_t m_spillLength = 0;
     std::uint64_t m_bytesRead = 0;
-    std::string m_kept;     // the last line, saved from the buffer before it is refilled
+    std::string m_kept;  // the last line, saved from the buffer before it is refilled
     std::string_view m_last;
     std::uint64_t m_lastLength = 0;
 };
+
+namespace testing {
+// How many readers wait for a chunk of their file right now.
+int waitingReaders();
+}  // namespace testing
 
 }  // namespace rt
