@@ -317,7 +317,12 @@ void TestLogSearch::memoryStaysBounded()
     LogSearch search(0);
     const std::string piece(1 << 16, 'z');
     for (int i = 0; i < 128; ++i) {
-        search.feed(piece);
+        // Whole pieces and small bits of them: both ways of keeping the tail stay bounded.
+        if (i % 2 == 0)
+            search.feed(piece);
+        else
+            for (std::size_t at = 0; at < piece.size(); at += 1000)
+                search.feed(std::string_view(piece).substr(at, 1000));
         QVERIFY(search.state().open.bytes.size() <= scanlimits::KeepLimit);
         QVERIFY(search.state().tail.size() <= LogSearch::FingerprintBytes);
     }
