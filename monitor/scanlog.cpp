@@ -1,5 +1,8 @@
 #include "conversions.h"
+#include "fileidentity.h"
+#include "inputfile.h"
 #include "linereader.h"
+#include "logsearch.h"
 #include "readwatcher.h"
 #include "services.h"
 #include "textfiles.h"
@@ -8,12 +11,10 @@
 #include <QScopedValueRollback>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
-// A line is kept up to this many bytes; the markers and the timestamp lie at its start, and
-// memory stays bounded however long a line is.
-constexpr std::size_t KeepLimit = 64 * 1024;
 // The status box shows at most this much of a line.
 constexpr std::size_t ShowLimit = 4096;
 // The longest character of any code page, in bytes.
@@ -21,14 +22,11 @@ constexpr std::size_t LongestCharacter = 4;
 // The window is served at least every 20 ms while a log is read. The clock is looked at only
 // now and then and a pump's own work varies, so the interval leaves room for both.
 constexpr double PumpInterval = 0.016;
-// How many lines, or bytes of long lines, go by between two looks at the clock.
-constexpr unsigned ClockEvery = 64;
+// The search is fed this much at a time; between two feeds the clock is looked at when
+// this many lines or bytes went by since the last look.
+constexpr std::size_t FeedBytes = 16 * 1024;
+constexpr std::uint64_t ClockEvery = 64;
 constexpr std::uint64_t ClockEveryBytes = 1 << 20;
-
-bool beginsWith(std::string_view line, char digit)
-{
-    return line.size() >= 2 && line[0] == '#' && line[1] == digit;
-}
 
 // Characters in the text, a pair of UTF-16 surrogates counting as one.
 qsizetype characters(const QString& text)
@@ -72,6 +70,16 @@ LineMark markOf(std::uint64_t number, std::string_view line)
     return {number, std::string(line.substr(0, LineMark::StartBytes))};
 }
 
+// The identity and size of the file that is open, not of whatever its path names now.
+std::optional<FileFacts> factsOfOpen(const rt::InputFile& file)
+{
+#ifdef _WIN32
+    return fileFactsOfHandle(reinterpret_cast<void*>(file.nativeHandle()));
+#else
+    return fileFactsOfFd(static_cast<int>(file.nativeHandle()));
+#endif
+}
+
 // Hands a reader's news to the scan's own functions.
 struct ScanWatcher final : rt::ReadWatcher
 {
@@ -104,12 +112,12 @@ void Vessik_Lumbra_::paintSlot(std::int16_t nServr)
     Robot();
 }
 
-void Vessik_Lumbra_::showPendingLine(const rt::LineReader& reader)
+void Vessik_Lumbra_::showLine(const ScanLine& line)
 {
-    if (!m_linePending)
+    if (!line.isSet() || line.number == m_shownLine)
         return;
-    Text19->setText(shownText(reader.lastLine()));
-    m_linePending = false;
+    Text19->setText(shownText(line.bytes));
+    m_shownLine = line.number;
 }
 
 void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
@@ -124,37 +132,46 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
 
     rt::Services& services = rt::services();
     const QScopedValueRollback scanning(m_scanSlot, nServr);
-    rt::LineReader* reader = nullptr;
-    // Looked up once: the line loop reads it for every line, and nServr does not change.
+    // Looked up once: the events change it, and nServr does not change.
     std::int16_t& status = nStatus(nServr);
     ScanFacts facts;
     facts.logPath = sSlotLog(nServr);
     const double started = services.monotonic();
     bool armedHere = false;  // this scan's own "#2" armed the freshness test
 
-    // The status box is updated only when the window can show it: before each pump and at
-    // the end. Until then the line read last waits in the reader; a failure report written
-    // meanwhile takes its place.
-    m_linePending = false;
-    // The first line is always preceded by a pump; a clock reading set back by the interval
+    // A pass begins with a slot not above the one scanned last; the cadence says which passes
+    // read every log whole.
+    if (m_cadenceStart != m_startCount) {
+        m_cadenceStart = m_startCount;
+        m_cadence.start();
+        m_lastScanned = 0;
+    }
+    if (m_lastScanned == 0 || nServr <= m_lastScanned)
+        m_wholePass = m_cadence.beginPass();
+    m_lastScanned = nServr;
+
+    rt::LineReader* reader = nullptr;
+    std::optional<LogSearch> search;
+    // The status box shows a line only when the window can show it: at each pump and at the
+    // end. A failure report written meanwhile stays until a later line replaces it.
+    m_shownLine = 0;
+    // The first bytes are always preceded by a pump; a clock reading set back by the interval
     // would not do, as the subtraction can round to just under it.
     bool pumpDue = true;
     double lastPump = started;
-    unsigned sinceClock = 0;
-    std::uint64_t bytesSinceClock = 0;
     // Measured from the pump's start, so the window is served at this pace however long its
     // handlers take.
     const auto pump = [&] {
         lastPump = services.monotonic();
         pumpDue = false;
-        if (reader)
-            showPendingLine(*reader);
+        if (search)
+            showLine(search->recentLine());
         services.pumpEvents();
     };
 
     // The log is read on a thread of its own. Between its chunks, inside a long line too, and
-    // while a read waits, the window is served at the same pace as between lines; a read still
-    // waiting after a second counts as a failure for every second it waits.
+    // while a read waits, the window is served at the same pace; a read still waiting after a
+    // second counts as a failure for every second it waits.
     double waitStart = 0;
     int waitReports = 0;
     ScanWatcher watcher;
@@ -176,70 +193,90 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         }
     };
 
+    // Acts on the lines the search found, in file order, as a line-by-line scan would.
+    std::size_t acted = 0;
+    const auto act = [&] {
+        const std::vector<ScanEvent>& events = search->events();
+        for (; acted < events.size(); ++acted) {
+            const ScanEvent& e = events[acted];
+            nDateTest = 0;
+            if (e.test) {
+                const QString text = rt::fromLocal8Bit(e.bytes);
+                retryStep(nServr, [&] { nDateTest = nTestDate(text); });
+                facts.tested = true;
+                facts.testedLine = markOf(e.line, e.bytes);
+                facts.armedByPrevious = !armedHere;
+                facts.dateTest = nDateTest;
+            }
+            nCheckNext = e.checkNextAfter;
+            if (e.rise == 0)
+                continue;
+            status = e.rise;
+            (e.rise == 1 ? facts.yellow : facts.red) = markOf(e.line, e.bytes);
+            armedHere = armedHere || e.checkNextAfter != 0;
+            retryStep(nServr, [&] { paintSlot(nServr); });
+        }
+    };
+
+    RescanMemo& memo = m_rescan[static_cast<std::size_t>(nServr)];
+    const std::string path = sSlotLog(nServr).toStdString();
+    std::optional<FileFacts> fileNow;
+    std::uint64_t probed = 0;
     retryStep(nServr, [&] { nFileNo(nServr) = rt::freeFile(); });
     retryStep(nServr, [&] { rt::openInput(nFileNo(nServr), sSlotLog(nServr)); });
     retryStep(nServr, [&] {
         reader = &rt::reader(nFileNo(nServr));
+        rt::InputFile& file = reader->file();
+        fileNow = factsOfOpen(file);
+        // A log that only grew since the last scan is read from its old end.
+        const RescanMemo::Decision decision = memo.decide(path, nCheckNext, fileNow, m_wholePass,
+            [&](std::uint64_t offset, char* buffer, std::size_t size) {
+                const std::size_t got = file.readAt(offset, buffer, size);
+                probed += got;
+                return got;
+            });
+        file.seek(decision.offset);
+        search.emplace(memo.search(decision, nCheckNext, &isShort));
         reader->readInBackground(watcher);
     });
+    act();
 
+    std::uint64_t endsAtLook = search->state().lineEnds;
+    std::uint64_t fedSinceLook = 0;
     for (;;) {
-        bool atEnd = false;
-        retryStep(nServr, [&] { atEnd = reader->atEnd(); });
-        if (atEnd)
+        std::string_view bytes;
+        retryStep(nServr, [&] { bytes = reader->readBytes(FeedBytes); });
+        if (bytes.empty())
             break;
-
-        if (!pumpDue && (++sinceClock >= ClockEvery || bytesSinceClock >= ClockEveryBytes)) {
-            sinceClock = 0;
-            bytesSinceClock = 0;
-            pumpDue = services.monotonic() - lastPump >= PumpInterval;
-        }
         if (pumpDue)
             retryStep(nServr, pump);
-
-        std::string_view sLine;
-        retryStep(nServr, [&] { sLine = reader->readLine(KeepLimit); });
-        m_linePending = true;
-        ++facts.lineCount;
-        bytesSinceClock += reader->lastLength();
-        nDateTest = 0;
-        if (isShort(sLine))
-            continue;
-
-        if (nCheckNext != 0) {
-            const QString text = rt::fromLocal8Bit(sLine);
-            retryStep(nServr, [&] { nDateTest = nTestDate(text); });
-            nCheckNext = 0;
-            facts.tested = true;
-            facts.testedLine = markOf(facts.lineCount, sLine);
-            facts.armedByPrevious = !armedHere;
-            facts.dateTest = nDateTest;
-        }
-        if (status == 1 && beginsWith(sLine, '2')) {
-            nCheckNext = 1;
-            armedHere = true;
-            status = 2;
-            facts.red = markOf(facts.lineCount, sLine);
-            retryStep(nServr, [&] { paintSlot(nServr); });
-        }
-        if (status == 0) {
-            if (beginsWith(sLine, '1')) {
-                status = 1;
-                facts.yellow = markOf(facts.lineCount, sLine);
-                retryStep(nServr, [&] { paintSlot(nServr); });
-            }
-            if (beginsWith(sLine, '2')) {
-                status = 2;
-                facts.red = markOf(facts.lineCount, sLine);
-                retryStep(nServr, [&] { paintSlot(nServr); });
-            }
+        search->feed(bytes);
+        act();
+        fedSinceLook += bytes.size();
+        const std::uint64_t ends = search->state().lineEnds;
+        if (ends - endsAtLook >= ClockEvery || fedSinceLook >= ClockEveryBytes) {
+            endsAtLook = ends;
+            fedSinceLook = 0;
+            pumpDue = services.monotonic() - lastPump >= PumpInterval;
         }
     }
 
-    retryStep(nServr, [&] { showPendingLine(*reader); });
+    const LogSearch::State reached = search->state();
+    search->finish();
+    act();
+    const ScanOutcome& outcome = search->outcome();
+    if (outcome.dateTest == DateTestEnd::Zero)
+        nDateTest = 0;
+    nCheckNext = outcome.checkNext;
+    retryStep(nServr, [&] { showLine(outcome.lastLine); });
     retryStep(nServr, [&] { paintSlot(nServr); });
-    facts.bytesRead = reader->bytesRead();
+    if (fileNow)
+        memo.remember(path, fileNow->identity, reached);
+    else
+        memo.forget();
+    facts.bytesRead = reader->bytesRead() + probed;
     facts.fileSize = reader->fileSize();
+    facts.lineCount = outcome.lineCount;
     retryStep(nServr, [&] { rt::close(nFileNo(nServr)); });
 
     facts.scanned = true;
@@ -262,7 +299,6 @@ void Vessik_Lumbra_::reportFailure(const QString& sFileName)
         + rt::plainNumber(error.number()) + QLatin1Char(' ') + error.description()
         + QStringLiteral(" Program will timeout in 5 minutes"));
     Text19->setBackColour(vRed.toInt());
-    m_linePending = false;
     ++nErrCount;
     rt::Services& services = rt::services();
     if (m_scanSlot >= 1 && m_scanSlot <= 8) {

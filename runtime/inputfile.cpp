@@ -137,6 +137,38 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
     return counted(got);
 }
 
+std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)
+{
+    beforeRead(m_path);
+    const DWORD chunk = static_cast<DWORD>(
+        max < std::numeric_limits<DWORD>::max() ? max : std::numeric_limits<DWORD>::max());
+    OVERLAPPED at {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    // Reading at an offset moves the handle's position too: put it back for read().
+    LARGE_INTEGER here {};
+    LARGE_INTEGER zero {};
+    const bool kept = SetFilePointerEx(static_cast<HANDLE>(m_handle), zero, &here, FILE_CURRENT);
+    const bool ok = ReadFile(static_cast<HANDLE>(m_handle), buffer, chunk, &got, &at);
+    const DWORD error = ok ? 0 : GetLastError();
+    if (kept)
+        SetFilePointerEx(static_cast<HANDLE>(m_handle), here, nullptr, FILE_BEGIN);
+    if (!ok && error != ERROR_HANDLE_EOF)
+        raise(DeviceIoError, m_path);
+    return counted(ok ? got : 0);
+}
+
+void InputFile::seek(std::uint64_t offset)
+{
+    LARGE_INTEGER to {};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(static_cast<HANDLE>(m_handle), to, nullptr, FILE_BEGIN))
+        raise(DeviceIoError, m_path);
+}
+
+std::intptr_t InputFile::nativeHandle() const { return reinterpret_cast<std::intptr_t>(m_handle); }
+
 std::uint64_t InputFile::size() const
 {
     LARGE_INTEGER size {};
@@ -221,6 +253,29 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
             raise(DeviceIoError, m_path);
     }
 }
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)
+{
+    beforeRead(m_path);
+    const std::size_t chunk = max < static_cast<std::size_t>(std::numeric_limits<ssize_t>::max())
+        ? max
+        : static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, buffer, chunk, static_cast<off_t>(offset));
+        if (got >= 0)
+            return counted(static_cast<std::size_t>(got));
+        if (errno != EINTR)
+            raise(DeviceIoError, m_path);
+    }
+}
+
+void InputFile::seek(std::uint64_t offset)
+{
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        raise(DeviceIoError, m_path);
+}
+
+std::intptr_t InputFile::nativeHandle() const { return m_fd; }
 
 std::uint64_t InputFile::size() const
 {

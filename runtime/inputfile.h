@@ -25,8 +25,16 @@ public:
     // "Device I/O error".
     std::size_t read(char* buffer, std::size_t max);
 
+    // Reads up to max bytes at offset, leaving the position of read() alone; 0 past the end.
+    // A failed read is a "Device I/O error".
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t max);
+    // Moves the position of read() to offset; "Device I/O error" when it cannot.
+    void seek(std::uint64_t offset);
+
     // The file's size now, as the system reports it; 0 when it cannot say.
     std::uint64_t size() const;
+    // The system's own handle of the open file: a descriptor, or a HANDLE on Windows.
+    std::intptr_t nativeHandle() const;
 
     const QString& path() const { return m_path; }
 

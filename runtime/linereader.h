@@ -61,6 +61,21 @@ public:
         return readLineSlow(keepLimit);
     }
 
+    // The next bytes of the file as they come, up to max of them, line ends and all; empty at
+    // the end. Valid until the next call. Not to be mixed with readLine() on one reader.
+    std::string_view readBytes(std::size_t max)
+    {
+        if (m_begin == m_end && !fill())
+            return {};
+        const std::size_t size = m_end - m_begin < max ? m_end - m_begin : max;
+        const std::string_view bytes(m_buffer.data() + m_begin, size);
+        m_begin += size;
+        return bytes;
+    }
+
+    // The file read.
+    InputFile& file() { return *m_file; }
+
     // The line last read, as readLine() returned it; stays valid through atEnd() until the
     // next readLine(). Empty before the first line.
     std::string_view lastLine() const { return m_last; }
