@@ -144,9 +144,11 @@ void LogSearch::applyLine(const ScanLine& line)
         event.test = true;
         m_s.checkNext = 0;
         m_s.lastTested = line;
+        m_s.lastTestArmedBefore = !m_s.armedHere;
     }
     if (m_s.status == 1 && beginsWith(line.bytes, '2')) {
         m_s.checkNext = 1;
+        m_s.armedHere = true;
         m_s.status = 2;
         event.rise = 2;
     } else if (m_s.status == 0 && beginsWith(line.bytes, '1')) {
@@ -245,6 +247,7 @@ void LogSearch::finish()
     o.lastLine = m_s.openLength > 0 ? m_s.open : m_s.lastComplete;
     o.lastTested = m_s.lastTested;
     o.lastTestedIsLast = o.lastTested.isSet() && o.lastTested.number == o.lineCount;
+    o.lastTestArmedBefore = m_s.lastTestArmedBefore;
     o.dateTest = o.lineCount == 0 ? DateTestEnd::Unchanged
         : o.lastTestedIsLast      ? DateTestEnd::TestResult
                                   : DateTestEnd::Zero;

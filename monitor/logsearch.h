@@ -41,6 +41,8 @@ public:
         std::uint64_t openLength = 0;
         std::vector<ScanEvent> events;
         ScanLine lastTested;
+        bool lastTestArmedBefore = false;
+        bool armedHere = false;      // a "#2" of this log armed the test
         std::uint64_t headHash = 0;  // of the first headLength bytes
         std::uint64_t headLength = 0;
         std::string tail;  // up to FingerprintBytes bytes just before offset

@@ -51,6 +51,7 @@ void ReferenceScan::finish()
     m_outcome.lastLine = m_recent;
     m_outcome.lastTested = m_lastTested;
     m_outcome.lastTestedIsLast = m_lastTested.isSet() && m_lastTested.number == m_lines;
+    m_outcome.lastTestArmedBefore = m_lastTestArmedBefore;
     m_outcome.dateTest = m_lines == 0 ? DateTestEnd::Unchanged
         : m_outcome.lastTestedIsLast  ? DateTestEnd::TestResult
                                       : DateTestEnd::Zero;
@@ -69,10 +70,12 @@ void ReferenceScan::endLine()
         if (m_checkNext != 0) {
             event.test = true;
             m_lastTested = m_line;
+            m_lastTestArmedBefore = !m_armedHere;
             m_checkNext = 0;
         }
         if (m_status == 1 && beginsWith(sLine, '2')) {
             m_checkNext = 1;
+            m_armedHere = true;
             m_status = 2;
             event.rise = 2;
         }

@@ -35,6 +35,8 @@ private:
     std::uint64_t m_lines = 0;
     ScanLine m_recent;
     ScanLine m_lastTested;
+    bool m_lastTestArmedBefore = false;
+    bool m_armedHere = false;
     std::vector<ScanEvent> m_events;
     bool m_finished = false;
     ScanOutcome m_outcome;

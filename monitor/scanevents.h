@@ -74,6 +74,8 @@ struct ScanOutcome
     // The line the freshness test last ran on, and whether no line followed it.
     ScanLine lastTested;
     bool lastTestedIsLast = false;
+    // That test was armed by a "#2" at the end of the scan before (nCheckNext came in as 1).
+    bool lastTestArmedBefore = false;
 
     bool operator==(const ScanOutcome&) const = default;
 };

@@ -113,6 +113,8 @@ private slots:
 
     void referenceFollowsTheLineRules_data();
     void referenceFollowsTheLineRules();
+    void testArmedBeforeIsTold_data();
+    void testArmedBeforeIsTold();
     void agreesWithReference_data() { craftedRows(); }
     void agreesWithReference();
     void randomLogsAgree();
@@ -171,6 +173,27 @@ void TestLogSearch::referenceFollowsTheLineRules()
     const QString diff
         = differences(reference, runSearch(bytes, static_cast<std::int16_t>(checkNextIn), {0}));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestLogSearch::testArmedBeforeIsTold_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("checkNextIn");
+    QTest::addColumn<bool>("armedBefore");
+    QTest::newRow("first line tested for the scan before") << QByteArray("ab\n") << 1 << true;
+    QTest::newRow("the #2 tested for the scan before") << QByteArray("#2\n") << 1 << true;
+    QTest::newRow("tested again after a #2 of its own") << QByteArray("#1\n#2\nzz") << 1 << false;
+    QTest::newRow("armed in this log") << QByteArray("#1\n#2\nzz") << 0 << false;
+}
+
+void TestLogSearch::testArmedBeforeIsTold()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, checkNextIn);
+    const std::string bytes = str(content);
+    const auto in = static_cast<std::int16_t>(checkNextIn);
+    QTEST(runReference(bytes, in, {0}).outcome.lastTestArmedBefore, "armedBefore");
+    QTEST(runSearch(bytes, in, {0}).outcome.lastTestArmedBefore, "armedBefore");
 }
 
 void TestLogSearch::agreesWithReference()

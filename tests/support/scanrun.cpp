@@ -88,7 +88,8 @@ QString describe(const ScanOutcome& o)
         .arg(o.lineCount)
         .arg(o.size)
         .arg(describe(o.lastLine), describe(o.lastTested))
-        .arg(o.lastTestedIsLast ? QStringLiteral(" is last") : QString());
+        .arg(QString(o.lastTestedIsLast ? QStringLiteral(" is last") : QString())
+            + (o.lastTestArmedBefore ? QStringLiteral(" armed before") : QString()));
 }
 
 QString differences(const ScanRun& expected, const ScanRun& actual)
