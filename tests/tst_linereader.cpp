@@ -282,10 +282,11 @@ private slots:
         QFETCH(int, failingRead);
 
         for (const bool background : {false, true}) {
+            // Set before the reader's thread can make its first read.
+            rt::testing::failReadAt(failingRead);
             auto reader = open(content, std::size_t(bufferSize), background);
             int failures = 0;
             int others = 0;
-            rt::testing::failReadAt(failingRead);
             const Lines got = readRetrying(*reader, failures, others);
             rt::testing::failReadAt(0);
             QVERIFY2(got == split(content), background ? "in the background" : "in the foreground");
