@@ -236,6 +236,8 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
                 return got;
             });
         file.seek(decision.offset);
+        facts.resumed = decision.resumes();
+        facts.resumedAt = decision.offset;
         search.emplace(memo.search(decision, nCheckNext, &isShort));
         reader->readInBackground(watcher);
     });
