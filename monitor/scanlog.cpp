@@ -22,6 +22,9 @@ constexpr std::size_t LongestCharacter = 4;
 // The window is served at least every 20 ms while a log is read. The clock is looked at only
 // now and then and a pump's own work varies, so the interval leaves room for both.
 constexpr double PumpInterval = 0.016;
+// The log is read in chunks of this size: large reads cost the system least, and three of
+// them (one searched, one waiting, one being read) keep memory small.
+constexpr std::size_t ReadBytes = 4 << 20;
 // The search is fed this much at a time; between two feeds the clock is looked at when
 // this many lines or bytes went by since the last look.
 constexpr std::size_t FeedBytes = 16 * 1024;
@@ -239,7 +242,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         facts.resumed = decision.resumes();
         facts.resumedAt = decision.offset;
         search.emplace(memo.search(decision, nCheckNext, &isShort));
-        reader->readInBackground(watcher);
+        reader->readInBackground(watcher, ReadBytes);
     });
     act();
 

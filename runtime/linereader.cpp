@@ -46,11 +46,13 @@ LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
 
 LineReader::~LineReader() = default;
 
-void LineReader::readInBackground(ReadWatcher& watcher)
+void LineReader::readInBackground(ReadWatcher& watcher, std::size_t chunkSize)
 {
     m_watcher = &watcher;
     if (m_ahead)
         return;
+    if (chunkSize > 0 && m_end == 0)
+        m_buffer.assign(chunkSize, '\0');
     // The thread shares the file, so a read that never returns keeps it open, not the reader.
     std::shared_ptr<InputFile> file = m_file;
     m_ahead = std::make_unique<ReadAhead>(

@@ -35,9 +35,10 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // From now on the file is read on a thread of its own, a chunk ahead; the watcher hears
-    // of every chunk taken and of every wait for one. It must outlive the reader's reads.
-    void readInBackground(ReadWatcher& watcher);
+    // From now on the file is read on a thread of its own, a chunk ahead, in chunks of the
+    // given size (0: the buffer's); the watcher hears of every chunk taken and of every wait
+    // for one. It must outlive the reader's reads. Called before the first read.
+    void readInBackground(ReadWatcher& watcher, std::size_t chunkSize = 0);
 
     // True when no line is left; true at once for an empty file. Fails on a read error; after
     // a failure, reading on loses and repeats no byte.

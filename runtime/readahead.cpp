@@ -17,6 +17,7 @@ struct Chunk
     std::vector<char> bytes;
     std::size_t size = 0;
     std::exception_ptr error;
+    bool confirmed = false;  // read after the reader had reached the end read before
 };
 
 // Chunks read ahead of the reader, besides the one it works on and the one being read.
@@ -32,9 +33,10 @@ struct ReadAhead::Shared
     std::condition_variable changed;
     std::deque<Chunk> ready;
     std::vector<std::vector<char>> spare;
-    bool stop = false;    // the reader has gone
-    bool paused = false;  // a read failed: the next one waits until the reader asks again
-    bool ended = false;   // the end of the file was read
+    bool stop = false;        // the reader has gone
+    bool paused = false;      // a read failed: the next one waits until the reader asks again
+    bool ended = false;       // the end of the file was read
+    bool confirming = false;  // the reader reached that end: read once more
 };
 
 ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize)
@@ -76,6 +78,8 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
         lock.lock();
         if (s.stop)
             return;
+        chunk.confirmed = s.confirming;
+        s.confirming = false;
         if (chunk.error)
             s.paused = true;
         else if (chunk.size == 0)
@@ -94,14 +98,27 @@ bool ReadAhead::take(std::vector<char>& buffer, std::size_t& size, double second
         s.paused = false;
         s.changed.notify_all();
     }
-    const auto limit = std::chrono::duration<double>(seconds > 0 ? seconds : 0);
-    if (!s.changed.wait_for(lock, limit, [&] { return !s.ready.empty(); }))
-        return false;
-    Chunk chunk = std::move(s.ready.front());
-    s.ready.pop_front();
-    if (chunk.error) {
+    const auto until = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    Chunk chunk;
+    for (;;) {
+        if (!s.changed.wait_until(lock, until, [&] { return !s.ready.empty(); }))
+            return false;
+        chunk = std::move(s.ready.front());
+        s.ready.pop_front();
+        if (chunk.error) {
+            s.spare.push_back(std::move(chunk.bytes));
+            std::rethrow_exception(chunk.error);
+        }
+        if (chunk.size > 0 || chunk.confirmed)
+            break;
+        // The end was read ahead of the reader; the file may have grown since. The end holds
+        // only once a read made after the reader got there finds it too.
         s.spare.push_back(std::move(chunk.bytes));
-        std::rethrow_exception(chunk.error);
+        s.ended = false;
+        s.confirming = true;
+        s.changed.notify_all();
     }
     if (buffer.capacity() >= s.chunkSize && s.spare.size() < 2)
         s.spare.push_back(std::move(buffer));

@@ -26,8 +26,10 @@ public:
 
     // Waits up to the given real time for the next chunk. On true, buffer holds it (size bytes
     // of chunkSize; size 0 at the end of the file) and the buffer given back is reused. On
-    // false, no chunk came in time; ask again. A failed read throws here, once; the next
-    // take() has the read made again where it failed, so no byte is lost or repeated.
+    // false, no chunk came in time; ask again. The end is told only after a read made
+    // since this call asked, so bytes appended while the reader was behind are read too. A failed
+    // read throws here, once; the next take() has the read made again where it failed, so no byte
+    // is lost or repeated.
     bool take(std::vector<char>& buffer, std::size_t& size, double seconds);
 
 private:

@@ -31,12 +31,14 @@ const QString Waiting
 // moves on.
 const QByteArray FreshStamp = " 3/5/26 10:03:00 AM job 17 ended";
 
-// Ordinary lines, enough to fill the reader's buffer several times.
-QByteArray plainLines(int count)
+// Ordinary lines of about a kilobyte, so that a log fills the reader's chunks several times
+// with few lines, and few pumps move the fake clock.
+QByteArray longLines(int count)
 {
     QByteArray out;
+    const QByteArray text(1000, 'x');
     for (int i = 1; i <= count; ++i)
-        out += "line " + QByteArray::number(i).rightJustified(7, '0') + " nothing to report\n";
+        out += "line " + QByteArray::number(i).rightJustified(7, '0') + ' ' + text + '\n';
     return out;
 }
 
@@ -114,7 +116,8 @@ void TestScanRead::heldReadIsServedAndCounted_data()
     QTest::addColumn<int>("failures");
 
     const QByteArray small = "#1 raised\n#2 raised\n" + FreshStamp + "\n";
-    const QByteArray large = "#1 raised\n" + plainLines(100000) + "#2 raised\n" + FreshStamp + "\n";
+    // Three of the scan's chunks of 4 MiB.
+    const QByteArray large = "#1 raised\n" + longLines(10000) + "#2 raised\n" + FreshStamp + "\n";
     // Every pump moves the fake clock on by a quarter of a second.
     QTest::newRow("first read, under a second") << small << 1 << 3 << 0;
     QTest::newRow("first read, three seconds") << small << 1 << 13 << 3;
