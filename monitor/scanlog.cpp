@@ -223,36 +223,47 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
 
     RescanMemo& memo = m_rescan[static_cast<std::size_t>(nServr)];
     const std::string path = sSlotLog(nServr).toStdString();
-    std::optional<FileFacts> fileNow;
-    std::uint64_t probed = 0;
+    const std::int16_t checkNextIn = nCheckNext;
+    // What the reader's thread finds before its first read: whether the log only grew since
+    // the last scan, so that it is read from its old end. Looked at there, so that a file that
+    // hangs holds only that thread; written there before the first chunk is handed over.
+    struct Prepared
+    {
+        std::optional<FileFacts> file;
+        RescanMemo::Decision decision;
+        std::uint64_t probed = 0;
+    };
+    const auto prepared = std::make_shared<Prepared>();
+    const auto prepare
+        = [prepared, memo, path, checkNextIn, whole = m_wholePass](rt::InputFile& file) {
+              Prepared& p = *prepared;
+              p.file = factsOfOpen(file);
+              p.probed = 0;
+              p.decision = memo.decide(path, checkNextIn, p.file, whole,
+                  [&](std::uint64_t offset, char* buffer, std::size_t size) {
+                      const std::size_t got = file.readAt(offset, buffer, size);
+                      p.probed += got;
+                      return got;
+                  });
+              file.seek(p.decision.offset);
+          };
     retryStep(nServr, [&] { nFileNo(nServr) = rt::freeFile(); });
     retryStep(nServr, [&] { rt::openInput(nFileNo(nServr), sSlotLog(nServr)); });
     retryStep(nServr, [&] {
         reader = &rt::reader(nFileNo(nServr));
-        rt::InputFile& file = reader->file();
-        fileNow = factsOfOpen(file);
-        // A log that only grew since the last scan is read from its old end.
-        const RescanMemo::Decision decision = memo.decide(path, nCheckNext, fileNow, m_wholePass,
-            [&](std::uint64_t offset, char* buffer, std::size_t size) {
-                const std::size_t got = file.readAt(offset, buffer, size);
-                probed += got;
-                return got;
-            });
-        file.seek(decision.offset);
-        facts.resumed = decision.resumes();
-        facts.resumedAt = decision.offset;
-        search.emplace(memo.search(decision, nCheckNext, &isShort));
-        reader->readInBackground(watcher, ReadBytes);
+        reader->readInBackground(watcher, ReadBytes, prepare);
     });
+
+    std::string_view bytes;
+    retryStep(nServr, [&] { bytes = reader->readBytes(FeedBytes); });
+    search.emplace(memo.search(prepared->decision, checkNextIn, &isShort));
+    facts.resumed = prepared->decision.resumes();
+    facts.resumedAt = prepared->decision.offset;
     act();
 
     std::uint64_t endsAtLook = search->state().lineEnds;
     std::uint64_t fedSinceLook = 0;
-    for (;;) {
-        std::string_view bytes;
-        retryStep(nServr, [&] { bytes = reader->readBytes(FeedBytes); });
-        if (bytes.empty())
-            break;
+    while (!bytes.empty()) {
         if (pumpDue)
             retryStep(nServr, pump);
         search->feed(bytes);
@@ -264,6 +275,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
             fedSinceLook = 0;
             pumpDue = services.monotonic() - lastPump >= PumpInterval;
         }
+        retryStep(nServr, [&] { bytes = reader->readBytes(FeedBytes); });
     }
 
     const LogSearch::State reached = search->state();
@@ -275,11 +287,11 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     nCheckNext = outcome.checkNext;
     retryStep(nServr, [&] { showLine(outcome.lastLine); });
     retryStep(nServr, [&] { paintSlot(nServr); });
-    if (fileNow)
-        memo.remember(path, fileNow->identity, reached);
+    if (prepared->file)
+        memo.remember(path, prepared->file->identity, reached);
     else
         memo.forget();
-    facts.bytesRead = reader->bytesRead() + probed;
+    facts.bytesRead = reader->bytesRead() + prepared->probed;
     facts.fileSize = reader->fileSize();
     facts.lineCount = outcome.lineCount;
     retryStep(nServr, [&] { rt::close(nFileNo(nServr)); });

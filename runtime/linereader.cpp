@@ -46,7 +46,8 @@ LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
 
 LineReader::~LineReader() = default;
 
-void LineReader::readInBackground(ReadWatcher& watcher, std::size_t chunkSize)
+void LineReader::readInBackground(
+    ReadWatcher& watcher, std::size_t chunkSize, std::function<void(InputFile&)> prepare)
 {
     m_watcher = &watcher;
     if (m_ahead)
@@ -56,7 +57,14 @@ void LineReader::readInBackground(ReadWatcher& watcher, std::size_t chunkSize)
     // The thread shares the file, so a read that never returns keeps it open, not the reader.
     std::shared_ptr<InputFile> file = m_file;
     m_ahead = std::make_unique<ReadAhead>(
-        [file](char* buffer, std::size_t max) { return file->read(buffer, max); }, m_buffer.size());
+        [file, prepare = std::move(prepare), prepared = false](
+            char* buffer, std::size_t max) mutable {
+            if (!prepared && prepare)
+                prepare(*file);
+            prepared = true;
+            return file->read(buffer, max);
+        },
+        m_buffer.size());
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file->size(); }

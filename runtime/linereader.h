@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -37,8 +38,11 @@ public:
 
     // From now on the file is read on a thread of its own, a chunk ahead, in chunks of the
     // given size (0: the buffer's); the watcher hears of every chunk taken and of every wait
-    // for one. It must outlive the reader's reads. Called before the first read.
-    void readInBackground(ReadWatcher& watcher, std::size_t chunkSize = 0);
+    // for one. It must outlive the reader's reads. Called before the first read. The thread
+    // first runs prepare on the file, if given (it may look at the file and move its position);
+    // its failure is the first read's, and it runs again when that read is asked for again.
+    void readInBackground(ReadWatcher& watcher, std::size_t chunkSize = 0,
+        std::function<void(InputFile&)> prepare = {});
 
     // True when no line is left; true at once for an empty file. Fails on a read error; after
     // a failure, reading on loses and repeats no byte.

@@ -56,6 +56,7 @@ private slots:
     void heldReadIsServedAndCounted_data();
     void heldReadIsServedAndCounted();
     void heldReadEndsAtTheFailureLimit();
+    void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
     void stopActsWhileReadIsHeld();
 
@@ -184,6 +185,31 @@ void TestScanRead::heldReadEndsAtTheFailureLimit()
     // Five minutes of waiting, about one failure a second.
     QVERIFY(m_fake->pumps >= 300);
     QVERIFY(rt::testing::readHeld());
+}
+
+void TestScanRead::heldLookOfARescan()
+{
+    // A rescan first reads the log's first bytes to tell that it only grew: that read may
+    // hang too, and is waited for in the same way.
+    writeFile(logPath(3), "#1 raised\n");
+    scan(3);
+    {
+        QFile f(logPath(3));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("#2 raised\n" + FreshStamp + "\n");
+    }
+    int waitPumps = 0;
+    m_fake->onPump = [&] {
+        if (rt::testing::waitingReaders() > 0 && ++waitPumps == 6)
+            rt::testing::releaseHeldRead();
+    };
+    rt::testing::holdReadAt(1);
+    scan(3);
+    QVERIFY(waitPumps >= 6);
+    QCOMPARE(m_w->nErrCount, std::int16_t(1));
+    QVERIFY(m_w->scanFacts[3].resumed);
+    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
 }
 
 void TestScanRead::quitEndsWhileReadIsHeld()
