@@ -1,5 +1,6 @@
 #include "readahead.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,12 @@ struct Chunk
 
 // Chunks read ahead of the reader, besides the one it works on and the one being read.
 constexpr std::size_t Depth = 1;
+// A read that takes longer than this on a slow file asks for less the next time, down to
+// SmallestRead, so that a slow but working file is never mistaken for one that hangs; a fast
+// read asks for more again, up to the chunk size.
+constexpr double SlowRead = 0.1;
+constexpr double FastRead = 0.02;
+constexpr std::size_t SmallestRead = 64 * 1024;
 
 }  // namespace
 
@@ -57,6 +64,8 @@ ReadAhead::~ReadAhead()
 void ReadAhead::run(const std::shared_ptr<Shared>& shared)
 {
     Shared& s = *shared;
+    // Small at first: how fast the file is is not known yet.
+    std::size_t want = std::min(s.chunkSize, 4 * SmallestRead);
     std::unique_lock lock(s.mutex);
     for (;;) {
         s.changed.wait(
@@ -71,7 +80,14 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
         lock.unlock();
         try {
             chunk.bytes.resize(s.chunkSize);
-            chunk.size = s.read(chunk.bytes.data(), chunk.bytes.size());
+            const auto started = std::chrono::steady_clock::now();
+            chunk.size = s.read(chunk.bytes.data(), want);
+            const double took
+                = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (took > SlowRead)
+                want = std::max(std::min(SmallestRead, s.chunkSize), want / 2);
+            else if (took < FastRead)
+                want = std::min(s.chunkSize, want * 2);
         } catch (...) {
             chunk.error = std::current_exception();
         }
