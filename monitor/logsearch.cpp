@@ -83,10 +83,12 @@ void LogSearch::feed(std::string_view chunk)
             continue;
         }
         if (m_s.atLineStart) {
-            // Every line matters while the test is armed; else only a line whose "#" is
-            // followed by a digit that can still raise the status, or by the chunk's end.
+            // While the test is armed, a line of two bytes or more (a line of fewer is short
+            // whatever the code page); else only a line whose "#" is followed by a digit that
+            // can still raise the status. Either also when the chunk ends before its second byte.
             const bool wanted = m_s.checkNext != 0
-                || (m_s.status < 2 && data[pos] == '#'
+                ? !isEnd(data[pos]) && (pos + 1 == n || !isEnd(data[pos + 1]))
+                : (m_s.status < 2 && data[pos] == '#'
                     && (pos + 1 == n || data[pos + 1] == '2'
                         || (data[pos + 1] == '1' && m_s.status == 0)));
             if (wanted) {
@@ -96,9 +98,10 @@ void LogSearch::feed(std::string_view chunk)
                 continue;
             }
         }
-        const searchkernels::Marks marks = m_s.status == 0 ? searchkernels::Marks::OneOrTwo
-            : m_s.status == 1                              ? searchkernels::Marks::TwoOnly
-                                                           : searchkernels::Marks::NoneWanted;
+        const searchkernels::Marks marks = m_s.checkNext != 0 ? searchkernels::Marks::LongLine
+            : m_s.status == 0                                 ? searchkernels::Marks::OneOrTwo
+            : m_s.status == 1                                 ? searchkernels::Marks::TwoOnly
+                                                              : searchkernels::Marks::NoneWanted;
         const bool afterCr = pos > 0 && data[pos - 1] == '\r';
         const searchkernels::SkipResult r
             = searchkernels::skipLines(data, pos, n, m_s.atLineStart, afterCr, marks);
