@@ -82,34 +82,26 @@ void LogSearch::feed(std::string_view chunk)
             m_s.atLineStart = true;
             continue;
         }
-        if (m_s.atLineStart) {
-            // Every line matters while the test is armed; else only a line whose "#" is
-            // followed by a digit that can still raise the status, or by the chunk's end.
-            const bool wanted = m_s.checkNext != 0
-                || (m_s.status < 2 && data[pos] == '#'
-                    && (pos + 1 == n || data[pos + 1] == '2'
-                        || (data[pos + 1] == '1' && m_s.status == 0)));
-            if (wanted) {
-                m_s.capturing = true;
-                m_captureStart = pos;
-                m_captureLine = {m_s.lineEnds + 1, m_base + pos, {}};
-                continue;
-            }
-        }
-        const searchkernels::Marks marks = m_s.status == 0 ? searchkernels::Marks::OneOrTwo
-            : m_s.status == 1                              ? searchkernels::Marks::TwoOnly
-                                                           : searchkernels::Marks::NoneWanted;
+        // Skip to the next line that matters: while the test is armed, a line of two bytes or
+        // more (one of fewer is short whatever the code page); else a line whose "#" is
+        // followed by a digit that can still raise the status.
+        const searchkernels::Marks marks = m_s.checkNext != 0 ? searchkernels::Marks::LongLine
+            : m_s.status == 0                                 ? searchkernels::Marks::OneOrTwo
+            : m_s.status == 1                                 ? searchkernels::Marks::TwoOnly
+                                                              : searchkernels::Marks::NoneWanted;
         const bool afterCr = pos > 0 && data[pos - 1] == '\r';
         const searchkernels::SkipResult r
             = searchkernels::skipLines(data, pos, n, m_s.atLineStart, afterCr, marks);
         m_s.lineEnds += r.ends;
         if (r.stop == n) {
             m_s.atLineStart = isEnd(data[n - 1]);
-            pos = n;
-        } else {
-            m_s.atLineStart = true;
-            pos = r.stop;
+            break;
         }
+        // It is read to its end, also when the chunk ends before the bytes that decide.
+        pos = r.stop;
+        m_s.capturing = true;
+        m_captureStart = pos;
+        m_captureLine = {m_s.lineEnds + 1, m_base + pos, {}};
     }
     m_s.afterCr = data[n - 1] == '\r';
     updateLines(chunk, skipped);

@@ -16,8 +16,9 @@
 // CR LF, CR and LF. Memory stays bounded whatever the log's size: a few lines' first bytes.
 //
 // Use: construct (or resume from a saved State), feed() every chunk, act on the new entries of
-// events() after each feed (they are in file order and stay in the list), show recentLine() at
-// pump points, then finish() and read outcome(). Take state() before finish() to resume later.
+// events() after each feed and after finish() (they are in file order and stay in the list; a
+// resumed search starts with the earlier scan's, to be acted on again), show recentLine() at
+// pump points, then read outcome(). Take state() before finish() to resume later.
 class LogSearch
 {
 public:

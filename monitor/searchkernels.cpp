@@ -12,9 +12,20 @@ namespace searchkernels {
 
 namespace {
 
-bool wanted(char digit, Marks marks)
+bool isEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Whether the line starting at p (a line start) stops the skip.
+bool wanted(const char* data, std::size_t p, std::size_t to, Marks marks)
 {
-    return digit == '2' || (digit == '1' && marks == Marks::OneOrTwo);
+    if (marks == Marks::NoneWanted)
+        return false;
+    if (marks == Marks::LongLine)
+        return !isEnd(data[p]) && (p + 1 >= to || !isEnd(data[p + 1]));
+    if (data[p] != '#')
+        return false;
+    if (p + 1 >= to)
+        return true;
+    return data[p + 1] == '2' || (data[p + 1] == '1' && marks == Marks::OneOrTwo);
 }
 
 // Carries between 64-byte blocks: whether the last byte was a CR, and whether it ended a line.
@@ -33,11 +44,16 @@ struct Carry
     const std::uint64_t ownLf = lf & ~((cr << 1) | carry.cr);
     const std::uint64_t endMask = cr | ownLf;
     if (marks != Marks::NoneWanted) {
-        std::uint64_t starts = hash & (((cr | lf) << 1) | carry.end);
+        const std::uint64_t anyEnd = cr | lf;
+        const std::uint64_t lineStarts = (anyEnd << 1) | carry.end;
+        // A long line: neither its first byte nor the next is a line end. For the block's
+        // last byte the next lies beyond the masks; wanted() looks at it.
+        std::uint64_t starts
+            = marks == Marks::LongLine ? lineStarts & ~anyEnd & ~(anyEnd >> 1) : lineStarts & hash;
         while (starts != 0) {
             const unsigned bit = static_cast<unsigned>(std::countr_zero(starts));
             const std::size_t p = base + bit;
-            if (p + 1 >= to || wanted(data[p + 1], marks)) {
+            if (wanted(data, p, to, marks)) {
                 ends += static_cast<std::uint64_t>(
                     std::popcount(endMask & ((std::uint64_t {1} << bit) - 1)));
                 return bit;
@@ -57,8 +73,7 @@ SkipResult skipPlain(
     std::uint64_t ends = 0;
     for (std::size_t p = from; p < to; ++p) {
         const char c = data[p];
-        if (lineStart && c == '#' && marks != Marks::NoneWanted
-            && (p + 1 >= to || wanted(data[p + 1], marks)))
+        if (lineStart && wanted(data, p, to, marks))
             return {p, ends};
         if (c == '\r') {
             ++ends;
@@ -126,7 +141,8 @@ __attribute__((target("sse2"))) SkipResult skipSse2(
         __m128i v[4];
         for (int i = 0; i < 4; ++i)
             v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at) + i);
-        const std::uint64_t h = marks == Marks::NoneWanted ? 0 : mask16x4(v, hash);
+        const std::uint64_t h
+            = marks == Marks::NoneWanted || marks == Marks::LongLine ? 0 : mask16x4(v, hash);
         const unsigned stop
             = block(data, at, to, mask16x4(v, cr), mask16x4(v, lf), h, marks, carry, ends);
         if (stop < 64)
@@ -191,7 +207,8 @@ __attribute__((target("avx2,popcnt,bmi"))) SkipResult skipAvx2(
     for (; at + 64 <= to; at += 64) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-        const std::uint64_t h = marks == Marks::NoneWanted ? 0 : mask32x2(a, b, hash);
+        const std::uint64_t h
+            = marks == Marks::NoneWanted || marks == Marks::LongLine ? 0 : mask32x2(a, b, hash);
         const unsigned stop
             = block(data, at, to, mask32x2(a, b, cr), mask32x2(a, b, lf), h, marks, carry, ends);
         if (stop < 64)

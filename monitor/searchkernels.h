@@ -10,11 +10,12 @@ namespace searchkernels {
 
 constexpr std::size_t None = static_cast<std::size_t>(-1);
 
-// Which lines beginning with "#" stop a skip.
+// Which lines stop a skip.
 enum class Marks : std::uint8_t {
-    NoneWanted,  // only count line ends
-    OneOrTwo,    // "#1" and "#2"
-    TwoOnly,     // "#2"
+    NoneWanted,  // none: only count line ends
+    OneOrTwo,    // lines beginning "#1" and "#2"
+    TwoOnly,     // lines beginning "#2"
+    LongLine,    // lines of two bytes or more
 };
 
 struct SkipResult
@@ -23,8 +24,10 @@ struct SkipResult
     std::uint64_t ends;  // line ends in [from, stop); a CR LF counts once, at its CR
 };
 
-// Counts the line ends in data[from, to) and stops at the first line start p that holds "#"
-// followed by a wanted digit, or by nothing (p + 1 == to: the digit lies beyond the range).
+// Counts the line ends in data[from, to) and stops at the first line start p that the marks
+// want: "#" followed by a wanted digit, or two bytes that are no line end. A line start whose
+// second byte lies beyond the range (p + 1 == to) stops it too, when its first byte can begin
+// a wanted line.
 // lineStart: from begins a line. afterCr: the byte before from is a CR, so an LF at from
 // belongs to it.
 SkipResult skipLines(

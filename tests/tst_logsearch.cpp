@@ -288,7 +288,7 @@ void TestLogSearch::kernelsAgreeWithPlainLoops()
         const bool lineStart = rng() % 2;
         const bool afterCr = rng() % 2;
         for (const auto marks : {searchkernels::Marks::NoneWanted, searchkernels::Marks::OneOrTwo,
-                 searchkernels::Marks::TwoOnly}) {
+                 searchkernels::Marks::TwoOnly, searchkernels::Marks::LongLine}) {
             searchkernels::use("plain");
             const searchkernels::SkipResult expected
                 = searchkernels::skipLines(data.data(), from, to, lineStart, afterCr, marks);
