@@ -1,10 +1,11 @@
 // Rescans through the window, with the real desktop services on the offscreen platform: a
 // 2 GiB log rescanned after 1 KiB was appended (time and bytes read), and the CPU seconds of
-// ten passes over eight 500 MB logs that grow by 1 KiB a pass, with the rescan memory and with
-// every log read whole on every pass. The passes call ScanLog slot by slot, without the cycle's
-// two-second pauses, which cost no CPU.
+// ten Continious passes of the real scan cycle (Start, with its two-second pauses) over eight
+// 500 MB logs that grow by 1 KiB a pass, with the rescan memory and with every log read whole
+// on every pass. --direct calls ScanLog slot by slot instead, without the pauses.
 //
 //   bench_rescan [--dir FOLDER] [--big-lines N] [--cycle-lines N] [--repeat R] [--no-cycle]
+//                [--direct]
 
 #include "benchlogs.h"
 #include "vessik_lumbra.h"
@@ -32,6 +33,7 @@ struct Options
     std::uint64_t cycleLines = 10'000'000;  // about 500 MB
     int repeat = 5;
     bool cycle = true;
+    bool direct = false;
     QString dir;
 };
 
@@ -57,10 +59,12 @@ Options parse(int argc, char** argv)
             o.dir = QString::fromStdString(value());
         else if (a == "--no-cycle")
             o.cycle = false;
+        else if (a == "--direct")
+            o.direct = true;
         else if (a != "-platform" && a != "offscreen") {
             std::fprintf(stderr,
                 "usage: %s [--dir FOLDER] [--big-lines N] [--cycle-lines N] [--repeat R] "
-                "[--no-cycle]\n",
+                "[--no-cycle] [--direct]\n",
                 argv[0]);
             std::exit(2);
         }
@@ -148,27 +152,54 @@ int main(int argc, char** argv)
             total += bench::writeLog(logPath(n), options.cycleLines, false);
             w.sSlotLog(n) = QString::fromStdString(logPath(n));
         }
-        std::printf("Ten passes over eight logs of %llu bytes in all, each growing by %zu bytes "
+        std::printf("Ten %s over eight logs of %llu bytes in all, each growing by %zu bytes "
                     "a pass\n",
+            options.direct ? "passes of ScanLog calls" : "Continious passes of the scan cycle",
             static_cast<unsigned long long>(total), Appended);
         std::printf("%-28s %9s %9s %15s %9s\n", "", "CPU s", "wall s", "bytes read", "peak KiB");
+        w.Sound->setValue(0);
         for (const bool memo : {true, false}) {
             for (int n = 1; n <= 8; ++n)
                 bench::countLines(logPath(n));
             bench::resetPeak();
             std::uint64_t read = 0;
-            const double cpu = bench::cpuSeconds();
-            const Clock::time_point t = Clock::now();
-            for (int pass = 0; pass < 10; ++pass) {
+            const auto grow = [&] {
                 for (int n = 1; n <= 8; ++n)
                     bench::appendLines(logPath(n), Appended);
-                // The first pass after Start reads whole; without the memory, every pass does.
-                if (pass == 0 || !memo)
-                    w.startPressed();
-                for (int n = 1; n <= 8; ++n) {
-                    scanMs(w, n);
-                    read += w.scanFacts[static_cast<std::size_t>(n)].bytesRead;
+            };
+            const double cpu = bench::cpuSeconds();
+            const Clock::time_point t = Clock::now();
+            if (options.direct) {
+                for (int pass = 0; pass < 10; ++pass) {
+                    grow();
+                    // The first pass after Start reads whole; without the memory, every pass
+                    // does.
+                    if (pass == 0 || !memo)
+                        w.startPressed();
+                    for (int n = 1; n <= 8; ++n) {
+                        scanMs(w, n);
+                        read += w.scanFacts[static_cast<std::size_t>(n)].bytesRead;
+                    }
                 }
+            } else {
+                int passes = 0;
+                const QMetaObject::Connection watch
+                    = QObject::connect(&w, &Vessik_Lumbra_::scanFactsChanged, [&](int n) {
+                          read += w.scanFacts[static_cast<std::size_t>(n)].bytesRead;
+                          if (n != 8)
+                              return;
+                          if (++passes == 10) {
+                              w.StopProg_Click();
+                              return;
+                          }
+                          grow();
+                          if (!memo)
+                              w.startPressed();
+                      });
+                grow();
+                w.Continious->setValue(1);
+                w.Start_Click();
+                QObject::disconnect(watch);
             }
             std::printf("%-28s %9.2f %9.2f %15llu %9ld\n",
                 memo ? "with the rescan memory" : "whole read every pass",

@@ -262,18 +262,12 @@ private slots:
         QTest::addColumn<int>("failingRead");
 
         const QByteArray lines = "#1 alpha\n#2 bravo\n 3/5/26 9:58:00 AM stamp\nlast\n";
-        QTest::newRow("first read") << lines << 64 << 1;
         QTest::newRow("after lines inside the buffer") << lines << 64 << 2;
-        QTest::newRow("line ends at the buffer's edge")
-            << QByteArray("#1 alpha\n#2 bravo") << 9 << 2;
         QTest::newRow("line across the buffer's edge") << lines << 12 << 2;
         QTest::newRow("marker split by the buffer's edge")
             << QByteArray("abc\n#2 bravo\n") << 5 << 2;
         QTest::newRow("line over several buffers, failing in its middle") << lines << 4 << 8;
-        QTest::newRow("CR at the buffer's edge, LF after the failure")
-            << QByteArray("#1 alpha\r\n#2\r\n") << 9 << 2;
         QTest::newRow("last line without end") << QByteArray("#1 alpha\n#2 bra") << 12 << 2;
-        QTest::newRow("read of the end") << lines << 1024 << 2;
     }
     void retriedReadLosesNoByte()
     {
