@@ -178,7 +178,13 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     double waitStart = 0;
     int waitReports = 0;
     ScanWatcher watcher;
+    std::int16_t failuresSeen = 0;
     watcher.before = [&] {
+        // A read made again after a failure: its report has just served the window.
+        if (nErrCount != failuresSeen) {
+            failuresSeen = nErrCount;
+            return;
+        }
         if (services.monotonic() - lastPump >= PumpInterval)
             pump();
     };
@@ -248,14 +254,26 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
               file.seek(p.decision.offset);
           };
     retryStep(nServr, [&] { nFileNo(nServr) = rt::freeFile(); });
-    retryStep(nServr, [&] { rt::openInput(nFileNo(nServr), sSlotLog(nServr)); });
-    retryStep(nServr, [&] {
-        reader = &rt::reader(nFileNo(nServr));
-        reader->readInBackground(watcher, ReadBytes, prepare);
-    });
-
+    // Opened on the reading thread too, so an open that hangs is waited for like a read. A
+    // failed open is made again with the slot's path as it is then; a failed read reads again
+    // from the open file.
     std::string_view bytes;
-    retryStep(nServr, [&] { bytes = reader->readBytes(FeedBytes); });
+    retryStep(nServr, [&] {
+        if (!reader) {
+            rt::openInputInBackground(
+                nFileNo(nServr), sSlotLog(nServr), watcher, ReadBytes, prepare);
+            reader = &rt::reader(nFileNo(nServr));
+        }
+        try {
+            bytes = reader->readBytes(FeedBytes);
+        } catch (const rt::RuntimeError&) {
+            if (!reader->opened()) {
+                rt::discard(nFileNo(nServr));
+                reader = nullptr;
+            }
+            throw;
+        }
+    });
     search.emplace(memo.search(prepared->decision, checkNextIn, &isShort));
     facts.resumed = prepared->decision.resumes();
     facts.resumedAt = prepared->decision.offset;
@@ -292,7 +310,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     else
         memo.forget();
     facts.bytesRead = reader->bytesRead() + prepared->probed;
-    facts.fileSize = reader->fileSize();
+    facts.fileSize = outcome.size;
     facts.lineCount = outcome.lineCount;
     retryStep(nServr, [&] { rt::close(nFileNo(nServr)); });
 

@@ -32,6 +32,7 @@ struct ReadSeams
 {
     std::atomic<int> failAt {0};
     std::atomic<int> holdAt {0};
+    std::atomic<int> holdOpenAt {0};
     std::atomic<bool> held {false};
     std::atomic<std::uint64_t> bytes {0};
     std::mutex mutex;
@@ -53,18 +54,30 @@ bool reached(std::atomic<int>& countdown)
     return n == 1;
 }
 
+// Waits until the test releases it.
+void hold(ReadSeams& s)
+{
+    std::unique_lock lock(s.mutex);
+    s.release = false;
+    s.held = true;
+    s.released.wait(lock, [&] { return s.release; });
+}
+
 // Runs before every read: a failure or a hold that a test asked for.
 void beforeRead(const QString& path)
 {
     ReadSeams& s = seams();
-    if (reached(s.holdAt)) {
-        std::unique_lock lock(s.mutex);
-        s.release = false;
-        s.held = true;
-        s.released.wait(lock, [&] { return s.release; });
-    }
+    if (reached(s.holdAt))
+        hold(s);
     if (reached(s.failAt))
         raise(DeviceIoError, path);
+}
+
+void beforeOpen()
+{
+    ReadSeams& s = seams();
+    if (reached(s.holdOpenAt))
+        hold(s);
 }
 
 std::size_t counted(std::size_t got)
@@ -87,6 +100,7 @@ void checkName(const QString& path)
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
+    beforeOpen();
     checkName(path);
     const QString native = QDir::toNativeSeparators(path);
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
@@ -195,6 +209,7 @@ namespace {
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
+    beforeOpen();
     checkName(path);
     const QByteArray name = QFile::encodeName(path);
     int fd;
@@ -294,6 +309,8 @@ namespace testing {
 void failReadAt(int reads) { seams().failAt = reads > 0 ? reads : 0; }
 
 void holdReadAt(int reads) { seams().holdAt = reads > 0 ? reads : 0; }
+
+void holdOpenAt(int opens) { seams().holdOpenAt = opens > 0 ? opens : 0; }
 
 void releaseHeldRead()
 {

@@ -55,6 +55,8 @@ void failReadAt(int reads);
 // off. A read may be held on any thread.
 void holdReadAt(int reads);
 void releaseHeldRead();
+// The same for the n-th opening of a file from now on; releaseHeldRead() releases it too.
+void holdOpenAt(int opens);
 // True while a read waits for releaseHeldRead().
 bool readHeld();
 // Bytes that read() has returned, of all files, since the program started.

@@ -39,9 +39,33 @@ struct WaitingReader
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
-    : m_file(std::move(file))
+    : m_path(file->path())
+    , m_file(std::move(file))
+    , m_opened(std::make_shared<std::atomic<bool>>(true))
     , m_buffer(std::max<std::size_t>(bufferSize, 1))
 {
+}
+
+LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t chunkSize,
+    std::function<void(InputFile&)> prepare)
+    : m_path(path)
+    , m_opened(std::make_shared<std::atomic<bool>>(false))
+    , m_watcher(&watcher)
+    , m_buffer(std::max<std::size_t>(chunkSize, 1))
+{
+    m_ahead = std::make_unique<ReadAhead>(
+        [path, opened = m_opened, file = std::shared_ptr<InputFile>(), prepare = std::move(prepare),
+            prepared = false](char* buffer, std::size_t max) mutable {
+            if (!file) {
+                file = std::make_shared<InputFile>(path);
+                *opened = true;
+            }
+            if (!prepared && prepare)
+                prepare(*file);
+            prepared = true;
+            return file->read(buffer, max);
+        },
+        m_buffer.size());
 }
 
 LineReader::~LineReader() = default;
@@ -67,7 +91,7 @@ void LineReader::readInBackground(
         m_buffer.size());
 }
 
-std::uint64_t LineReader::fileSize() const { return m_file->size(); }
+std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }
 
 void LineReader::keepLast()
 {
@@ -85,16 +109,16 @@ std::size_t LineReader::readChunk()
 {
     if (m_watcher)
         m_watcher->beforeRead();
-    if (!m_ahead)
-        return m_file->read(m_buffer.data(), m_buffer.size());
     std::size_t got = 0;
-    if (m_ahead->take(m_buffer, got, WaitSlice))
-        return got;
-    const WaitingReader waiting;
-    m_watcher->readWaiting(true);
-    // A read a test holds will not come by waiting: the watcher's clock is the test's.
-    while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice))
-        m_watcher->readWaiting(false);
+    if (!m_ahead) {
+        got = m_file->read(m_buffer.data(), m_buffer.size());
+    } else if (!m_ahead->take(m_buffer, got, WaitSlice)) {
+        const WaitingReader waiting;
+        m_watcher->readWaiting(true);
+        // A read a test holds will not come by waiting: the watcher's clock is the test's.
+        while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice))
+            m_watcher->readWaiting(false);
+    }
     return got;
 }
 
@@ -139,7 +163,7 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
 {
     if (!m_collecting) {
         if (atEnd())
-            raise(InputPastEndOfFile, m_file->path());
+            raise(InputPastEndOfFile, m_path);
         const std::size_t at = findLineEnd();
         if (at < m_end)
             return takeLine(at, keepLimit);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,11 @@ public:
     // The buffer size matters only to speed; tests pass tiny ones to reach its edges.
     explicit LineReader(
         std::unique_ptr<InputFile> file, std::size_t bufferSize = DefaultBufferSize);
+    // Opens the file on a thread of its own and reads it there, as readInBackground() does, in
+    // chunks of chunkSize: an open that hangs holds only that thread. A failed open is the
+    // first read's failure, and is made again with it.
+    LineReader(const QString& path, ReadWatcher& watcher, std::size_t chunkSize,
+        std::function<void(InputFile&)> prepare = {});
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -78,9 +84,6 @@ public:
         return bytes;
     }
 
-    // The file read.
-    InputFile& file() { return *m_file; }
-
     // The line last read, as readLine() returned it; stays valid through atEnd() until the
     // next readLine(). Empty before the first line.
     std::string_view lastLine() const { return m_last; }
@@ -88,9 +91,13 @@ public:
     // Full length in bytes of the line last read, also when it was cut.
     std::uint64_t lastLength() const { return m_lastLength; }
 
+    // False while the reading thread has not opened the file: a failure until then is the
+    // open's.
+    bool opened() const { return *m_opened; }
+
     // Bytes read from the file so far.
     std::uint64_t bytesRead() const { return m_bytesRead; }
-    // The file's size now, as the system reports it.
+    // The file's size now, as the system reports it; 0 for a file opened on the reading thread.
     std::uint64_t fileSize() const;
 
 private:
@@ -148,7 +155,9 @@ private:
         }
     }
 
-    std::shared_ptr<InputFile> m_file;
+    QString m_path;
+    std::shared_ptr<InputFile> m_file;  // none when the reading thread opens it
+    std::shared_ptr<std::atomic<bool>> m_opened;
     std::unique_ptr<ReadAhead> m_ahead;
     ReadWatcher* m_watcher = nullptr;
     std::vector<char> m_buffer;

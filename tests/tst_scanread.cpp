@@ -56,6 +56,7 @@ private slots:
     void heldReadIsServedAndCounted_data();
     void heldReadIsServedAndCounted();
     void heldReadEndsAtTheFailureLimit();
+    void heldOpenIsWaitedFor();
     void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
     void stopActsWhileReadIsHeld();
@@ -98,6 +99,7 @@ void TestScanRead::init()
 void TestScanRead::cleanup()
 {
     rt::testing::holdReadAt(0);
+    rt::testing::holdOpenAt(0);
     rt::testing::releaseHeldRead();
     m_fake->onPump = nullptr;
     m_w.reset();
@@ -185,6 +187,25 @@ void TestScanRead::heldReadEndsAtTheFailureLimit()
     // Five minutes of waiting, about one failure a second.
     QVERIFY(m_fake->pumps >= 300);
     QVERIFY(rt::testing::readHeld());
+}
+
+void TestScanRead::heldOpenIsWaitedFor()
+{
+    // Opening a log on a share that stopped answering may hang as a read does.
+    writeFile(logPath(6), "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    int waitPumps = 0;
+    m_fake->onPump = [&] {
+        if (rt::testing::waitingReaders() > 0 && ++waitPumps == 9)
+            rt::testing::releaseHeldRead();
+    };
+    rt::testing::holdOpenAt(1);
+    scan(6);
+    rt::testing::holdOpenAt(0);
+    QVERIFY(waitPumps >= 9);
+    QCOMPARE(m_w->nErrCount, std::int16_t(2));
+    QCOMPARE(m_w->Text19->backColour(), Red);
+    QCOMPARE(m_w->nStatus(6), std::int16_t(2));
+    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
 }
 
 void TestScanRead::heldLookOfARescan()
