@@ -23,7 +23,7 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
 
 // How long one wait for a chunk lasts before the watcher hears of it: well inside the pace at
 // which a window must be served.
-constexpr double WaitSlice = 0.010;
+constexpr double WaitSlice = 0.015;
 
 std::atomic<int> g_waiting {0};
 

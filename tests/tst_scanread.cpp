@@ -42,6 +42,9 @@ QByteArray longLines(int count)
     return out;
 }
 
+// The scan waits for the read a test holds (not for a slow one of its own).
+bool waitingOnHeldRead() { return rt::testing::readHeld() && rt::testing::waitingReaders() > 0; }
+
 }  // namespace
 
 class TestScanRead : public QObject
@@ -141,7 +144,7 @@ void TestScanRead::heldReadIsServedAndCounted()
     QStringList reports;
     int waitPumps = 0;
     m_fake->onPump = [&] {
-        if (rt::testing::waitingReaders() == 0)
+        if (!waitingOnHeldRead())
             return;
         // Once released, the read may take a pump or two to come.
         if (++waitPumps > heldPumps)
@@ -195,7 +198,7 @@ void TestScanRead::heldOpenIsWaitedFor()
     writeFile(logPath(6), "#1 raised\n#2 raised\n" + FreshStamp + "\n");
     int waitPumps = 0;
     m_fake->onPump = [&] {
-        if (rt::testing::waitingReaders() > 0 && ++waitPumps == 9)
+        if (waitingOnHeldRead() && ++waitPumps == 9)
             rt::testing::releaseHeldRead();
     };
     rt::testing::holdOpenAt(1);
@@ -221,7 +224,7 @@ void TestScanRead::heldLookOfARescan()
     }
     int waitPumps = 0;
     m_fake->onPump = [&] {
-        if (rt::testing::waitingReaders() > 0 && ++waitPumps == 6)
+        if (waitingOnHeldRead() && ++waitPumps == 6)
             rt::testing::releaseHeldRead();
     };
     rt::testing::holdReadAt(1);
@@ -238,7 +241,7 @@ void TestScanRead::quitEndsWhileReadIsHeld()
     writeFile(logPath(1), "#1 raised\n");
     rt::testing::holdReadAt(1);
     m_fake->onPump = [&] {
-        if (rt::testing::waitingReaders() > 0 && m_fake->pumps == 6) {
+        if (waitingOnHeldRead() && m_fake->pumps == 6) {
             m_fake->answer(QStringLiteral("yes"));
             m_w->Quit_Click();
         }
@@ -261,7 +264,7 @@ void TestScanRead::stopActsWhileReadIsHeld()
     m_w->StopProg->setEnabled(true);
     rt::testing::holdReadAt(1);
     m_fake->onPump = [&] {
-        if (rt::testing::waitingReaders() == 0)
+        if (!waitingOnHeldRead())
             return;
         if (m_w->nStop == 0)
             m_w->StopProg_Click();
