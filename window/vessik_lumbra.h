@@ -258,6 +258,7 @@ private:
     std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
     std::uint64_t m_shownLine = 0;           // number of the log line the status box shows
     std::int16_t m_scanSlot = 0;             // the slot ScanLog is scanning, 0 between scans
+    std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
     // What each slot's last scan knew at the end of its log, so a rescan reads only what was
     // appended; the whole-read passes; the Start that the passes count from.
     std::array<RescanMemo, 9> m_rescan {};
@@ -266,5 +267,4 @@ private:
     unsigned m_cadenceStart = ~0u;
     std::int16_t m_lastScanned = 0;
     bool m_wholePass = true;
-    std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
 };
