@@ -114,10 +114,15 @@ std::size_t LineReader::readChunk()
         got = m_file->read(m_buffer.data(), m_buffer.size());
     } else if (!m_ahead->take(m_buffer, got, WaitSlice)) {
         const WaitingReader waiting;
-        m_watcher->readWaiting(true);
-        // A read a test holds will not come by waiting: the watcher's clock is the test's.
-        while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice))
-            m_watcher->readWaiting(false);
+        bool first = true;
+        do {
+            // Only a wait for the file counts, not one for the thread to run.
+            if (m_ahead->reading()) {
+                m_watcher->readWaiting(first);
+                first = false;
+            }
+            // A read a test holds will not come by waiting: the watcher's clock is the test's.
+        } while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice));
     }
     return got;
 }
