@@ -5,6 +5,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "inputfile.h"
+#include "referencescan.h"
 #include "rescanmemo.h"
 #include "scanrun.h"
 #include "textfiles.h"
@@ -105,6 +106,8 @@ private slots:
     void wholeReadEveryTenthPass();
     void randomHistories_data();
     void randomHistories();
+    void wholeScanAgreesWithReadingEveryLine_data();
+    void wholeScanAgreesWithReadingEveryLine();
 
 private:
     QString logPath() const { return QDir(m_dir->path()).filePath(QStringLiteral("slot2.log")); }
@@ -359,6 +362,78 @@ void TestRescan::randomHistories()
                            .arg(what, describe(rescanned), describe(whole))));
     }
     QVERIFY(resumed > 0);
+}
+
+// ---- a whole scan against the plain line-by-line scan ---------------------------------------
+
+namespace {
+
+// Fewer than two characters of the system code page, as the scan counts them.
+bool decodesShort(std::string_view line)
+{
+    const QString text = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    qsizetype n = 0;
+    for (const QChar c : text)
+        n += c.isLowSurrogate() ? 0 : 1;
+    return n < 2;
+}
+
+}  // namespace
+
+void TestRescan::wholeScanAgreesWithReadingEveryLine_data()
+{
+    QTest::addColumn<quint64>("seed");
+    for (quint64 seed = 1; seed <= 40; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestRescan::wholeScanAgreesWithReadingEveryLine()
+{
+    QFETCH(quint64, seed);
+
+    std::mt19937_64 rng(seed * 7919);
+    const std::string log = randomLog(rng, 5 + rng() % 300);
+    const std::int16_t checkNextIn = rng() % 3 == 0 ? 1 : 0;
+    const std::int16_t dateTestBefore = static_cast<std::int16_t>(rng() % 3);
+    writeFile(logPath(), QByteArray::fromStdString(log));
+
+    // Every line split off and taken in order.
+    ReferenceScan reference(checkNextIn, &decodesShort);
+    reference.feed(log);
+    reference.finish();
+    const ScanOutcome& o = reference.outcome();
+    QList<int> paints;
+    std::int16_t dateTest = dateTestBefore;
+    for (const ScanEvent& e : reference.events()) {
+        dateTest = e.test
+            ? m_w->nTestDate(QString::fromLocal8Bit(e.bytes.data(), qsizetype(e.bytes.size())))
+            : std::int16_t(0);
+        if (e.rise != 0)
+            paints << e.rise * 10 + dateTest;
+    }
+    if (o.dateTest == DateTestEnd::Zero)
+        dateTest = 0;
+    if (o.status > 0)
+        paints << o.status * 10 + dateTest;
+
+    m_w->nDateTest = dateTestBefore;
+    m_w->Text19->setText(QStringLiteral("before"));
+    m_w->startPressed();
+    const Seen seen = scan(*m_w, checkNextIn);
+    const QString what = QStringLiteral("%1 bytes, checkNext %2: %3")
+                             .arg(log.size())
+                             .arg(checkNextIn)
+                             .arg(describe(seen));
+    QVERIFY2(seen.status == o.status, qPrintable(what));
+    QVERIFY2(seen.checkNext == o.checkNext, qPrintable(what));
+    QVERIFY2(seen.dateTest == dateTest, qPrintable(what));
+    QVERIFY2(seen.paints == paints, qPrintable(what));
+    QVERIFY2(seen.lines == o.lineCount, qPrintable(what));
+    const std::string& last = o.lastLine.bytes;
+    const QString shown = o.lastLine.isSet()
+        ? QString::fromLocal8Bit(last.data(), qsizetype(std::min<std::size_t>(last.size(), 4096)))
+        : QStringLiteral("before");
+    QVERIFY2(seen.box == shown, qPrintable(what));
 }
 
 QTEST_MAIN(TestRescan)
