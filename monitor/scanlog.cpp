@@ -87,9 +87,9 @@ std::optional<FileFacts> factsOfOpen(const rt::InputFile& file)
 struct ScanWatcher final : rt::ReadWatcher
 {
     std::function<void()> before;
-    std::function<void(bool)> waiting;
+    std::function<void(bool, bool)> waiting;
     void beforeRead() override { before(); }
-    void readWaiting(bool first) override { waiting(first); }
+    void readWaiting(bool first, bool stalled) override { waiting(first, stalled); }
 };
 
 }  // namespace
@@ -188,13 +188,13 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         if (services.monotonic() - lastPump >= PumpInterval)
             pump();
     };
-    watcher.waiting = [&](bool first) {
+    watcher.waiting = [&](bool first, bool stalled) {
         if (first) {
             waitStart = services.monotonic();
             waitReports = 0;
         }
-        // The reader has waited a slice of the pace already.
-        pump();
+        if (stalled || services.monotonic() - lastPump >= PumpInterval)
+            pump();
         while (services.monotonic() - waitStart >= waitReports + 1) {
             ++waitReports;
             m_err = rt::RuntimeError(rt::DeviceTimeout, QString(), sSlotLog(nServr));

@@ -21,9 +21,9 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
         out.append(bytes, std::min(size, keepLimit - out.size()));
 }
 
-// How long one wait for a chunk lasts before the watcher hears of it: well inside the pace at
-// which a window must be served.
-constexpr double WaitSlice = 0.015;
+// How long one wait for a chunk lasts before the watcher hears of it: half the pace at which a
+// window is served, so that the watcher's own clock finds it due in time.
+constexpr double WaitSlice = 0.008;
 
 std::atomic<int> g_waiting {0};
 
@@ -116,12 +116,9 @@ std::size_t LineReader::readChunk()
         const WaitingReader waiting;
         bool first = true;
         do {
-            // Only a wait for the file counts, not one for the thread to run.
-            if (m_ahead->reading()) {
-                m_watcher->readWaiting(first);
-                first = false;
-            }
             // A read a test holds will not come by waiting: the watcher's clock is the test's.
+            m_watcher->readWaiting(first, testing::readHeld());
+            first = false;
         } while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice));
     }
     return got;

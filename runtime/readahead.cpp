@@ -1,7 +1,6 @@
 #include "readahead.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -45,7 +44,6 @@ struct ReadAhead::Shared
     bool paused = false;      // a read failed: the next one waits until the reader asks again
     bool ended = false;       // the end of the file was read
     bool confirming = false;  // the reader reached that end: read once more
-    std::atomic<bool> reading {false};
 };
 
 ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize)
@@ -83,9 +81,7 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
         try {
             chunk.bytes.resize(s.chunkSize);
             const auto started = std::chrono::steady_clock::now();
-            s.reading = true;
             chunk.size = s.read(chunk.bytes.data(), want);
-            s.reading = false;
             const double took
                 = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (took > SlowRead)
@@ -93,7 +89,6 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
             else if (took < FastRead)
                 want = std::min(s.chunkSize, want * 2);
         } catch (...) {
-            s.reading = false;
             chunk.error = std::current_exception();
         }
         lock.lock();
@@ -109,8 +104,6 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
         s.changed.notify_all();
     }
 }
-
-bool ReadAhead::reading() const { return m_shared->reading; }
 
 bool ReadAhead::take(std::vector<char>& buffer, std::size_t& size, double seconds)
 {

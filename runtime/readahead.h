@@ -32,10 +32,6 @@ public:
     // is lost or repeated.
     bool take(std::vector<char>& buffer, std::size_t& size, double seconds);
 
-    // True while the thread is inside the read function: a wait for it is a wait for the file,
-    // not for the thread to be scheduled.
-    bool reading() const;
-
 private:
     struct Shared;
     static void run(const std::shared_ptr<Shared>& shared);
