@@ -178,17 +178,21 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     double waitStart = 0;
     int waitReports = 0;
     ScanWatcher watcher;
+    // A failure's report has served the window and paused: the pace starts again from there.
     std::int16_t failuresSeen = 0;
-    watcher.before = [&] {
-        // A read made again after a failure: its report has just served the window.
+    const auto afterFailures = [&] {
         if (nErrCount != failuresSeen) {
             failuresSeen = nErrCount;
-            return;
+            lastPump = services.monotonic();
         }
+    };
+    watcher.before = [&] {
+        afterFailures();
         if (services.monotonic() - lastPump >= PumpInterval)
             pump();
     };
     watcher.waiting = [&](bool first, bool stalled) {
+        afterFailures();
         if (first) {
             waitStart = services.monotonic();
             waitReports = 0;
