@@ -1,11 +1,14 @@
-// Times ScanLog on generated logs of 10^4 to 10^7 lines against a plain buffered line count of
-// the same file, in the same run, on the offscreen platform with the real desktop services.
+// Times a whole scan (ScanLog, start to lamp) of generated logs of 10^4 to 3*10^7 lines against
+// `wc -l` and a plain read()+memchr line count of the same file, in the same run, on the
+// offscreen platform with the real desktop services.
 //
-//   bench_scan [--max-lines N] [--repeat R] [--dir FOLDER] [--only N]
+//   bench_scan [--max-lines N] [--repeat R] [--dir FOLDER] [--only N] [--no-watch]
 //
-// Prints one row per log: lines, bytes, count ms, scan ms, their ratio, the longest gap
-// between two event pumps during the scan, the number of pumps and the peak resident memory.
+// Prints one row per log: lines, bytes, wc ms, memchr ms, scan ms, the scan's ratios to both,
+// the longest gap between two event pumps during the scan, the number of pumps and the peak
+// resident memory.
 
+#include "benchlogs.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
 
@@ -29,130 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// ---- Generated logs ----------------------------------------------------------------------
-
-// A small deterministic generator, so every run reads the same bytes.
-struct Rng
-{
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    std::uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 16);
-    }
-};
-
-const char* const Hosts[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
-const char* const Words[] = {"job ran", "backup done", "queue drained", "cache flushed",
-    "session closed", "index rebuilt", "report sent"};
-
-// Writes a log of the given number of lines, ~50 bytes each. Now and then a "#1" line, and
-// near the end a "#2" line followed by a timestamp line, so the markers take their path.
-std::uint64_t writeLog(const std::string& path, std::uint64_t lines, bool crlf)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
-    std::vector<char> chunk;
-    chunk.reserve(1 << 20);
-    std::uint64_t bytes = 0;
-    Rng rng;
-    const char* eol = crlf ? "\r\n" : "\n";
-    char line[256];
-    for (std::uint64_t i = 1; i <= lines; ++i) {
-        int n;
-        const unsigned r = rng.next();
-        const unsigned sec = static_cast<unsigned>(i % 86400);
-        if (i == lines - lines / 10 && lines >= 10)
-            n = std::snprintf(line, sizeof line, "#2 job %llu failed on %s%s",
-                static_cast<unsigned long long>(i), Hosts[r % 6], eol);
-        else if (i == lines - lines / 10 + 1 && lines >= 10)
-            n = std::snprintf(line, sizeof line, "05/01/2024 %02u:%02u:%02u job %llu aborted%s",
-                sec / 3600, sec / 60 % 60, sec % 60, static_cast<unsigned long long>(i), eol);
-        else if (r % 997 == 0)
-            n = std::snprintf(line, sizeof line, "#1 warning on %s, disk %u%% full%s", Hosts[r % 6],
-                80 + r % 20, eol);
-        else if (r % 89 == 0)
-            n = std::snprintf(line, sizeof line, "%s", eol);  // a blank line now and then
-        else
-            n = std::snprintf(line, sizeof line, " 2024-05-01 %02u:%02u:%02u %-8s %-14s id=%06u%s",
-                sec / 3600, sec / 60 % 60, sec % 60, Hosts[r % 6], Words[(r >> 8) % 7], r % 1000000,
-                eol);
-        if (chunk.size() + static_cast<std::size_t>(n) > chunk.capacity()) {
-            std::fwrite(chunk.data(), 1, chunk.size(), f);
-            chunk.clear();
-        }
-        chunk.insert(chunk.end(), line, line + n);
-        bytes += static_cast<std::uint64_t>(n);
-    }
-    std::fwrite(chunk.data(), 1, chunk.size(), f);
-    if (std::fclose(f) != 0) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
-    return bytes;
-}
-
-// ---- The baseline: a plain buffered line count -----------------------------------------
-
-std::uint64_t countLines(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
-    static std::vector<char> buffer(std::size_t {1} << 20);
-    std::uint64_t count = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got <= 0)
-            break;
-        const char* p = buffer.data();
-        const char* const end = p + got;
-        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++count;
-            p = static_cast<const char*>(hit) + 1;
-        }
-    }
-    ::close(fd);
-    return count;
-}
-
-// ---- Memory ------------------------------------------------------------------------------
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == field) {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return -1;
-}
-
-// Resets the peak resident size, so each scan reports its own peak (Linux 4.0 and later).
-void resetPeak()
-{
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-}
+using bench::Clock;
+using bench::msSince;
 
 // ---- The event pump, watched -------------------------------------------------------------
 
@@ -207,7 +88,7 @@ private:
 
 struct Options
 {
-    std::uint64_t maxLines = 10'000'000;
+    std::uint64_t maxLines = 30'000'000;
     std::uint64_t only = 0;
     int repeat = 3;
     bool watch = true;
@@ -303,29 +184,32 @@ int main(int argc, char** argv)
         if (n == 1'000'000 && (options.only == 0 || options.only == n))
             cases.push_back({n, true});
     }
+    if (options.maxLines >= 30'000'000 && (options.only == 0 || options.only == 30'000'000))
+        cases.push_back({30'000'000, false});
 
-    std::printf("Vessik Lumbra scan benchmark: best of %d, platform %s, Qt %s\n", options.repeat,
-        qPrintable(QApplication::platformName()), qVersion());
-    std::printf("%10s %5s %11s %10s %10s %6s %9s %7s %9s %6s\n", "lines", "ends", "bytes",
-        "count ms", "scan ms", "ratio", "max gap", "pumps", "peak KiB", "status");
+    std::printf("Vessik Lumbra scan benchmark: whole scans, best of %d, platform %s, Qt %s\n",
+        options.repeat, qPrintable(QApplication::platformName()), qVersion());
+    std::printf("%10s %5s %11s %9s %10s %9s %6s %8s %9s %6s %9s %6s\n", "lines", "ends", "bytes",
+        "wc ms", "memchr ms", "scan ms", "/wc", "/memchr", "max gap", "pumps", "peak KiB",
+        "status");
     std::fflush(stdout);
 
     PumpWatch watch;
     bool allRight = true;
-    double last10M = 0;
     for (const Case& c : cases) {
         const std::string path
             = QDir(dataFolder).filePath(QStringLiteral("scan.log")).toStdString();
-        const std::uint64_t bytes = writeLog(path, c.lines, c.crlf);
+        const std::uint64_t bytes = bench::writeLog(path, c.lines, c.crlf);
 
         // Warm the page cache, and check the count.
-        const std::uint64_t counted = countLines(path);
+        const std::uint64_t counted = bench::countLines(path);
         if (counted != c.lines) {
             std::fprintf(stderr, "count %llu, expected %llu\n",
                 static_cast<unsigned long long>(counted), static_cast<unsigned long long>(c.lines));
             allRight = false;
         }
 
+        double bestWc = 1e300;
         double bestCount = 1e300;
         double bestScan = 1e300;
         double worstGap = 0;
@@ -333,17 +217,20 @@ int main(int argc, char** argv)
         long peak = 0;
         std::int16_t status = -1;
         for (int r = 0; r < options.repeat; ++r) {
+            bestWc = std::min(bestWc, bench::wcMs(path));
             Clock::time_point t = Clock::now();
-            const std::uint64_t n = countLines(path);
+            const std::uint64_t n = bench::countLines(path);
             bestCount = std::min(bestCount, msSince(t));
             if (n != counted)
                 allRight = false;
 
             w.sSlotLog(1) = QString::fromStdString(path);
             w.nCheckNext = 0;
+            // Every repeat reads the log whole, as the first pass after Start does.
+            w.startPressed();
             std::int16_t slot = 1;
             QApplication::processEvents();
-            resetPeak();
+            bench::resetPeak();
             if (options.watch)
                 watch.start();
             t = Clock::now();
@@ -351,30 +238,29 @@ int main(int argc, char** argv)
             const double scan = msSince(t);
             if (options.watch)
                 watch.stop();
-            peak = std::max(peak, statusKb("VmHWM:"));
+            peak = std::max(peak, bench::statusKb("VmHWM:"));
             if (scan < bestScan) {
                 bestScan = scan;
                 pumps = watch.pumps();
             }
             worstGap = std::max(worstGap, watch.maxGap());
             status = w.nStatus(1);
+            if (w.scanFacts[1].resumed || w.scanFacts[1].lineCount != c.lines)
+                allRight = false;
         }
         // The log holds "#1" lines before its "#2" line only from 10^4 lines on; its last
         // line is an ordinary one.
         if (status != 2)
             allRight = false;
 
-        std::printf("%10llu %5s %11llu %10.2f %10.2f %6.2f %9s %7ld %9ld %6d\n",
+        std::printf("%10llu %5s %11llu %9.2f %10.2f %9.2f %6.2f %8.2f %9s %6ld %9ld %6d\n",
             static_cast<unsigned long long>(c.lines), c.crlf ? "CRLF" : "LF",
-            static_cast<unsigned long long>(bytes), bestCount, bestScan, bestScan / bestCount,
-            options.watch ? gapText(worstGap).c_str() : "-", pumps, peak, status);
+            static_cast<unsigned long long>(bytes), bestWc, bestCount, bestScan, bestScan / bestWc,
+            bestScan / bestCount, options.watch ? gapText(worstGap).c_str() : "-", pumps, peak,
+            status);
         std::fflush(stdout);
-        if (c.lines == 10'000'000 && !c.crlf)
-            last10M = bestScan / bestCount;
         std::remove(path.c_str());
     }
-    if (last10M > 0)
-        std::printf("ratio at 10^7 lines: %.2f (aim: 1.5 or less)\n", last10M);
     std::printf("status box at the end: \"%s\"\n", qPrintable(w.Text19->text().trimmed().left(60)));
     if (!allRight)
         std::fprintf(stderr, "some check failed: see above\n");

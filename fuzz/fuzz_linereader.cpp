@@ -5,6 +5,7 @@
 #include "inputfile.h"
 #include "linereader.h"
 #include "memoryfile.h"
+#include "readwatcher.h"
 
 #include <cstdint>
 #include <limits>
@@ -37,6 +38,14 @@ struct Setting
 {
     std::size_t bufferSize;
     std::size_t keepLimit;
+    bool background = false;  // read on a thread of its own
+    bool failOnce = false;    // one read fails, at a place the input picks; the step is retried
+};
+
+struct QuietWatcher final : rt::ReadWatcher
+{
+    void beforeRead() override { }
+    void readWaiting(bool, bool) override { }
 };
 
 // Tiny buffers put line ends and CR LF pairs across a refill; small keep limits cut lines.
@@ -48,16 +57,37 @@ constexpr Setting Settings[] = {
     {3, 0},
     {7, 5},
     {64, 16},
+    {rt::LineReader::DefaultBufferSize, All, true},
+    {5, 3, true, true},
+    {16, All, false, true},
 };
+
+// Runs a step of the reading again after a read that failed, as the scan does.
+template <typename Step>
+auto retried(Step&& step)
+{
+    for (;;) {
+        try {
+            return step();
+        } catch (const rt::RuntimeError& e) {
+            FUZZ_CHECK(e.number() == rt::DeviceIoError);
+        }
+    }
+}
 
 void readAll(const MemoryFile& file, const std::vector<std::string_view>& expected, Setting s)
 {
+    if (s.failOnce)
+        rt::testing::failReadAt(1 + static_cast<int>(expected.size() % 5));
+    QuietWatcher watcher;
     rt::LineReader reader(std::make_unique<rt::InputFile>(file.path()), s.bufferSize);
+    if (s.background)
+        reader.readInBackground(watcher);
     FUZZ_CHECK(reader.lastLine().empty());
     std::size_t n = 0;
-    while (!reader.atEnd()) {
+    while (!retried([&] { return reader.atEnd(); })) {
         FUZZ_CHECK(n < expected.size());
-        const std::string_view line = reader.readLine(s.keepLimit);
+        const std::string_view line = retried([&] { return reader.readLine(s.keepLimit); });
         const std::string_view whole = expected[n];
         FUZZ_CHECK(reader.lastLength() == whole.size());
         FUZZ_CHECK(line == whole.substr(0, s.keepLimit));
@@ -65,6 +95,7 @@ void readAll(const MemoryFile& file, const std::vector<std::string_view>& expect
         ++n;
     }
     FUZZ_CHECK(n == expected.size());
+    rt::testing::failReadAt(0);
     // The last line stays readable after the end was found, whatever refills that took.
     if (n > 0)
         FUZZ_CHECK(reader.lastLine() == expected.back().substr(0, s.keepLimit));

@@ -13,6 +13,7 @@ constexpr std::int16_t PauseSeconds = 2;
 
 void Vessik_Lumbra_::Start_Click()
 {
+    startPressed();
     StopProg->setEnabled(true);
     Command1->setEnabled(false);
     nStop = 0;

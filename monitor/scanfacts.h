@@ -28,6 +28,10 @@ struct ScanFacts
     std::uint64_t lineCount = 0;
     double seconds = 0;  // how long the scan took, on the monotonic clock
     QString logPath;     // the path that scan read
+    // The scan went on from where the one before ended, as the log had only grown: it read
+    // from resumedAt on, besides a few bytes to tell that the log was the same.
+    bool resumed = false;
+    std::uint64_t resumedAt = 0;
 
     // The lines that raised the status to yellow and to red in that scan.
     LineMark yellow;
@@ -35,10 +39,10 @@ struct ScanFacts
 
     // The timestamp line of the freshness test, when that scan made one.
     bool tested = false;
-    LineMark testedLine;              // start holds the bytes that went to the test
-    bool testedIsLast = false;        // no line followed it in the log
-    bool armedByPrevious = false;     // the "#2" that armed the test ended the slot scanned before
-    std::int16_t dateTest = 2;        // the freshness code the test gave
+    LineMark testedLine;           // start holds the bytes that went to the test
+    bool testedIsLast = false;     // no line followed it in the log
+    bool armedByPrevious = false;  // the "#2" that armed the test ended the slot scanned before
+    std::int16_t dateTest = 2;     // the freshness code the test gave
 
     // The last failure report of a scan of this slot; cleared when a scan ends without one.
     QString failure;

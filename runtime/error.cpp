@@ -11,6 +11,8 @@ QString standardDescription(std::int32_t number)
         return QStringLiteral("Subscript out of range");
     case TypeMismatch:
         return QStringLiteral("Type mismatch");
+    case DeviceTimeout:
+        return QStringLiteral("Device timeout");
     case BadFileNameOrNumber:
         return QStringLiteral("Bad file name or number");
     case FileNotFound:

@@ -13,6 +13,7 @@ enum ErrorNumber : std::int32_t {
     Overflow = 6,
     SubscriptOutOfRange = 9,
     TypeMismatch = 13,
+    DeviceTimeout = 24,
     BadFileNameOrNumber = 52,
     FileNotFound = 53,
     FileAlreadyOpen = 55,

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -25,6 +28,65 @@ namespace rt {
 
 namespace {
 
+// The test seams of read(), shared by every file and thread.
+struct ReadSeams
+{
+    std::atomic<int> failAt {0};
+    std::atomic<int> holdAt {0};
+    std::atomic<int> holdOpenAt {0};
+    std::atomic<bool> held {false};
+    std::atomic<std::uint64_t> bytes {0};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+};
+
+ReadSeams& seams()
+{
+    static ReadSeams instance;
+    return instance;
+}
+
+// Counts a read down to the one the test picked; true for that one.
+bool reached(std::atomic<int>& countdown)
+{
+    int n = countdown.load();
+    while (n > 0 && !countdown.compare_exchange_weak(n, n - 1)) { }
+    return n == 1;
+}
+
+// Waits until the test releases it.
+void hold(ReadSeams& s)
+{
+    std::unique_lock lock(s.mutex);
+    s.release = false;
+    s.held = true;
+    s.released.wait(lock, [&] { return s.release; });
+}
+
+// Runs before every read: a failure or a hold that a test asked for.
+void beforeRead(const QString& path)
+{
+    ReadSeams& s = seams();
+    if (reached(s.holdAt))
+        hold(s);
+    if (reached(s.failAt))
+        raise(DeviceIoError, path);
+}
+
+void beforeOpen()
+{
+    ReadSeams& s = seams();
+    if (reached(s.holdOpenAt))
+        hold(s);
+}
+
+std::size_t counted(std::size_t got)
+{
+    seams().bytes += got;
+    return got;
+}
+
 void checkName(const QString& path)
 {
     // A NUL would cut the name short and open some other file.
@@ -39,6 +101,7 @@ void checkName(const QString& path)
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
+    beforeOpen();
     checkName(path);
     const QString native = QDir::toNativeSeparators(nativeFileName(path));
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
@@ -79,13 +142,54 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
 {
     const DWORD chunk = static_cast<DWORD>(
         max < std::numeric_limits<DWORD>::max() ? max : std::numeric_limits<DWORD>::max());
+    beforeRead(m_path);
     DWORD got = 0;
     if (!ReadFile(static_cast<HANDLE>(m_handle), buffer, chunk, &got, nullptr)) {
         if (GetLastError() == ERROR_HANDLE_EOF)
             return 0;
         raise(DeviceIoError, m_path);
     }
-    return got;
+    return counted(got);
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)
+{
+    beforeRead(m_path);
+    const DWORD chunk = static_cast<DWORD>(
+        max < std::numeric_limits<DWORD>::max() ? max : std::numeric_limits<DWORD>::max());
+    OVERLAPPED at {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    // Reading at an offset moves the handle's position too: put it back for read().
+    LARGE_INTEGER here {};
+    LARGE_INTEGER zero {};
+    const bool kept = SetFilePointerEx(static_cast<HANDLE>(m_handle), zero, &here, FILE_CURRENT);
+    const bool ok = ReadFile(static_cast<HANDLE>(m_handle), buffer, chunk, &got, &at);
+    const DWORD error = ok ? 0 : GetLastError();
+    if (kept)
+        SetFilePointerEx(static_cast<HANDLE>(m_handle), here, nullptr, FILE_BEGIN);
+    if (!ok && error != ERROR_HANDLE_EOF)
+        raise(DeviceIoError, m_path);
+    return counted(ok ? got : 0);
+}
+
+void InputFile::seek(std::uint64_t offset)
+{
+    LARGE_INTEGER to {};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(static_cast<HANDLE>(m_handle), to, nullptr, FILE_BEGIN))
+        raise(DeviceIoError, m_path);
+}
+
+std::intptr_t InputFile::nativeHandle() const { return reinterpret_cast<std::intptr_t>(m_handle); }
+
+std::uint64_t InputFile::size() const
+{
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(static_cast<HANDLE>(m_handle), &size) || size.QuadPart < 0)
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 #else
@@ -106,6 +210,7 @@ namespace {
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
+    beforeOpen();
     checkName(path);
     // The exact bytes the name was read as, also those no encoding explains.
     const QByteArray name = nativeFileName(path);
@@ -156,15 +261,72 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
     const std::size_t chunk = max < static_cast<std::size_t>(std::numeric_limits<ssize_t>::max())
         ? max
         : static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
+    beforeRead(m_path);
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, chunk);
         if (got >= 0)
-            return static_cast<std::size_t>(got);
+            return counted(static_cast<std::size_t>(got));
         if (errno != EINTR)
             raise(DeviceIoError, m_path);
     }
 }
 
+std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)
+{
+    beforeRead(m_path);
+    const std::size_t chunk = max < static_cast<std::size_t>(std::numeric_limits<ssize_t>::max())
+        ? max
+        : static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, buffer, chunk, static_cast<off_t>(offset));
+        if (got >= 0)
+            return counted(static_cast<std::size_t>(got));
+        if (errno != EINTR)
+            raise(DeviceIoError, m_path);
+    }
+}
+
+void InputFile::seek(std::uint64_t offset)
+{
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        raise(DeviceIoError, m_path);
+}
+
+std::intptr_t InputFile::nativeHandle() const { return m_fd; }
+
+std::uint64_t InputFile::size() const
+{
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0 || st.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 #endif
+
+namespace testing {
+
+void failReadAt(int reads) { seams().failAt = reads > 0 ? reads : 0; }
+
+void holdReadAt(int reads) { seams().holdAt = reads > 0 ? reads : 0; }
+
+void holdOpenAt(int opens) { seams().holdOpenAt = opens > 0 ? opens : 0; }
+
+void releaseHeldRead()
+{
+    ReadSeams& s = seams();
+    const std::lock_guard lock(s.mutex);
+    s.release = true;
+    s.held = false;
+    s.released.notify_all();
+}
+
+bool readHeld() { return seams().held; }
+
+std::uint64_t bytesRead() { return seams().bytes; }
+
+}  // namespace testing
 
 }  // namespace rt

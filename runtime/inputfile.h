@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace rt {
 
@@ -24,6 +25,17 @@ public:
     // "Device I/O error".
     std::size_t read(char* buffer, std::size_t max);
 
+    // Reads up to max bytes at offset, leaving the position of read() alone; 0 past the end.
+    // A failed read is a "Device I/O error".
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t max);
+    // Moves the position of read() to offset; "Device I/O error" when it cannot.
+    void seek(std::uint64_t offset);
+
+    // The file's size now, as the system reports it; 0 when it cannot say.
+    std::uint64_t size() const;
+    // The system's own handle of the open file: a descriptor, or a HANDLE on Windows.
+    std::intptr_t nativeHandle() const;
+
     const QString& path() const { return m_path; }
 
 private:
@@ -34,5 +46,21 @@ private:
     int m_fd = -1;
 #endif
 };
+
+namespace testing {
+// Makes the n-th read() from now on, of any file, fail once with "Device I/O error" before it
+// reads anything; 0 turns it off.
+void failReadAt(int reads);
+// Makes the n-th read() from now on wait until releaseHeldRead() before it reads; 0 turns it
+// off. A read may be held on any thread.
+void holdReadAt(int reads);
+void releaseHeldRead();
+// The same for the n-th opening of a file from now on; releaseHeldRead() releases it too.
+void holdOpenAt(int opens);
+// True while a read waits for releaseHeldRead().
+bool readHeld();
+// Bytes that read() has returned, of all files, since the program started.
+std::uint64_t bytesRead();
+}  // namespace testing
 
 }  // namespace rt

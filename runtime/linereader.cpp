@@ -2,8 +2,11 @@
 
 #include "error.h"
 #include "inputfile.h"
+#include "readahead.h"
+#include "readwatcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -18,30 +21,121 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
         out.append(bytes, std::min(size, keepLimit - out.size()));
 }
 
+// How long one wait for a chunk lasts before the watcher hears of it: half the pace at which a
+// window is served, so that the watcher's own clock finds it due in time.
+constexpr double WaitSlice = 0.008;
+
+std::atomic<int> g_waiting {0};
+
+// Counts a reader as waiting for as long as it lives.
+struct WaitingReader
+{
+    WaitingReader() { ++g_waiting; }
+    ~WaitingReader() { --g_waiting; }
+    WaitingReader(const WaitingReader&) = delete;
+    WaitingReader& operator=(const WaitingReader&) = delete;
+};
+
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
-    : m_file(std::move(file))
+    : m_path(file->path())
+    , m_file(std::move(file))
+    , m_opened(std::make_shared<std::atomic<bool>>(true))
     , m_buffer(std::max<std::size_t>(bufferSize, 1))
 {
 }
 
+LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t chunkSize,
+    std::function<void(InputFile&)> prepare)
+    : m_path(path)
+    , m_opened(std::make_shared<std::atomic<bool>>(false))
+    , m_watcher(&watcher)
+    , m_buffer(std::max<std::size_t>(chunkSize, 1))
+{
+    m_ahead = std::make_unique<ReadAhead>(
+        [path, opened = m_opened, file = std::shared_ptr<InputFile>(), prepare = std::move(prepare),
+            prepared = false](char* buffer, std::size_t max) mutable {
+            if (!file) {
+                file = std::make_shared<InputFile>(path);
+                *opened = true;
+            }
+            if (!prepared && prepare)
+                prepare(*file);
+            prepared = true;
+            return file->read(buffer, max);
+        },
+        m_buffer.size());
+}
+
 LineReader::~LineReader() = default;
+
+void LineReader::readInBackground(
+    ReadWatcher& watcher, std::size_t chunkSize, std::function<void(InputFile&)> prepare)
+{
+    m_watcher = &watcher;
+    if (m_ahead)
+        return;
+    if (chunkSize > 0 && m_end == 0)
+        m_buffer.assign(chunkSize, '\0');
+    // The thread shares the file, so a read that never returns keeps it open, not the reader.
+    std::shared_ptr<InputFile> file = m_file;
+    m_ahead = std::make_unique<ReadAhead>(
+        [file, prepare = std::move(prepare), prepared = false](
+            char* buffer, std::size_t max) mutable {
+            if (!prepared && prepare)
+                prepare(*file);
+            prepared = true;
+            return file->read(buffer, max);
+        },
+        m_buffer.size());
+}
+
+std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }
+
+void LineReader::keepLast()
+{
+    const std::less<const char*> before;
+    const char* at = m_last.data();
+    const bool inBuffer = !m_last.empty() && !before(at, m_buffer.data())
+        && before(at, m_buffer.data() + m_buffer.size());
+    if (inBuffer || (!m_last.empty() && at == m_spill.data())) {
+        m_kept.assign(m_last);
+        m_last = m_kept;
+    }
+}
+
+std::size_t LineReader::readChunk()
+{
+    if (m_watcher)
+        m_watcher->beforeRead();
+    std::size_t got = 0;
+    if (!m_ahead) {
+        got = m_file->read(m_buffer.data(), m_buffer.size());
+    } else if (!m_ahead->take(m_buffer, got, WaitSlice)) {
+        const WaitingReader waiting;
+        bool first = true;
+        do {
+            // A read a test holds will not come by waiting: the watcher's clock is the test's.
+            m_watcher->readWaiting(first, testing::readHeld());
+            first = false;
+        } while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice));
+    }
+    return got;
+}
 
 bool LineReader::fill()
 {
     // The last line may still be looked at after atEnd(); it must outlive the buffer's bytes.
-    const std::less<const char*> before;
-    if (!m_last.empty() && !before(m_last.data(), m_buffer.data())
-        && before(m_last.data(), m_buffer.data() + m_buffer.size())) {
-        m_kept.assign(m_last);
-        m_last = m_kept;
-    }
+    keepLast();
     m_begin = 0;
     m_end = 0;
     if (m_eof)
         return false;
-    m_end = m_file->read(m_buffer.data(), m_buffer.size());
+    // Should the read fail, the buffer stays empty and the next call reads on from there.
+    const std::size_t got = readChunk();
+    m_bytesRead += got;
+    m_end = got;
     if (m_end == 0)
         m_eof = true;
     return m_end != 0;
@@ -49,6 +143,8 @@ bool LineReader::fill()
 
 bool LineReader::atEndSlow()
 {
+    if (m_collecting)
+        return false;  // a line was begun before a read failed
     for (;;) {
         if (m_begin < m_end) {
             if (m_skipLf) {
@@ -67,35 +163,46 @@ bool LineReader::atEndSlow()
 
 std::string_view LineReader::readLineSlow(std::size_t keepLimit)
 {
-    if (atEnd())
-        raise(InputPastEndOfFile, m_file->path());
-    m_last = {};
-
-    std::size_t at = findLineEnd();
-    if (at < m_end)
-        return takeLine(at, keepLimit);
-
-    // The line runs past the buffer's end: collect it piece by piece.
-    m_spill.clear();
-    std::uint64_t total = 0;
+    if (!m_collecting) {
+        if (atEnd())
+            raise(InputPastEndOfFile, m_path);
+        const std::size_t at = findLineEnd();
+        if (at < m_end)
+            return takeLine(at, keepLimit);
+        // The line runs past the buffer's end: collect it piece by piece. The line before it
+        // stays readable meanwhile, for whoever shows it while this one is read.
+        keepLast();
+        m_spill.clear();
+        m_spillLength = 0;
+        m_collecting = true;
+    }
     for (;;) {
+        const std::size_t at = findLineEnd();
         const std::size_t piece = at - m_begin;
         keep(m_spill, m_buffer.data() + m_begin, piece, keepLimit);
-        total += piece;
+        m_spillLength += piece;
         if (at < m_end) {
             consumeLineEnd(at);
             break;
         }
+        // Taken before the refill, which may fail: a retry must not take the piece again.
+        m_begin = m_end;
         if (!fill())
             break;  // the last line has no line end
-        at = findLineEnd();
     }
+    m_collecting = false;
     // A huge line once read need not hold its memory for the rest of the file.
     if (m_spill.capacity() > 4 * m_buffer.size() && m_spill.size() <= m_buffer.size())
         m_spill.shrink_to_fit();
-    m_lastLength = total;
+    m_lastLength = m_spillLength;
     m_last = m_spill;
     return m_last;
 }
+
+namespace testing {
+
+int waitingReaders() { return g_waiting; }
+
+}  // namespace testing
 
 }  // namespace rt

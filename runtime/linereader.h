@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -17,6 +19,8 @@
 namespace rt {
 
 class InputFile;
+class ReadAhead;
+class ReadWatcher;
 
 // Reads a text file line by line through one large buffer. A line ends at CR LF, CR or LF
 // (the line end is dropped); the last line may have none. Memory stays constant in the file's
@@ -29,11 +33,25 @@ public:
     // The buffer size matters only to speed; tests pass tiny ones to reach its edges.
     explicit LineReader(
         std::unique_ptr<InputFile> file, std::size_t bufferSize = DefaultBufferSize);
+    // Opens the file on a thread of its own and reads it there, as readInBackground() does, in
+    // chunks of chunkSize: an open that hangs holds only that thread. A failed open is the
+    // first read's failure, and is made again with it.
+    LineReader(const QString& path, ReadWatcher& watcher, std::size_t chunkSize,
+        std::function<void(InputFile&)> prepare = {});
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // True when no line is left; true at once for an empty file. Fails on a read error.
+    // From now on the file is read on a thread of its own, a chunk ahead, in chunks of the
+    // given size (0: the buffer's); the watcher hears of every chunk taken and of every wait
+    // for one. It must outlive the reader's reads. Called before the first read. The thread
+    // first runs prepare on the file, if given (it may look at the file and move its position);
+    // its failure is the first read's, and it runs again when that read is asked for again.
+    void readInBackground(ReadWatcher& watcher, std::size_t chunkSize = 0,
+        std::function<void(InputFile&)> prepare = {});
+
+    // True when no line is left; true at once for an empty file. Fails on a read error; after
+    // a failure, reading on loses and repeats no byte.
     bool atEnd()
     {
         if (m_begin < m_end && !m_skipLf)
@@ -54,6 +72,18 @@ public:
         return readLineSlow(keepLimit);
     }
 
+    // The next bytes of the file as they come, up to max of them, line ends and all; empty at
+    // the end. Valid until the next call. Not to be mixed with readLine() on one reader.
+    std::string_view readBytes(std::size_t max)
+    {
+        if (m_begin == m_end && !fill())
+            return {};
+        const std::size_t size = m_end - m_begin < max ? m_end - m_begin : max;
+        const std::string_view bytes(m_buffer.data() + m_begin, size);
+        m_begin += size;
+        return bytes;
+    }
+
     // The line last read, as readLine() returned it; stays valid through atEnd() until the
     // next readLine(). Empty before the first line.
     std::string_view lastLine() const { return m_last; }
@@ -61,10 +91,22 @@ public:
     // Full length in bytes of the line last read, also when it was cut.
     std::uint64_t lastLength() const { return m_lastLength; }
 
+    // False while the reading thread has not opened the file: a failure until then is the
+    // open's.
+    bool opened() const { return *m_opened; }
+
+    // Bytes read from the file so far.
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+    // The file's size now, as the system reports it; 0 for a file opened on the reading thread.
+    std::uint64_t fileSize() const;
+
 private:
     bool fill();
+    std::size_t readChunk();
     bool atEndSlow();
     std::string_view readLineSlow(std::size_t keepLimit);
+    // Moves the last line out of the way of a refill or of a new long line.
+    void keepLast();
 
     // The position of the first CR or LF in [m_begin, m_end), or m_end when there is none.
     // One pass looks for both, sixteen bytes at a time where the processor allows it.
@@ -113,16 +155,28 @@ private:
         }
     }
 
-    std::unique_ptr<InputFile> m_file;
+    QString m_path;
+    std::shared_ptr<InputFile> m_file;  // none when the reading thread opens it
+    std::shared_ptr<std::atomic<bool>> m_opened;
+    std::unique_ptr<ReadAhead> m_ahead;
+    ReadWatcher* m_watcher = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
-    bool m_skipLf = false;  // a CR ended the buffer: an LF that follows belongs to it
-    std::string m_spill;    // a line that crosses the buffer's end
-    std::string m_kept;     // the last line, saved from the buffer before it is refilled
+    bool m_skipLf = false;      // a CR ended the buffer: an LF that follows belongs to it
+    std::string m_spill;        // a line that crosses the buffer's end
+    bool m_collecting = false;  // m_spill holds the start of a line not yet ended
+    std::uint64_t m_spillLength = 0;
+    std::uint64_t m_bytesRead = 0;
+    std::string m_kept;  // the last line, saved from the buffer before it is refilled
     std::string_view m_last;
     std::uint64_t m_lastLength = 0;
 };
+
+namespace testing {
+// How many readers wait for a chunk of their file right now.
+int waitingReaders();
+}  // namespace testing
 
 }  // namespace rt

@@ -104,6 +104,14 @@ void openInput(std::int16_t fileNo, const QString& path)
     slot.path = path;
 }
 
+void openInputInBackground(std::int16_t fileNo, const QString& path, ReadWatcher& watcher,
+    std::size_t chunkSize, std::function<void(InputFile&)> prepare)
+{
+    Slot& slot = closedSlot(fileNo, path);
+    slot.input = std::make_unique<LineReader>(path, watcher, chunkSize, std::move(prepare));
+    slot.path = path;
+}
+
 void openOutput(std::int16_t fileNo, const QString& path)
 {
     Slot& slot = closedSlot(fileNo, path);

@@ -8,7 +8,9 @@
 
 namespace rt {
 
+class InputFile;
 class LineReader;
+class ReadWatcher;
 
 // Text files by file number, 1 to 255. Text on disk is 8-bit in the system code page.
 constexpr int MaxFileNumber = 255;
@@ -19,6 +21,11 @@ std::int16_t freeFile();
 // Opens a file for reading; fails when it or its folder is missing or it cannot be read.
 // The file stays shared for reading, writing and deleting by other programs.
 void openInput(std::int16_t fileNo, const QString& path);
+
+// Opens a file for reading as openInput() does, but opens and reads it on a thread of its own
+// (see LineReader): a failure to open it is the first read's.
+void openInputInBackground(std::int16_t fileNo, const QString& path, ReadWatcher& watcher,
+    std::size_t chunkSize, std::function<void(InputFile&)> prepare = {});
 
 // Opens a file for writing. What is written replaces the old file only at close(), in one
 // step, once every byte is written and synced, so a failure part-way, a full disk included,

@@ -73,6 +73,14 @@ void TestCycle::init()
         const QString path = QDir(m_dir->path()).filePath(QStringLiteral("slot%1.log").arg(n));
         writeFile(path, QStringLiteral("job %1 started\r\njob %1 ended\r\n").arg(n).toLocal8Bit());
         m_w->sSlotLog(n) = path;
+        // A scan is seen when its busy mark turns green; a rescan that finds nothing new
+        // need not pump at all.
+        connect(m_w->slotControls(n).busy, &rt::Shape::backColourChanged, this, [this, n] {
+            if (w().slotControls(n).busy->backColour() == Green) {
+                busySlot();
+                m_scanned << n;
+            }
+        });
     }
     m_scanned.clear();
     m_twoBusy = false;
@@ -109,17 +117,12 @@ int TestCycle::busySlot()
 
 void TestCycle::watch(std::function<void()> action)
 {
-    // A scan pumps before its first line, so every scan of a log with lines is seen.
-    auto previous = std::make_shared<int>(0);
     const double began = m_fake->mono;
-    m_fake->onPump = [this, previous, action, began] {
+    m_fake->onPump = [this, action, began] {
         // A cycle that fails to end would hang the test: after many passes, untick.
         if (m_fake->mono - began > 600.0)
             w().Continious->setValue(0);
-        const int busy = busySlot();
-        if (busy != 0 && busy != *previous)
-            m_scanned << busy;
-        *previous = busy;
+        busySlot();
         if (action)
             action();
     };

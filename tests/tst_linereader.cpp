@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "inputfile.h"
 #include "linereader.h"
+#include "readwatcher.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,38 @@ QByteArray bytes(std::string_view view)
     return QByteArray(view.data(), static_cast<qsizetype>(view.size()));
 }
 
+// A watcher that only counts what it hears.
+struct CountingWatcher final : rt::ReadWatcher
+{
+    int reads = 0;
+    int waits = 0;
+    std::function<void()> onWait;
+    void beforeRead() override { ++reads; }
+    void readWaiting(bool, bool) override
+    {
+        ++waits;
+        if (onWait)
+            onWait();
+    }
+};
+
+// Every line of the bytes as CR LF, CR and LF end them.
+Lines split(const QByteArray& content)
+{
+    Lines out;
+    qsizetype begin = 0;
+    while (begin < content.size()) {
+        qsizetype at = begin;
+        while (at < content.size() && content[at] != '\r' && content[at] != '\n')
+            ++at;
+        out.append(content.mid(begin, at - begin));
+        if (at + 1 < content.size() && content[at] == '\r' && content[at + 1] == '\n')
+            ++at;
+        begin = at + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestLineReader : public QObject
@@ -36,10 +69,32 @@ private:
         writeFile(path, content);
         return path;
     }
-    std::unique_ptr<rt::LineReader> open(const QByteArray& content, std::size_t bufferSize)
+    CountingWatcher m_watcher;
+    std::unique_ptr<rt::LineReader> open(
+        const QByteArray& content, std::size_t bufferSize, bool background = false)
     {
-        return std::make_unique<rt::LineReader>(
+        auto reader = std::make_unique<rt::LineReader>(
             std::make_unique<rt::InputFile>(fixture(content)), bufferSize);
+        if (background)
+            reader->readInBackground(m_watcher);
+        return reader;
+    }
+    // Reads every line; a failed step is made again, as the scan does. Counts the failures,
+    // which must all be read errors.
+    static Lines readRetrying(rt::LineReader& reader, int& failures, int& others)
+    {
+        Lines got;
+        for (;;) {
+            try {
+                if (reader.atEnd())
+                    return got;
+                got.append(bytes(reader.readLine()));
+            } catch (const rt::RuntimeError& e) {
+                ++(e.number() == rt::DeviceIoError ? failures : others);
+                if (others > 0)
+                    return got;
+            }
+        }
     }
 
 private slots:
@@ -75,6 +130,24 @@ private slots:
         QFETCH(Lines, expected);
         for (std::size_t size : BufferSizes) {
             auto reader = open(content, size);
+            Lines got;
+            while (!reader->atEnd())
+                got.append(bytes(reader->readLine()));
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("buffer size %1").arg(size)));
+            QVERIFY(reader->atEnd());
+            QCOMPARE(errorOf([&] { reader->readLine(); }), int(rt::InputPastEndOfFile));
+        }
+    }
+
+    // Read on a thread of its own, the file gives the same lines.
+    void linesInBackground_data() { lines_data(); }
+    void linesInBackground()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Lines, expected);
+        for (std::size_t size : BufferSizes) {
+            m_watcher = {};
+            auto reader = open(content, size, true);
             Lines got;
             while (!reader->atEnd())
                 got.append(bytes(reader->readLine()));
@@ -178,6 +251,96 @@ private slots:
             QCOMPARE(bytes(reader->lastLine()), line);
         }
         QVERIFY(reader->atEnd());
+    }
+
+    // A read that fails once, then succeeds: the lines come out whole and once each, wherever
+    // the failure falls against the lines and the buffer's edges.
+    void retriedReadLosesNoByte_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<int>("failingRead");
+
+        const QByteArray lines = "#1 alpha\n#2 bravo\n 3/5/26 9:58:00 AM stamp\nlast\n";
+        QTest::newRow("after lines inside the buffer") << lines << 64 << 2;
+        QTest::newRow("line across the buffer's edge") << lines << 12 << 2;
+        QTest::newRow("marker split by the buffer's edge")
+            << QByteArray("abc\n#2 bravo\n") << 5 << 2;
+        QTest::newRow("line over several buffers, failing in its middle") << lines << 4 << 8;
+        QTest::newRow("last line without end") << QByteArray("#1 alpha\n#2 bra") << 12 << 2;
+    }
+    void retriedReadLosesNoByte()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, bufferSize);
+        QFETCH(int, failingRead);
+
+        for (const bool background : {false, true}) {
+            // Set before the reader's thread can make its first read.
+            rt::testing::failReadAt(failingRead);
+            auto reader = open(content, std::size_t(bufferSize), background);
+            int failures = 0;
+            int others = 0;
+            const Lines got = readRetrying(*reader, failures, others);
+            rt::testing::failReadAt(0);
+            QVERIFY2(got == split(content), background ? "in the background" : "in the foreground");
+            QCOMPARE(failures, 1);
+            QCOMPARE(others, 0);
+        }
+    }
+
+    // The reader counts the bytes it read; the size is the file's.
+    void bytesReadAndSize()
+    {
+        const QByteArray content = "one\ntwo\nthree";
+        for (const bool background : {false, true}) {
+            const std::uint64_t before = rt::testing::bytesRead();
+            auto reader = open(content, 4, background);
+            while (!reader->atEnd())
+                reader->readLine();
+            QCOMPARE(reader->bytesRead(), std::uint64_t(content.size()));
+            QCOMPARE(reader->fileSize(), std::uint64_t(content.size()));
+            QCOMPARE(rt::testing::bytesRead() - before, std::uint64_t(content.size()));
+        }
+    }
+
+    // A read that is held keeps the reader asking, and the watcher hears of each wait; once
+    // the read returns, its bytes follow.
+    void heldReadIsWaitedFor()
+    {
+        const QByteArray content = "first line\nsecond line\nthird line\n";
+        m_watcher = {};
+        rt::testing::holdReadAt(2);
+        auto reader = open(content, 16, true);
+        m_watcher.onWait = [&] {
+            if (m_watcher.waits == 5)
+                rt::testing::releaseHeldRead();
+        };
+        QCOMPARE(bytes(reader->readLine()), QByteArray("first line"));
+        QCOMPARE(m_watcher.waits, 0);
+        QCOMPARE(bytes(reader->readLine()), QByteArray("second line"));
+        QVERIFY(m_watcher.waits >= 5);
+        QCOMPARE(bytes(reader->readLine()), QByteArray("third line"));
+        QVERIFY(reader->atEnd());
+        rt::testing::holdReadAt(0);
+    }
+
+    // A reader may go while its read is held: nothing waits for the read.
+    void readerGoesWhileReadIsHeld()
+    {
+        rt::testing::holdReadAt(2);
+        {
+            auto reader = open("a line longer than the buffer\n", 8, true);
+            m_watcher.onWait = [&] {
+                if (m_watcher.waits >= 3)
+                    throw rt::RuntimeError(rt::DeviceTimeout);
+            };
+            QCOMPARE(errorOf([&] { reader->readLine(); }), int(rt::DeviceTimeout));
+            QVERIFY(rt::testing::readHeld());
+        }
+        m_watcher.onWait = nullptr;
+        rt::testing::holdReadAt(0);
+        rt::testing::releaseHeldRead();
     }
 };
 

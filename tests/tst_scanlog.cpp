@@ -57,6 +57,10 @@ private slots:
 
     void statusBoxShowsLastLineAtEnd_data();
     void statusBoxShowsLastLineAtEnd();
+    void statusBoxCutsWholeCharacters_data();
+    void statusBoxCutsWholeCharacters();
+    void longLineIsServedInside_data();
+    void longLineIsServedInside();
     void slotOneClearsStatusBoxWhenItsScanStarts();
     void otherSlotsLeaveStatusBoxColour();
     void statusBoxFollowsTheLinesAtEveryPump();
@@ -187,6 +191,10 @@ void TestScanLog::finalPaint_data()
         << QStringList{"#1", "#2", "x", FreshStamp} << 2 << Red << 1 << 0 << 3;
     QTest::newRow("one non-ASCII character before the stamp is skipped")
         << QStringList{"#1", "#2", QStringLiteral("\u00e9"), FreshStamp} << 2 << Red << 1 << 0 << 3;
+    QTest::newRow("one character outside the BMP before the stamp is skipped")
+        << QStringList{"#1", "#2", QStringLiteral("\U0001F600"), FreshStamp} << 2 << Red << 1 << 0 << 3;
+    QTest::newRow("a character outside the BMP as the last line leaves the test armed")
+        << QStringList{"#1", "#2", QStringLiteral("\U0001F600")} << 2 << White << 0 << 1 << 3;
     QTest::newRow("empty line before the stamp is skipped")
         << QStringList{"#1", "#2", "", FreshStamp} << 2 << Red << 1 << 0 << 3;
     QTest::newRow("line after #2 that holds no stamp")
@@ -429,6 +437,71 @@ void TestScanLog::statusBoxShowsLastLineAtEnd()
     writeLog(3, lines);
     scan(3);
     QCOMPARE(w().Text19->text(), shown);
+}
+
+void TestScanLog::statusBoxCutsWholeCharacters_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+
+    const QString a4094(4094, QLatin1Char('a'));
+    const QString a4095(4095, QLatin1Char('a'));
+    const QString e = QStringLiteral("\u00e9");        // two bytes
+    const QString yen = QStringLiteral("\u5186");      // three bytes
+    const QString smile = QStringLiteral("\U0001F600"); // four bytes, two UTF-16 units
+    QTest::newRow("two-byte character across the limit") << a4095 + e + "z" << a4095;
+    QTest::newRow("three-byte character across the limit") << a4094 + yen + "z" << a4094;
+    QTest::newRow("four-byte character across the limit") << a4094 + smile << a4094;
+    // clang-format on
+}
+
+void TestScanLog::statusBoxCutsWholeCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+
+    writeLog(3, {"first", line});
+    scan(3);
+    QCOMPARE(w().Text19->text(), shown);
+}
+
+void TestScanLog::longLineIsServedInside_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("shownAtEnd");
+
+    QTest::newRow("first line") << QByteArray() << QByteArray("\nlast\n") << "last";
+    QTest::newRow("line in the middle") << QByteArray("first\n") << QByteArray("\nlast\n") << "last";
+    QTest::newRow("unended last line") << QByteArray("first\n") << QByteArray() << QString(4096, 'x');
+    // clang-format on
+}
+
+void TestScanLog::longLineIsServedInside()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, shownAtEnd);
+
+    // Eight times the reader's buffer in one line: its chunks come one by one, and each of
+    // them finds the window due to be served, as every pump moves the fake clock on.
+    constexpr qsizetype LineBytes = 8 * 1024 * 1024;
+    writeFile(logPath(2), before + QByteArray(LineBytes, 'x') + after);
+    w().Text19->setText(QStringLiteral("before"));
+    QStringList shown;
+    m_fake->onPump = [&] { shown << w().Text19->text(); };
+
+    scan(2);
+
+    QVERIFY2(shown.size() >= 8, qPrintable(QString::number(shown.size())));
+    // At every pump the box shows a real line (the long one cut), or what it held before.
+    const QStringList real {QStringLiteral("before"), QStringLiteral("first"), QString(4096, 'x'),
+        QStringLiteral("last")};
+    for (const QString& text : shown)
+        QVERIFY2(real.contains(text), qPrintable(text.left(40)));
+    QCOMPARE(w().Text19->text(), shownAtEnd);
 }
 
 void TestScanLog::slotOneClearsStatusBoxWhenItsScanStarts()

@@ -5,6 +5,8 @@
 #include "error.h"
 #include "fixedarray.h"
 #include "palette.h"
+#include "rescancadence.h"
+#include "rescanmemo.h"
 #include "scanfacts.h"
 
 #include <QMainWindow>
@@ -87,6 +89,8 @@ public:
 
     // True while a scan cycle runs (Start_Click has not returned).
     bool cycleRunning() const { return m_cycleRunning; }
+    // Start was pressed: the next pass reads every log whole.
+    void startPressed() { ++m_startCount; }
 
 signals:
     // scanFacts(n) changed: a scan of slot n ended or reported a failure, or n was assigned.
@@ -244,9 +248,12 @@ private:
     // Runs one step of a scan; a failure is reported by ErrorHandler and the step runs again.
     template <typename Step>
     void retryStep(std::int16_t nServr, Step&& step);
-    // Shows the line last read in the status box, if it waits to be shown, cut to what the box
-    // can usefully show.
-    void showPendingLine(const rt::LineReader& reader);
+    // Shows a line of the log in the status box, cut to what the box can usefully show, unless
+    // it is the one shown last before a failure report took its place.
+    void showLine(const ScanLine& line);
+    // ErrorHandler's report: shows and counts the current failure, ends the program past the
+    // limit, and notes it in the scanned slot's facts. No pause.
+    void reportFailure(const QString& sFileName);
 
     QString m_dataFolder;
     QString m_guideFolder;                   // where the installed guide lies
@@ -255,6 +262,15 @@ private:
     bool m_passAsked = false;                // Start pressed again while a stopped pass runs
     int m_handlerDepth = 0;                  // event handlers of the program now running
     std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
-    bool m_linePending = false;              // a line read is not yet shown in the status box
+    std::uint64_t m_shownLine = 0;           // number of the log line the status box shows
+    std::int16_t m_scanSlot = 0;             // the slot ScanLog is scanning, 0 between scans
     std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
+    // What each slot's last scan knew at the end of its log, so a rescan reads only what was
+    // appended; the whole-read passes; the Start that the passes count from.
+    std::array<RescanMemo, 9> m_rescan {};
+    RescanCadence m_cadence;
+    unsigned m_startCount = 0;
+    unsigned m_cadenceStart = ~0u;
+    std::int16_t m_lastScanned = 0;
+    bool m_wholePass = true;
 };

@@ -57,7 +57,8 @@ public:
     QStringList questionTitles;
 
     int beeps = 0;
-    QStringList opened;  // documents asked to be opened
+    std::function<void()> onBeep;  // runs at every beep
+    QStringList opened;            // documents asked to be opened
 
     // ---- Services ------------------------------------------------------------------------
     QDateTime now() override { return clock; }
@@ -69,7 +70,12 @@ public:
         const QString& prompt, const QString& title, const QString& defaultText) override;
     void messageBox(const QString& text, const QString& title) override;
     bool question(const QString& text, const QString& title) override;
-    void beep() override { ++beeps; }
+    void beep() override
+    {
+        ++beeps;
+        if (onBeep)
+            onBeep();
+    }
     void openDocument(QWidget* owner, const QString& path) override;
     [[noreturn]] void end(int exitStatus) override;
 };

@@ -1,0 +1,216 @@
+// Rescans through the window, with the real desktop services on the offscreen platform: a
+// 2 GiB log rescanned after 1 KiB was appended (time and bytes read), and the CPU seconds of
+// ten Continious passes of the real scan cycle (Start, with its two-second pauses) over eight
+// 500 MB logs that grow by 1 KiB a pass, with the rescan memory and with every log read whole
+// on every pass. --direct calls ScanLog slot by slot instead, without the pauses.
+//
+//   bench_rescan [--dir FOLDER] [--big-lines N] [--cycle-lines N] [--repeat R] [--no-cycle]
+//                [--direct]
+
+#include "benchlogs.h"
+#include "vessik_lumbra.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using bench::Clock;
+using bench::msSince;
+
+constexpr std::size_t Appended = 1024;
+
+struct Options
+{
+    std::uint64_t bigLines = 42'000'000;    // about 2 GiB
+    std::uint64_t cycleLines = 10'000'000;  // about 500 MB
+    int repeat = 5;
+    bool cycle = true;
+    bool direct = false;
+    QString dir;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--big-lines")
+            o.bigLines = static_cast<std::uint64_t>(std::stod(value()));
+        else if (a == "--cycle-lines")
+            o.cycleLines = static_cast<std::uint64_t>(std::stod(value()));
+        else if (a == "--repeat")
+            o.repeat = std::max(1, std::stoi(value()));
+        else if (a == "--dir")
+            o.dir = QString::fromStdString(value());
+        else if (a == "--no-cycle")
+            o.cycle = false;
+        else if (a == "--direct")
+            o.direct = true;
+        else if (a != "-platform" && a != "offscreen") {
+            std::fprintf(stderr,
+                "usage: %s [--dir FOLDER] [--big-lines N] [--cycle-lines N] [--repeat R] "
+                "[--no-cycle] [--direct]\n",
+                argv[0]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+void writeTable(const QString& dataFolder)
+{
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += ";Log file name\r\n"
+            + QDir(dataFolder).filePath(QStringLiteral("log%1.txt").arg(i)).toStdString()
+            + "\r\n;Server Name\r\nServer" + std::to_string(i) + "\r\n";
+    std::ofstream(
+        QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg")).toStdString(), std::ios::binary)
+        << text;
+}
+
+double scanMs(Vessik_Lumbra_& w, int n)
+{
+    std::int16_t slot = static_cast<std::int16_t>(n);
+    const Clock::time_point t = Clock::now();
+    w.ScanLog(slot);
+    return msSince(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options options = parse(argc, argv);
+    QTemporaryDir temp(options.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/vl-bench-XXXXXX")
+                                             : options.dir + QStringLiteral("/vl-bench-XXXXXX"));
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 2;
+    }
+    const QString folder = temp.path();
+    writeTable(folder);
+    Vessik_Lumbra_ w(folder);
+    w.Form_Load();
+    w.show();
+    QApplication::processEvents();
+    bool allRight = true;
+    const auto logPath = [&](int n) {
+        return QDir(folder).filePath(QStringLiteral("scan%1.log").arg(n)).toStdString();
+    };
+
+    // ---- one big log, rescanned after an append ----------------------------------------
+    {
+        const std::string path = logPath(1);
+        const std::uint64_t bytes = bench::writeLog(path, options.bigLines, false);
+        bench::countLines(path);
+        w.sSlotLog(1) = QString::fromStdString(path);
+        w.nCheckNext = 0;
+        w.startPressed();
+        const double whole = scanMs(w, 1);
+        double best = 1e300;
+        std::uint64_t mostRead = 0;
+        bench::resetPeak();
+        for (int r = 0; r < options.repeat; ++r) {
+            bench::appendLines(path, Appended);
+            best = std::min(best, scanMs(w, 1));
+            mostRead = std::max(mostRead, w.scanFacts[1].bytesRead);
+            allRight = allRight && w.scanFacts[1].resumed;
+        }
+        std::printf("Rescan of one log after %zu bytes were appended, best of %d\n", Appended,
+            options.repeat);
+        std::printf("%12s %14s %11s %15s %9s\n", "log bytes", "whole scan ms", "rescan ms",
+            "bytes read", "peak KiB");
+        std::printf("%12llu %14.1f %11.3f %15llu %9ld\n", static_cast<unsigned long long>(bytes),
+            whole, best, static_cast<unsigned long long>(mostRead), bench::statusKb("VmHWM:"));
+        std::fflush(stdout);
+        std::remove(path.c_str());
+    }
+
+    // ---- ten passes over eight growing logs ----------------------------------------------
+    if (options.cycle) {
+        std::uint64_t total = 0;
+        for (int n = 1; n <= 8; ++n) {
+            total += bench::writeLog(logPath(n), options.cycleLines, false);
+            w.sSlotLog(n) = QString::fromStdString(logPath(n));
+        }
+        std::printf("Ten %s over eight logs of %llu bytes in all, each growing by %zu bytes "
+                    "a pass\n",
+            options.direct ? "passes of ScanLog calls" : "Continious passes of the scan cycle",
+            static_cast<unsigned long long>(total), Appended);
+        std::printf("%-28s %9s %9s %15s %9s\n", "", "CPU s", "wall s", "bytes read", "peak KiB");
+        w.Sound->setValue(0);
+        for (const bool memo : {true, false}) {
+            for (int n = 1; n <= 8; ++n)
+                bench::countLines(logPath(n));
+            bench::resetPeak();
+            std::uint64_t read = 0;
+            const auto grow = [&] {
+                for (int n = 1; n <= 8; ++n)
+                    bench::appendLines(logPath(n), Appended);
+            };
+            const double cpu = bench::cpuSeconds();
+            const Clock::time_point t = Clock::now();
+            if (options.direct) {
+                for (int pass = 0; pass < 10; ++pass) {
+                    grow();
+                    // The first pass after Start reads whole; without the memory, every pass
+                    // does.
+                    if (pass == 0 || !memo)
+                        w.startPressed();
+                    for (int n = 1; n <= 8; ++n) {
+                        scanMs(w, n);
+                        read += w.scanFacts[static_cast<std::size_t>(n)].bytesRead;
+                    }
+                }
+            } else {
+                int passes = 0;
+                const QMetaObject::Connection watch
+                    = QObject::connect(&w, &Vessik_Lumbra_::scanFactsChanged, [&](int n) {
+                          read += w.scanFacts[static_cast<std::size_t>(n)].bytesRead;
+                          if (n != 8)
+                              return;
+                          if (++passes == 10) {
+                              w.StopProg_Click();
+                              return;
+                          }
+                          grow();
+                          if (!memo)
+                              w.startPressed();
+                      });
+                grow();
+                w.Continious->setValue(1);
+                w.Start_Click();
+                QObject::disconnect(watch);
+            }
+            std::printf("%-28s %9.2f %9.2f %15llu %9ld\n",
+                memo ? "with the rescan memory" : "whole read every pass",
+                bench::cpuSeconds() - cpu, msSince(t) / 1000, static_cast<unsigned long long>(read),
+                bench::statusKb("VmHWM:"));
+            std::fflush(stdout);
+        }
+        for (int n = 1; n <= 8; ++n)
+            std::remove(logPath(n).c_str());
+    }
+    if (!allRight)
+        std::fprintf(stderr, "a rescan read the log whole\n");
+    return allRight ? 0 : 1;
+}

@@ -1,0 +1,76 @@
+#include "fileidentity.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#ifdef _WIN32
+
+std::optional<FileFacts> fileFactsOfHandle(void* handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE
+        || !GetFileInformationByHandle(static_cast<HANDLE>(handle), &info))
+        return std::nullopt;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return std::nullopt;
+    FileFacts facts;
+    facts.identity.device = info.dwVolumeSerialNumber;
+    facts.identity.index
+        = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return facts;
+}
+
+std::optional<FileFacts> fileFacts(const std::filesystem::path& path)
+{
+    // Attributes only, shared every way, so a server writing, renaming or deleting its log
+    // never notices the look.
+    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const std::optional<FileFacts> facts = fileFactsOfHandle(handle);
+    CloseHandle(handle);
+    return facts;
+}
+
+#else
+
+namespace {
+
+std::optional<FileFacts> factsOf(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileFacts facts;
+    facts.identity.device = static_cast<std::uint64_t>(st.st_dev);
+    facts.identity.index = static_cast<std::uint64_t>(st.st_ino);
+    facts.size = static_cast<std::uint64_t>(st.st_size);
+    return facts;
+}
+
+}  // namespace
+
+std::optional<FileFacts> fileFactsOfFd(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return factsOf(st);
+}
+
+std::optional<FileFacts> fileFacts(const std::filesystem::path& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return factsOf(st);
+}
+
+#endif

@@ -1,0 +1,34 @@
+#pragma once
+
+// Which file a path names now, told apart from a file put in its place: the device and inode,
+// on Windows the volume serial number and the file index. Qt-free.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+struct FileIdentity
+{
+    std::uint64_t device = 0;  // device number; volume serial number on Windows
+    std::uint64_t index = 0;   // inode number; file index on Windows
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What a rescan needs to know of a file before it reads any of it.
+struct FileFacts
+{
+    FileIdentity identity;
+    std::uint64_t size = 0;
+};
+
+// The facts of the file a path names; none when it cannot be looked at or is not a plain file.
+std::optional<FileFacts> fileFacts(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// The facts of an open file handle (a HANDLE).
+std::optional<FileFacts> fileFactsOfHandle(void* handle);
+#else
+// The facts of an open file descriptor.
+std::optional<FileFacts> fileFactsOfFd(int fd);
+#endif

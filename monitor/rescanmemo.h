@@ -1,0 +1,80 @@
+#pragma once
+
+#include "fileidentity.h"
+#include "logsearch.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// What the scan of one slot knew at the old end of its log, so that the next scan of a log
+// that only grew reads just the bytes appended: the file's identity, the search's state at that
+// offset (status and the events of its rises and tests, nCheckNext, line count, the last line's
+// start and first bytes, the line tested last) and fingerprints of the file's first bytes and of
+// the bytes just before the offset. Qt-free; one per slot.
+//
+// Use, per scan: take the facts from the open file (fileFactsOfFd / fileFactsOfHandle, so that
+// they describe the file that is read), decide(), start search() from the decision, read from
+// decision.offset to the end and feed it, remember() the state before finish(). A scan that
+// did not reach the end of its log should forget().
+class RescanMemo
+{
+public:
+    // Why a scan resumes or reads whole.
+    enum class Verdict : std::uint8_t {
+        Resume,          // same file, grown or unchanged: read from the old end
+        NothingKept,     // no earlier scan to resume
+        WholePass,       // this pass reads every log whole
+        OtherPath,       // the slot's log path changed
+        OtherCheckNext,  // nCheckNext came in from the slot before with another value
+        UnknownFile,     // the file's facts could not be read
+        OtherFile,       // another file under the path: rotated or replaced
+        Shorter,         // truncated below the old end
+        HeadChanged,     // its first bytes differ: rewritten
+        TailChanged,     // the bytes before the old end differ: rewritten
+    };
+
+    struct Decision
+    {
+        Verdict verdict = Verdict::NothingKept;
+        std::uint64_t offset = 0;  // where reading starts: the old end, or 0
+        bool resumes() const { return verdict == Verdict::Resume; }
+    };
+
+    // Reads up to size bytes at offset into buffer and returns how many it read (fewer only at
+    // the end of the file). A failure may throw; it passes to the caller.
+    using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
+
+    // decide() reads at most this many bytes: the two fingerprint windows.
+    static constexpr std::uint64_t MaxProbeBytes = 2 * LogSearch::FingerprintBytes;
+
+    // Whether the scan of path, with nCheckNext coming in as checkNextIn, may resume. facts:
+    // the file as it is now (none when it could not be looked at). wholePass: the cadence asks
+    // for a whole read. Reads the fingerprint windows through readAt only when all else matches.
+    Decision decide(const std::string& path, std::int16_t checkNextIn,
+        const std::optional<FileFacts>& facts, bool wholePass, const ReadAt& readAt) const;
+
+    // The search for this scan: resumed from the kept state, or from the log's first byte.
+    LogSearch search(const Decision& decision, std::int16_t checkNextIn,
+        ShortLineRule isShort = isShortUtf8) const;
+
+    // Keeps what the scan of path knew at the end it reached; state as taken before finish().
+    void remember(
+        const std::string& path, const FileIdentity& identity, const LogSearch::State& state);
+    void forget() { m_kept.reset(); }
+
+    bool holds() const { return m_kept.has_value(); }
+    // The kept state, for a look at what the last scan knew; only while holds().
+    const LogSearch::State& state() const { return m_kept->state; }
+
+private:
+    struct Kept
+    {
+        std::string path;
+        FileIdentity identity;
+        LogSearch::State state;
+        std::uint64_t tailHash = 0;
+    };
+    std::optional<Kept> m_kept;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+// Runs the log search and the reference scan over the same bytes cut into chunks, and says how
+// their results differ, for the tests of both and of the rescan memory.
+
+#include "scanevents.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// What a scan reported: its events, the line shown after each chunk and its outcome.
+struct ScanRun
+{
+    std::vector<ScanEvent> events;
+    // recentLine() after each chunk where it changed, with the number of chunks fed by then.
+    std::vector<std::pair<std::size_t, ScanLine>> recent;
+    std::size_t chunks = 0;
+    ScanOutcome outcome;
+};
+
+// Chunk sizes cycled through while feeding: {0} feeds the bytes whole.
+using Chunking = std::vector<std::size_t>;
+
+ScanRun runReference(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
+ScanRun runSearch(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
+
+// Empty when equal, else the first difference in words.
+QString differences(const ScanRun& expected, const ScanRun& actual);
+QString describe(const ScanEvent& event);
+QString describe(const ScanOutcome& outcome);
+
+// A random log from pieces that matter to the scan: markers, line ends of every kind, empty
+// lines, short lines, timestamps, multi-byte characters and now and then a long line.
+std::string randomLog(std::mt19937_64& rng, std::size_t pieces);
