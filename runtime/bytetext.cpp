@@ -11,9 +11,13 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;  // byte b >= 0x80 is carried as EscapeBase + b
 
-bool isEscape(QChar c)
+// A lone low surrogate in the escape range; the low half of a real surrogate pair (U+1F482
+// ends in U+DC82) is a character, not a byte.
+bool isEscape(QStringView text, qsizetype i)
 {
-    return c.unicode() >= EscapeBase + 0x80 && c.unicode() <= EscapeBase + 0xFF;
+    const char16_t c = text[i].unicode();
+    return c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF
+        && (i == 0 || !text[i - 1].isHighSurrogate());
 }
 
 // Text without escapes, ASCII as itself (every code page here agrees on it, NUL included),
@@ -27,8 +31,9 @@ void appendEncoded(QByteArray& out, QStringView text)
             ++i;
             continue;
         }
-        qsizetype end = i;
-        while (end < text.size() && text[end].unicode() >= 0x80 && !isEscape(text[end]))
+        // At least one unit a round, so text that does hold an escape still ends.
+        qsizetype end = i + 1;
+        while (end < text.size() && text[end].unicode() >= 0x80 && !isEscape(text, end))
             ++end;
         QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
         out.append(encoder.encode(text.mid(i, end - i)));
@@ -107,10 +112,10 @@ QByteArray toBytes(const QString& text)
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype end = i;
-        while (end < text.size() && !isEscape(text[end]))
+        while (end < text.size() && !isEscape(text, end))
             ++end;
         appendEncoded(out, QStringView(text).mid(i, end - i));
-        for (; end < text.size() && isEscape(text[end]); ++end)
+        for (; end < text.size() && isEscape(text, end); ++end)
             out.append(static_cast<char>(text[end].unicode() - EscapeBase));
         i = end;
     }
@@ -120,8 +125,8 @@ QByteArray toBytes(const QString& text)
 #ifdef _WIN32
 QString nativeFileName(const QString& path)
 {
-    for (const QChar c : path)
-        if (isEscape(c))
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (isEscape(path, i))
             return QString::fromLocal8Bit(toBytes(path));
     return path;
 }

@@ -92,6 +92,9 @@ private slots:
         QTest::newRow("valid and invalid mixed") << QByteArray("K\xC3\xB6ln \xE9 \xEF\xBF\xBD");
         QTest::newRow("a trailing NUL") << QByteArray("name\0", 5);
         QTest::newRow("NUL and high bytes") << QByteArray("\0\xE9\0", 3);
+        // Characters whose UTF-16 low half lies where escaped bytes are carried.
+        QTest::newRow("a guard emoji") << QByteArray("guard \xF0\x9F\x92\x82");
+        QTest::newRow("plane 8 before bad bytes") << QByteArray("\xF2\x82\x82\x82\x82\xFF");
     }
     void bytesSurviveLoadAndSave()
     {
