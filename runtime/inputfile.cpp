@@ -36,6 +36,7 @@ struct ReadSeams
     std::atomic<int> holdOpenAt {0};
     std::atomic<bool> held {false};
     std::atomic<std::uint64_t> bytes {0};
+    std::atomic<int> open {0};
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
@@ -130,12 +131,15 @@ InputFile::InputFile(const QString& path)
         raise(PathFileAccessError, path);
     }
     m_handle = h;
+    ++seams().open;
 }
 
 InputFile::~InputFile()
 {
-    if (m_handle)
+    if (m_handle) {
         CloseHandle(static_cast<HANDLE>(m_handle));
+        --seams().open;
+    }
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t max)
@@ -245,6 +249,7 @@ InputFile::InputFile(const QString& path)
         raise(PathFileAccessError, path);
     }
     m_fd = fd;
+    ++seams().open;
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -252,8 +257,10 @@ InputFile::InputFile(const QString& path)
 
 InputFile::~InputFile()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         ::close(m_fd);
+        --seams().open;
+    }
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t max)
@@ -326,6 +333,8 @@ void releaseHeldRead()
 bool readHeld() { return seams().held; }
 
 std::uint64_t bytesRead() { return seams().bytes; }
+
+int openFiles() { return seams().open; }
 
 }  // namespace testing
 

@@ -61,6 +61,8 @@ void holdOpenAt(int opens);
 bool readHeld();
 // Bytes that read() has returned, of all files, since the program started.
 std::uint64_t bytesRead();
+// Files open now, of all threads.
+int openFiles();
 }  // namespace testing
 
 }  // namespace rt

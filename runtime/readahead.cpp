@@ -44,6 +44,7 @@ struct ReadAhead::Shared
     bool paused = false;      // a read failed: the next one waits until the reader asks again
     bool ended = false;       // the end of the file was read
     bool confirming = false;  // the reader reached that end: read once more
+    bool reading = false;     // the thread is inside read(), which must live until it returns
 };
 
 ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize)
@@ -56,8 +57,14 @@ ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize)
 
 ReadAhead::~ReadAhead()
 {
+    ReadFunction idle;
     const std::lock_guard lock(m_shared->mutex);
     m_shared->stop = true;
+    // Outside a read, what the read function holds (the open file) goes now, not whenever the
+    // thread wakes to end: on Windows a log still open cannot be replaced by its server's
+    // rotation. A read that blocks keeps it until it returns.
+    if (!m_shared->reading)
+        idle = std::exchange(m_shared->read, nullptr);
     m_shared->changed.notify_all();
 }
 
@@ -77,6 +84,7 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
             chunk.bytes = std::move(s.spare.back());
             s.spare.pop_back();
         }
+        s.reading = true;
         lock.unlock();
         try {
             chunk.bytes.resize(s.chunkSize);
@@ -92,6 +100,7 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
             chunk.error = std::current_exception();
         }
         lock.lock();
+        s.reading = false;
         if (s.stop)
             return;
         chunk.confirmed = s.confirming;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -323,6 +324,40 @@ private slots:
         QCOMPARE(bytes(reader->readLine()), QByteArray("third line"));
         QVERIFY(reader->atEnd());
         rt::testing::holdReadAt(0);
+    }
+
+    // A reader that goes between reads closes its file at once, not when its thread gets round
+    // to it: a server may rotate the log the moment the scan is done (on Windows an open file
+    // cannot be replaced).
+    void readerClosesItsFileAsItGoes_data()
+    {
+        QTest::addColumn<bool>("opensOnItsThread");
+        QTest::newRow("file opened here") << false;
+        QTest::newRow("file opened on the reading thread") << true;
+    }
+    void readerClosesItsFileAsItGoes()
+    {
+        QFETCH(bool, opensOnItsThread);
+        const QString path = fixture("one\ntwo\n");
+        const int before = rt::testing::openFiles();
+        {
+            std::unique_ptr<rt::LineReader> reader;
+            if (opensOnItsThread) {
+                reader = std::make_unique<rt::LineReader>(path, m_watcher, 4);
+            } else {
+                reader = std::make_unique<rt::LineReader>(std::make_unique<rt::InputFile>(path), 4);
+                reader->readInBackground(m_watcher);
+            }
+            while (!reader->atEnd())
+                reader->readLine();
+            QCOMPARE(rt::testing::openFiles(), before + 1);
+        }
+        QCOMPARE(rt::testing::openFiles(), before);
+        const QString fresh = path + QStringLiteral(".new");
+        writeFile(fresh, "three\n");
+        std::error_code error;
+        std::filesystem::rename(fresh.toStdWString(), path.toStdWString(), error);
+        QVERIFY2(!error, error.message().c_str());
     }
 
     // A reader may go while its read is held: nothing waits for the read.

@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -40,8 +40,10 @@ void replaceFile(const QString& path, const QByteArray& bytes)
 {
     const QString fresh = path + QStringLiteral(".new");
     writeFile(fresh, bytes);
-    QVERIFY(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData())
-        == 0);
+    // std::rename keeps an existing target on Windows; this replaces it on every system.
+    std::error_code error;
+    std::filesystem::rename(fresh.toStdWString(), path.toStdWString(), error);
+    QVERIFY2(!error, error.message().c_str());
 }
 
 QByteArray plainLines(int count)

@@ -1,4 +1,5 @@
 #include "fileidentity.h"
+#include "inputfile.h"
 #include "referencescan.h"
 #include "rescancadence.h"
 #include "rescanmemo.h"
@@ -9,12 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(RescanMemo::Verdict)
 
@@ -221,14 +220,21 @@ void TestRescanMemo::realFilesMatchWholeScans()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::filesystem::path path = dir.filePath(QStringLiteral("server.log")).toStdString();
+    // Read through the scan's own input layer, so each platform opens and reads as the scan does.
     struct DiskLog
     {
-        int fd;
-        std::optional<FileFacts> facts() const { return fileFactsOfFd(fd); }
+        rt::InputFile& file;
+        std::optional<FileFacts> facts() const
+        {
+#ifdef _WIN32
+            return fileFactsOfHandle(reinterpret_cast<void*>(file.nativeHandle()));
+#else
+            return fileFactsOfFd(static_cast<int>(file.nativeHandle()));
+#endif
+        }
         std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const
         {
-            const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-            return n > 0 ? static_cast<std::size_t>(n) : 0;
+            return file.readAt(offset, buffer, size);
         }
     };
     const auto write = [](const std::filesystem::path& p, const std::string& bytes, bool append) {
@@ -263,10 +269,12 @@ void TestRescanMemo::realFilesMatchWholeScans()
             write(path, piece, false);
             content = piece;
         }
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(fd >= 0);
-        const Rescan r = rescan(memo, path.string(), DiskLog {fd}, 0, false, 1 + rng() % 3000);
-        ::close(fd);
+        Rescan r;
+        {
+            // Closed before the next step renames or rewrites the log.
+            rt::InputFile file(QString::fromStdString(path.string()));
+            r = rescan(memo, path.string(), DiskLog {file}, 0, false, 1 + rng() % 3000);
+        }
         const QString diff = differences(wholeScan(content, 0), r.run);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(diff)));
         if (mustResume) {
@@ -326,16 +334,17 @@ void TestRescanMemo::identityTellsReplacedFilesApart()
 {
     QTemporaryDir dir;
     const std::filesystem::path path = dir.filePath(QStringLiteral("a.log")).toStdString();
-    std::ofstream(path) << "one\n";
+    // Binary: a text stream writes a CR before each LF on Windows.
+    std::ofstream(path, std::ios::binary) << "one\n";
     const std::optional<FileFacts> first = fileFacts(path);
     QVERIFY(first);
     QCOMPARE(first->size, 4u);
-    std::ofstream(path, std::ios::app) << "two\n";
+    std::ofstream(path, std::ios::binary | std::ios::app) << "two\n";
     const std::optional<FileFacts> grown = fileFacts(path);
     QVERIFY(grown);
     QVERIFY(grown->identity == first->identity);
     QCOMPARE(grown->size, 8u);
-    std::ofstream(path.string() + ".new") << "one\n";
+    std::ofstream(path.string() + ".new", std::ios::binary) << "one\n";
     std::filesystem::rename(path.string() + ".new", path);
     const std::optional<FileFacts> replaced = fileFacts(path);
     QVERIFY(replaced);

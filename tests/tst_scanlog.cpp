@@ -220,6 +220,10 @@ void TestScanLog::finalPaint()
     QFETCH(int, dateTest);
     QFETCH(int, checkNext);
     QFETCH(int, beeps);
+    // A log holds only what the system code page can write: Windows-1252, say, has no emoji.
+    for (const QString& line : lines)
+        if (QString::fromLocal8Bit(line.toLocal8Bit()) != line)
+            QSKIP("the system code page cannot write this line");
 
     writeLog(3, lines);
     scan(3);
@@ -442,26 +446,30 @@ void TestScanLog::statusBoxShowsLastLineAtEnd()
 void TestScanLog::statusBoxCutsWholeCharacters_data()
 {
     // clang-format off
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("character");
 
-    const QString a4094(4094, QLatin1Char('a'));
-    const QString a4095(4095, QLatin1Char('a'));
-    const QString e = QStringLiteral("\u00e9");        // two bytes
-    const QString yen = QStringLiteral("\u5186");      // three bytes
-    const QString smile = QStringLiteral("\U0001F600"); // four bytes, two UTF-16 units
-    QTest::newRow("two-byte character across the limit") << a4095 + e + "z" << a4095;
-    QTest::newRow("three-byte character across the limit") << a4094 + yen + "z" << a4094;
-    QTest::newRow("four-byte character across the limit") << a4094 + smile << a4094;
+    // The character's bytes in the system code page start at byte 4095 or 4094 of the line: in
+    // UTF-8 each runs across the 4096-byte limit; in a one-byte code page such as Windows-1252
+    // the two-byte row's character ends at the limit and shows whole.
+    QTest::newRow("two-byte character across the limit") << 4095 << QStringLiteral("\u00e9");
+    QTest::newRow("three-byte character across the limit") << 4094 << QStringLiteral("\u5186");
+    QTest::newRow("four-byte character across the limit") << 4094 << QStringLiteral("\U0001F600");
     // clang-format on
 }
 
 void TestScanLog::statusBoxCutsWholeCharacters()
 {
-    QFETCH(QString, line);
-    QFETCH(QString, shown);
+    QFETCH(int, before);
+    QFETCH(QString, character);
+    const qsizetype bytes = character.toLocal8Bit().size();
+    if (QString::fromLocal8Bit(character.toLocal8Bit()) != character)
+        QSKIP("the system code page cannot write this character");
+    const QString start(before, QLatin1Char('a'));
+    // Whole within the limit, or not at all.
+    const QString shown = before + bytes <= 4096 ? start + character : start;
 
-    writeLog(3, {"first", line});
+    writeLog(3, {"first", start + character + "z"});
     scan(3);
     QCOMPARE(w().Text19->text(), shown);
 }
