@@ -3,6 +3,7 @@
 #include "replacefile.h"
 #include "services.h"
 #include "tablefile.h"
+#include "tablefixture.h"
 #include "textfiles.h"
 
 #include <QDir>
@@ -32,24 +33,6 @@
 // the owner of the file, another program saving at the same time.
 
 namespace {
-
-void fill(table::Texts& names, table::Texts& logs, const QString& tag)
-{
-    for (int i = 0; i <= table::Entries; ++i) {
-        names(i) = QStringLiteral("%1 name %2").arg(tag).arg(i);
-        logs(i) = QStringLiteral("%1 log %2").arg(tag).arg(i);
-    }
-}
-
-QByteArray bytesOf(const table::Texts& names, const table::Texts& logs)
-{
-    QStringList n, l;
-    for (int i = 1; i <= table::Entries; ++i) {
-        n << names(i);
-        l << logs(i);
-    }
-    return tableBytes(QString(), n, l);
-}
 
 #ifdef Q_OS_UNIX
 // Entries long enough that the table is several write buffers long.
@@ -119,18 +102,9 @@ private:
 
 }  // namespace
 
-class TestTableSave : public QObject
+class TestTableSave : public QObject, protected TableFolder
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-    QString cfg() const { return m_dir.filePath(QStringLiteral("Setup2.cfg")); }
-    QString logs() const { return m_dir.filePath(QStringLiteral("logs")); }
-    QStringList folderEntries() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
 
 private slots:
     void cleanup()
