@@ -1,5 +1,6 @@
 #include "error.h"
 #include "fakeservices.h"
+#include "fileroom.h"
 #include "fixtures.h"
 #include "modifyfixture.h"
 #include "textfiles.h"
@@ -11,11 +12,6 @@
 #include <QTest>
 
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 class TestEditor : public QObject, protected ModifyFixture
 {
@@ -287,15 +283,7 @@ void TestEditor::failedSaveKeepsTableAndFile()
         QStringList paths = tablePaths();
         names[11] = QStringLiteral("New name");
         paths[11] = QStringLiteral("/srv/new.log");
-        rlimit old {};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = rlim_t(tableBytes(m_dir->path(), names, paths).size() - shortBy);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        modify();
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        withFileRoom(tableBytes(m_dir->path(), names, paths).size() - shortBy, [&] { modify(); });
 #endif
     }
     rt::testing::failWriteAfter(0);

@@ -1,4 +1,5 @@
 #include "error.h"
+#include "fileroom.h"
 #include "fixtures.h"
 #include "replacefile.h"
 #include "services.h"
@@ -20,10 +21,8 @@
 #endif
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,22 +41,6 @@ void fillLong(table::Texts& names, table::Texts& logs, int length)
         names(i) = QStringLiteral("Server %1").arg(i);
         logs(i) = QStringLiteral("/srv/%1/log%2.txt").arg(QString(length, QLatin1Char('p'))).arg(i);
     }
-}
-
-// Runs step with files limited to room bytes, as a full disk limits them: a write past the
-// limit fails with EFBIG instead of raising SIGXFSZ. Restores both afterwards.
-int errorWithRoom(rlim_t room, const std::function<void()>& step)
-{
-    rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = room;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-    const int error = errorOf(step);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    return error;
 }
 
 #endif
@@ -136,7 +119,7 @@ private slots:
         QVERIFY(expected.size() > 2 * qsizetype(rt::FileReplacement::BufferSize));
         const qint64 limit = room >= 0 ? room : expected.size() + room;
         QVERIFY(limit >= 0 && limit < expected.size());
-        QCOMPARE(errorWithRoom(rlim_t(limit), [&] { table::save(cfg(), names, logFiles); }),
+        QCOMPARE(errorWithRoom(limit, [&] { table::save(cfg(), names, logFiles); }),
             int(rt::DeviceIoError));
         QCOMPARE(readFile(cfg()), old);
         QCOMPARE(rt::freeFile(), std::int16_t(1));
@@ -196,7 +179,7 @@ private slots:
                 ::_exit(97);
             const qint64 limit = room > 0 ? room : room < 0 ? expected.size() + room : 0;
             const auto save = [&] { table::save(table, names, logFiles); };
-            ::_exit(limit > 0 ? errorWithRoom(rlim_t(limit), save) : errorOf(save));
+            ::_exit(limit > 0 ? errorWithRoom(limit, save) : errorOf(save));
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
