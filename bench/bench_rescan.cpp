@@ -42,13 +42,7 @@ Options parse(int argc, char** argv)
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+        const auto value = [&] { return bench::optionValue(argc, argv, i); };
         if (a == "--big-lines")
             o.bigLines = static_cast<std::uint64_t>(std::stod(value()));
         else if (a == "--cycle-lines")

@@ -1,7 +1,8 @@
 #pragma once
 
-// Generated logs and the measures the scan benchmarks share: a plain read()+memchr line count,
-// `wc -l`, CPU seconds and the peak resident size. Linux only, like the benchmarks.
+// Generated logs, option values and the measures the scan benchmarks share: a plain
+// read()+memchr line count, `wc -l`, CPU seconds and the peak resident size. Linux only, like
+// the benchmarks.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,23 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start);
+
+// The value of the option at argv[i], from argv[i + 1]; steps i over it. Ends the program with
+// a message when there is none.
+std::string optionValue(int argc, char** argv, int& i);
+
+// A small deterministic generator, so every run writes the same bytes.
+struct Rng
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    std::uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state >> 16);
+    }
+};
 
 // Writes a log of the given number of lines, ~50 bytes each, the same bytes on every run. Now
 // and then a "#1" line, and near the end a "#2" line followed by a timestamp line.
