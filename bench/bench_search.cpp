@@ -108,14 +108,8 @@ std::uint64_t memchrCount(const std::string& path, std::size_t chunk)
         die(path);
     std::vector<char>& b = buffer(chunk);
     std::uint64_t count = 0;
-    for (ssize_t got; (got = ::read(fd, b.data(), b.size())) > 0;) {
-        const char* p = b.data();
-        const char* const end = p + got;
-        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++count;
-            p = static_cast<const char*>(hit) + 1;
-        }
-    }
+    for (ssize_t got; (got = ::read(fd, b.data(), b.size())) > 0;)
+        count += bench::countNewlines(b.data(), b.data() + got);
     ::close(fd);
     return count;
 }

@@ -100,12 +100,7 @@ std::uint64_t countLines(const std::string& path)
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got <= 0)
             break;
-        const char* p = buffer.data();
-        const char* const end = p + got;
-        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++count;
-            p = static_cast<const char*>(hit) + 1;
-        }
+        count += countNewlines(buffer.data(), buffer.data() + got);
     }
     ::close(fd);
     return count;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace bench {
@@ -36,6 +37,18 @@ struct Rng
 std::uint64_t writeLog(const std::string& path, std::uint64_t lines, bool crlf);
 // Appends about the given number of bytes of ordinary lines.
 void appendLines(const std::string& path, std::size_t bytes);
+
+// The line ends from p to end, found with memchr(): the baseline's inner loop, inline so that
+// each baseline times it as its own code.
+inline std::uint64_t countNewlines(const char* p, const char* const end)
+{
+    std::uint64_t count = 0;
+    while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        ++count;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return count;
+}
 
 // The baseline: the lines of a file counted with read() and memchr().
 std::uint64_t countLines(const std::string& path);
