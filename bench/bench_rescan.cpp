@@ -8,6 +8,7 @@
 //                [--direct]
 
 #include "benchlogs.h"
+#include "benchwindow.h"
 #include "vessik_lumbra.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -42,13 +42,7 @@ Options parse(int argc, char** argv)
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+        const auto value = [&] { return bench::optionValue(argc, argv, i); };
         if (a == "--big-lines")
             o.bigLines = static_cast<std::uint64_t>(std::stod(value()));
         else if (a == "--cycle-lines")
@@ -72,18 +66,6 @@ Options parse(int argc, char** argv)
     return o;
 }
 
-void writeTable(const QString& dataFolder)
-{
-    std::string text;
-    for (int i = 1; i <= 40; ++i)
-        text += ";Log file name\r\n"
-            + QDir(dataFolder).filePath(QStringLiteral("log%1.txt").arg(i)).toStdString()
-            + "\r\n;Server Name\r\nServer" + std::to_string(i) + "\r\n";
-    std::ofstream(
-        QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg")).toStdString(), std::ios::binary)
-        << text;
-}
-
 double scanMs(Vessik_Lumbra_& w, int n)
 {
     std::int16_t slot = static_cast<std::int16_t>(n);
@@ -100,18 +82,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options options = parse(argc, argv);
-    QTemporaryDir temp(options.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/vl-bench-XXXXXX")
-                                             : options.dir + QStringLiteral("/vl-bench-XXXXXX"));
+    QTemporaryDir temp(bench::folderTemplate(options.dir));
     if (!temp.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
         return 2;
     }
     const QString folder = temp.path();
-    writeTable(folder);
-    Vessik_Lumbra_ w(folder);
-    w.Form_Load();
-    w.show();
-    QApplication::processEvents();
+    const std::unique_ptr<Vessik_Lumbra_> window = bench::shownWindow(folder);
+    Vessik_Lumbra_& w = *window;
     bool allRight = true;
     const auto logPath = [&](int n) {
         return QDir(folder).filePath(QStringLiteral("scan%1.log").arg(n)).toStdString();

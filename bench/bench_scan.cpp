@@ -9,6 +9,7 @@
 // resident memory.
 
 #include "benchlogs.h"
+#include "benchwindow.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
 
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <unistd.h>
@@ -100,13 +100,7 @@ Options parse(int argc, char** argv)
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+        const auto value = [&] { return bench::optionValue(argc, argv, i); };
         if (a == "--max-lines")
             o.maxLines = static_cast<std::uint64_t>(std::stod(value()));
         else if (a == "--only")
@@ -126,19 +120,6 @@ Options parse(int argc, char** argv)
         }
     }
     return o;
-}
-
-// The 160 lines of a server table whose every entry points at a log that need not exist.
-void writeTable(const QString& dataFolder)
-{
-    std::string text;
-    for (int i = 1; i <= 40; ++i)
-        text += ";Log file name\r\n"
-            + QDir(dataFolder).filePath(QStringLiteral("log%1.txt").arg(i)).toStdString()
-            + "\r\n;Server Name\r\nServer" + std::to_string(i) + "\r\n";
-    std::ofstream(
-        QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg")).toStdString(), std::ios::binary)
-        << text;
 }
 
 std::string gapText(double ms)
@@ -163,19 +144,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const Options options = parse(argc, argv);
 
-    QTemporaryDir temp(options.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/vl-bench-XXXXXX")
-                                             : options.dir + QStringLiteral("/vl-bench-XXXXXX"));
+    QTemporaryDir temp(bench::folderTemplate(options.dir));
     if (!temp.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
         return 2;
     }
     const QString dataFolder = temp.path();
-    writeTable(dataFolder);
-
-    Vessik_Lumbra_ w(dataFolder);
-    w.Form_Load();
-    w.show();
-    QApplication::processEvents();
+    const std::unique_ptr<Vessik_Lumbra_> window = bench::shownWindow(dataFolder);
+    Vessik_Lumbra_& w = *window;
 
     std::vector<Case> cases;
     for (std::uint64_t n = 10'000; n <= options.maxLines; n *= 10) {

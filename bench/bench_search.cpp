@@ -6,6 +6,7 @@
 //   bench_search [--max-lines N] [--repeat R] [--dir FOLDER] [--chunk BYTES]
 //                [--no-rescan] [--no-cycle]
 
+#include "benchlogs.h"
 #include "fileidentity.h"
 #include "logsearch.h"
 #include "rescancadence.h"
@@ -13,7 +14,6 @@
 #include "searchkernels.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +21,18 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::cpuSeconds;
+using bench::msSince;
+using bench::resetPeak;
+using bench::Rng;
+using bench::wcMs;
 
 [[noreturn]] void die(const std::string& what)
 {
@@ -47,18 +41,6 @@ double msSince(Clock::time_point start)
 }
 
 // ---- Generated logs ----------------------------------------------------------------------
-
-struct Rng
-{
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    std::uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 16);
-    }
-};
 
 // About 50 bytes a line; a "#1" line now and then, a "#2" and a timestamp line at nine
 // tenths, so the search takes every path: marker search, then counting only.
@@ -126,33 +108,10 @@ std::uint64_t memchrCount(const std::string& path, std::size_t chunk)
         die(path);
     std::vector<char>& b = buffer(chunk);
     std::uint64_t count = 0;
-    for (ssize_t got; (got = ::read(fd, b.data(), b.size())) > 0;) {
-        const char* p = b.data();
-        const char* const end = p + got;
-        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++count;
-            p = static_cast<const char*>(hit) + 1;
-        }
-    }
+    for (ssize_t got; (got = ::read(fd, b.data(), b.size())) > 0;)
+        count += bench::countNewlines(b.data(), b.data() + got);
     ::close(fd);
     return count;
-}
-
-double wcMs(const std::string& path)
-{
-    const char* argv[] = {"wc", "-l", path.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const Clock::time_point t = Clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, "wc", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-        die("wc");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double ms = msSince(t);
-    posix_spawn_file_actions_destroy(&actions);
-    return ms;
 }
 
 // Reads the file from offset through the search; returns the bytes read.
@@ -213,30 +172,7 @@ Rescanned rescan(RescanMemo& memo, const std::string& path, bool wholePass, std:
 
 // ---- Memory and CPU ----------------------------------------------------------------------
 
-long peakKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmHWM:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return -1;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double cpuSeconds()
-{
-    rusage u {};
-    ::getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+long peakKb() { return bench::statusKb("VmHWM:"); }
 
 // ---- The run -----------------------------------------------------------------------------
 
@@ -255,13 +191,7 @@ Options parse(int argc, char** argv)
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+        const auto value = [&] { return bench::optionValue(argc, argv, i); };
         if (a == "--max-lines")
             o.maxLines = static_cast<std::uint64_t>(std::stod(value()));
         else if (a == "--repeat")

@@ -21,20 +21,16 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-namespace {
-
-// A small deterministic generator, so every run reads the same bytes.
-struct Rng
+std::string optionValue(int argc, char** argv, int& i)
 {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    std::uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 16);
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", argv[i]);
+        std::exit(2);
     }
-};
+    return argv[++i];
+}
+
+namespace {
 
 const char* const Hosts[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
 const char* const Words[] = {"job ran", "backup done", "queue drained", "cache flushed",
@@ -104,12 +100,7 @@ std::uint64_t countLines(const std::string& path)
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got <= 0)
             break;
-        const char* p = buffer.data();
-        const char* const end = p + got;
-        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++count;
-            p = static_cast<const char*>(hit) + 1;
-        }
+        count += countNewlines(buffer.data(), buffer.data() + got);
     }
     ::close(fd);
     return count;

@@ -1,10 +1,12 @@
 #pragma once
 
-// Generated logs and the measures the scan benchmarks share: a plain read()+memchr line count,
-// `wc -l`, CPU seconds and the peak resident size. Linux only, like the benchmarks.
+// Generated logs, option values and the measures the scan benchmarks share: a plain
+// read()+memchr line count, `wc -l`, CPU seconds and the peak resident size. Linux only, like
+// the benchmarks.
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace bench {
@@ -13,11 +15,40 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start);
 
+// The value of the option at argv[i], from argv[i + 1]; steps i over it. Ends the program with
+// a message when there is none.
+std::string optionValue(int argc, char** argv, int& i);
+
+// A small deterministic generator, so every run writes the same bytes.
+struct Rng
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    std::uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state >> 16);
+    }
+};
+
 // Writes a log of the given number of lines, ~50 bytes each, the same bytes on every run. Now
 // and then a "#1" line, and near the end a "#2" line followed by a timestamp line.
 std::uint64_t writeLog(const std::string& path, std::uint64_t lines, bool crlf);
 // Appends about the given number of bytes of ordinary lines.
 void appendLines(const std::string& path, std::size_t bytes);
+
+// The line ends from p to end, found with memchr(): the baseline's inner loop, inline so that
+// each baseline times it as its own code.
+inline std::uint64_t countNewlines(const char* p, const char* const end)
+{
+    std::uint64_t count = 0;
+    while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        ++count;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return count;
+}
 
 // The baseline: the lines of a file counted with read() and memchr().
 std::uint64_t countLines(const std::string& path);

@@ -21,6 +21,15 @@ unsigned long long FileReplacement::uniqueNumber()
     return (now * 6364136223846793005ULL) ^ (++counter * 1442695040888963407ULL);
 }
 
+NativeName FileReplacement::uniqueSuffix()
+{
+    unsigned long long n = uniqueNumber();
+    NativeName s(1, NativeName::value_type('.'));
+    for (int i = 0; i < 8; ++i, n /= 36)
+        s += NativeName::value_type("0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+    return s;
+}
+
 FileFault FileReplacement::fail(FileFault fault)
 {
     if (!m_failed)
@@ -53,18 +62,52 @@ FileFault FileReplacement::commit()
     return {};
 }
 
+FileFault FileReplacement::flush()
+{
+    if (const int error = writeHandle(m_buffer.data(), m_buffer.size(), -1))
+        return fail({FileFault::Io, error});
+    m_buffer.clear();
+    return {};
+}
+
+FileFault FileReplacement::commitInPlace()
+{
+    int error = writeHandle(m_buffer.data(), m_buffer.size(), 0);
+    if (!error)
+        error = syncHandle();
+    if (!error && m_old.size() > m_buffer.size())
+        error = truncateHandle(m_buffer.size());
+    if (!error)
+        error = syncHandle();
+    if (error) {
+        restoreInPlace();
+        return {FileFault::Io, error};
+    }
+    closeHandle();
+    return {};
+}
+
+void FileReplacement::restoreInPlace() noexcept
+{
+    writeHandle(m_old.data(), m_old.size(), 0);
+    truncateHandle(m_old.size());
+    syncHandle();
+}
+
+void FileReplacement::cancel() noexcept
+{
+    closeHandle();
+    removeTemporary();
+    m_temporary.clear();
+    m_buffer.clear();
+    m_old.clear();
+    m_open = false;
+    m_inPlace = false;
+}
+
 #ifndef _WIN32
 
 namespace {
-
-// "." and eight letters or digits.
-std::string suffix(unsigned long long n)
-{
-    std::string s(1, '.');
-    for (int i = 0; i < 8; ++i, n /= 36)
-        s += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
-    return s;
-}
 
 std::string folderOf(const std::string& path)
 {
@@ -142,7 +185,7 @@ FileFault FileReplacement::open(const NativeName& target)
     }
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + suffix(uniqueNumber());
+        std::string name = target + uniqueSuffix();
         m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_temporary = std::move(name);
@@ -180,14 +223,6 @@ FileFault FileReplacement::open(const NativeName& target)
     return {};
 }
 
-FileFault FileReplacement::flush()
-{
-    if (const int error = writeAll(m_fd, m_buffer.data(), m_buffer.size(), -1))
-        return fail({FileFault::Io, error});
-    m_buffer.clear();
-    return {};
-}
-
 FileFault FileReplacement::commitReplacement()
 {
     if (FileFault fault = flush())
@@ -214,29 +249,16 @@ FileFault FileReplacement::commitReplacement()
     return {};
 }
 
-FileFault FileReplacement::commitInPlace()
+int FileReplacement::writeHandle(const char* data, std::size_t size, long long offset)
 {
-    int error = writeAll(m_fd, m_buffer.data(), m_buffer.size(), 0);
-    if (!error)
-        error = syncFile(m_fd);
-    if (!error && m_old.size() > m_buffer.size()
-        && ::ftruncate(m_fd, static_cast<off_t>(m_buffer.size())) != 0)
-        error = errno;
-    if (!error)
-        error = syncFile(m_fd);
-    if (error) {
-        restoreInPlace();
-        return {FileFault::Io, error};
-    }
-    closeHandle();
-    return {};
+    return writeAll(m_fd, data, size, offset < 0 ? off_t {-1} : static_cast<off_t>(offset));
 }
 
-void FileReplacement::restoreInPlace() noexcept
+int FileReplacement::syncHandle() { return syncFile(m_fd); }
+
+int FileReplacement::truncateHandle(std::size_t size)
 {
-    writeAll(m_fd, m_old.data(), m_old.size(), 0);
-    (void)!::ftruncate(m_fd, static_cast<off_t>(m_old.size()));
-    syncFile(m_fd);
+    return ::ftruncate(m_fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
 void FileReplacement::closeHandle() noexcept
@@ -246,16 +268,10 @@ void FileReplacement::closeHandle() noexcept
     m_fd = -1;
 }
 
-void FileReplacement::cancel() noexcept
+void FileReplacement::removeTemporary() noexcept
 {
-    closeHandle();
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    m_buffer.clear();
-    m_old.clear();
-    m_open = false;
-    m_inPlace = false;
 }
 
 #endif

@@ -55,12 +55,20 @@ public:
 
 private:
     static unsigned long long uniqueNumber();
+    // "." and eight letters or digits from uniqueNumber(), for a name beside the target.
+    static NativeName uniqueSuffix();
     FileFault fail(FileFault fault);
     FileFault flush();
     FileFault commitReplacement();
     FileFault commitInPlace();
     void restoreInPlace() noexcept;
     void closeHandle() noexcept;
+    // The platform's steps on the open handle; each returns 0 or the system's code. A negative
+    // offset writes at the handle's position.
+    int writeHandle(const char* data, std::size_t size, long long offset);
+    int syncHandle();
+    int truncateHandle(std::size_t size);
+    void removeTemporary() noexcept;
 
     NativeName m_target;
     NativeName m_temporary;  // empty in place

@@ -16,15 +16,6 @@ namespace {
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
     | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// "." and eight letters or digits.
-std::wstring suffix(unsigned long long n)
-{
-    std::wstring s(1, L'.');
-    for (int i = 0; i < 8; ++i, n /= 36)
-        s += L"0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
-    return s;
-}
-
 std::wstring folderOf(const std::wstring& path)
 {
     const std::size_t slash = path.find_last_of(L"\\/");
@@ -127,7 +118,7 @@ FileFault FileReplacement::open(const NativeName& target)
 
     DWORD error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring name = target + suffix(uniqueNumber()) + L".tmp";
+        std::wstring name = target + uniqueSuffix() + L".tmp";
         HANDLE h = CreateFileW(
             name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
@@ -169,14 +160,6 @@ FileFault FileReplacement::open(const NativeName& target)
     return {};
 }
 
-FileFault FileReplacement::flush()
-{
-    if (const int error = writeAll(m_handle, m_buffer.data(), m_buffer.size(), -1))
-        return fail({FileFault::Io, error});
-    m_buffer.clear();
-    return {};
-}
-
 FileFault FileReplacement::commitReplacement()
 {
     if (FileFault fault = flush())
@@ -198,7 +181,7 @@ FileFault FileReplacement::commitReplacement()
         return {FileFault::Access, static_cast<int>(GetLastError())};
     // The old file goes aside under a name of ours, never one the system picks, so that a
     // replace that fails half-way can be undone and leaves nothing beside the table.
-    const std::wstring aside = m_target + suffix(uniqueNumber()) + L".old";
+    const std::wstring aside = m_target + uniqueSuffix() + L".old";
     const DWORD error = replaceKeepingOld(m_target, m_temporary, aside);
     if (error != 0)
         return {FileFault::Access, static_cast<int>(error)};
@@ -208,28 +191,16 @@ FileFault FileReplacement::commitReplacement()
     return {};
 }
 
-FileFault FileReplacement::commitInPlace()
+int FileReplacement::writeHandle(const char* data, std::size_t size, long long offset)
 {
-    int error = writeAll(m_handle, m_buffer.data(), m_buffer.size(), 0);
-    if (!error)
-        error = syncFile(m_handle);
-    if (!error && m_old.size() > m_buffer.size())
-        error = truncateAt(m_handle, static_cast<long long>(m_buffer.size()));
-    if (!error)
-        error = syncFile(m_handle);
-    if (error) {
-        restoreInPlace();
-        return {FileFault::Io, error};
-    }
-    closeHandle();
-    return {};
+    return writeAll(m_handle, data, size, offset);
 }
 
-void FileReplacement::restoreInPlace() noexcept
+int FileReplacement::syncHandle() { return syncFile(m_handle); }
+
+int FileReplacement::truncateHandle(std::size_t size)
 {
-    writeAll(m_handle, m_old.data(), m_old.size(), 0);
-    truncateAt(m_handle, static_cast<long long>(m_old.size()));
-    syncFile(m_handle);
+    return truncateAt(m_handle, static_cast<long long>(size));
 }
 
 void FileReplacement::closeHandle() noexcept
@@ -239,16 +210,10 @@ void FileReplacement::closeHandle() noexcept
     m_handle = nullptr;
 }
 
-void FileReplacement::cancel() noexcept
+void FileReplacement::removeTemporary() noexcept
 {
-    closeHandle();
     if (!m_temporary.empty())
         DeleteFileW(m_temporary.c_str());
-    m_temporary.clear();
-    m_buffer.clear();
-    m_old.clear();
-    m_open = false;
-    m_inPlace = false;
 }
 
 }  // namespace rt

@@ -1,6 +1,8 @@
 #include "error.h"
 #include "fakeservices.h"
+#include "fileroom.h"
 #include "fixtures.h"
+#include "modifyfixture.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
 #include "windowfixture.h"
@@ -11,48 +13,7 @@
 
 #include <memory>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
-namespace {
-
-QString logOf(int entry) { return QStringLiteral("/srv/logs/server%1.log").arg(entry); }
-
-QStringList tableNames()
-{
-    QStringList names;
-    for (int i = 1; i <= 40; ++i)
-        names << QStringLiteral("Server%1").arg(i);
-    return names;
-}
-
-QStringList tablePaths()
-{
-    QStringList paths;
-    for (int i = 1; i <= 40; ++i)
-        paths << logOf(i);
-    return paths;
-}
-
-// The file the tests start from carries a line past the 160th: the loader ignores it and any
-// save drops it, so a file that still holds it was not rewritten.
-QByteArray startFile(const QString& folder)
-{
-    return tableBytes(folder, tableNames(), tablePaths()) + "not part of the table\r\n";
-}
-
-const QString NamePrompt = QStringLiteral("Enter Server Name");
-const QString NameTitle = QStringLiteral("Server Name ");
-const QString PathPrompt = QStringLiteral("Enter Log File Name");
-const QString PathTitle = QStringLiteral("Log File Name (Full Path)");
-const QString LimitPrompt = QStringLiteral("Scanner Timeout");
-const QString LimitTitle = QStringLiteral("Scanner Timeout (Minutes)");
-
-}  // namespace
-
-class TestEditor : public QObject
+class TestEditor : public QObject, protected ModifyFixture
 {
     Q_OBJECT
 
@@ -75,53 +36,11 @@ private slots:
     void failedSaveKeepsTableAndFile();
     void browserKeepsTheFormerNameUntilTheBarMoves();
     void slotKeepsItsCopyAfterModify();
-
-private:
-    QString tablePath() const { return QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")); }
-    // Runs Modify; the program must not end.
-    void modify();
-    void expectTableUnchanged();
-
-    std::unique_ptr<FakeServices> m_services;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Vessik_Lumbra_> m_w;
 };
 
-void TestEditor::init()
-{
-    m_services = std::make_unique<FakeServices>();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_w = loadedWindow(m_dir->path(), startFile(m_dir->path()));
-}
+void TestEditor::init() { startWindow(); }
 
-void TestEditor::cleanup()
-{
-    rt::testing::failWriteAfter(0);
-    m_w.reset();
-    m_dir.reset();
-    m_services.reset();
-}
-
-void TestEditor::modify()
-{
-    try {
-        m_w->Command1_Click();
-    } catch (const ProgramEnded& ended) {
-        QFAIL(qPrintable(
-            QStringLiteral("Modify ended the program with status %1").arg(ended.status)));
-    }
-}
-
-void TestEditor::expectTableUnchanged()
-{
-    for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(m_w->sServerName(i), QStringLiteral("Server%1").arg(i));
-        QCOMPARE(m_w->sLogFile(i), logOf(i));
-    }
-    QCOMPARE(m_w->nTimeout, std::int16_t(7));
-    QCOMPARE(readFile(tablePath()), startFile(m_dir->path()));
-}
+void TestEditor::cleanup() { stopWindow(); }
 
 void TestEditor::browserFollowsTheBar_data()
 {
@@ -364,15 +283,7 @@ void TestEditor::failedSaveKeepsTableAndFile()
         QStringList paths = tablePaths();
         names[11] = QStringLiteral("New name");
         paths[11] = QStringLiteral("/srv/new.log");
-        rlimit old {};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = rlim_t(tableBytes(m_dir->path(), names, paths).size() - shortBy);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        modify();
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        withFileRoom(tableBytes(m_dir->path(), names, paths).size() - shortBy, [&] { modify(); });
 #endif
     }
     rt::testing::failWriteAfter(0);

@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "modifyfixture.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
 #include "windowfixture.h"
@@ -11,45 +12,9 @@
 
 #include <memory>
 
-namespace {
-
-QString logOf(int entry) { return QStringLiteral("/srv/logs/server%1.log").arg(entry); }
-
-QStringList tableNames()
-{
-    QStringList names;
-    for (int i = 1; i <= 40; ++i)
-        names << QStringLiteral("Server%1").arg(i);
-    return names;
-}
-
-QStringList tablePaths()
-{
-    QStringList paths;
-    for (int i = 1; i <= 40; ++i)
-        paths << logOf(i);
-    return paths;
-}
-
-// The file the tests start from carries a line past the 160th: the loader ignores it and any
-// save drops it, so a file that still holds it was not rewritten.
-QByteArray startFile(const QString& folder)
-{
-    return tableBytes(folder, tableNames(), tablePaths()) + "not part of the table\r\n";
-}
-
-const QString NamePrompt = QStringLiteral("Enter Server Name");
-const QString NameTitle = QStringLiteral("Server Name ");
-const QString PathPrompt = QStringLiteral("Enter Log File Name");
-const QString PathTitle = QStringLiteral("Log File Name (Full Path)");
-const QString LimitPrompt = QStringLiteral("Scanner Timeout");
-const QString LimitTitle = QStringLiteral("Scanner Timeout (Minutes)");
-
-}  // namespace
-
 // Modify where the table file could be lost: a line break in an answer, and other scanners
 // that save the same file.
-class TestModifyFaults : public QObject
+class TestModifyFaults : public QObject, protected ModifyFixture
 {
     Q_OBJECT
 
@@ -62,53 +27,11 @@ private slots:
     void lineBreakRemovedAnswerIsSaved();
     void otherScannersEditsAreKept_data();
     void otherScannersEditsAreKept();
-
-private:
-    QString tablePath() const { return QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")); }
-    // Runs Modify; the program must not end.
-    void modify();
-    void expectTableUnchanged();
-
-    std::unique_ptr<FakeServices> m_services;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Vessik_Lumbra_> m_w;
 };
 
-void TestModifyFaults::init()
-{
-    m_services = std::make_unique<FakeServices>();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_w = loadedWindow(m_dir->path(), startFile(m_dir->path()));
-}
+void TestModifyFaults::init() { startWindow(); }
 
-void TestModifyFaults::cleanup()
-{
-    rt::testing::failWriteAfter(0);
-    m_w.reset();
-    m_dir.reset();
-    m_services.reset();
-}
-
-void TestModifyFaults::modify()
-{
-    try {
-        m_w->Command1_Click();
-    } catch (const ProgramEnded& ended) {
-        QFAIL(qPrintable(
-            QStringLiteral("Modify ended the program with status %1").arg(ended.status)));
-    }
-}
-
-void TestModifyFaults::expectTableUnchanged()
-{
-    for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(m_w->sServerName(i), QStringLiteral("Server%1").arg(i));
-        QCOMPARE(m_w->sLogFile(i), logOf(i));
-    }
-    QCOMPARE(m_w->nTimeout, std::int16_t(7));
-    QCOMPARE(readFile(tablePath()), startFile(m_dir->path()));
-}
+void TestModifyFaults::cleanup() { stopWindow(); }
 
 void TestModifyFaults::lineBreakIsAskedAgain_data()
 {
@@ -237,11 +160,7 @@ void TestModifyFaults::otherScannersEditsAreKept()
         QCOMPARE(m_services->messages.size(), 1);
         QVERIFY(m_services->messages.first().startsWith(QLatin1String("The server table could")));
         QCOMPARE(readFile(tablePath()), current);
-        for (int i = 1; i <= 40; ++i) {
-            QCOMPARE(m_w->sServerName(i), QStringLiteral("Server%1").arg(i));
-            QCOMPARE(m_w->sLogFile(i), logOf(i));
-        }
-        QCOMPARE(m_w->nTimeout, std::int16_t(7));
+        expectTableInMemoryUnchanged();
         return;
     }
     QVERIFY(m_services->messages.isEmpty());

@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fixtures.h"
 #include "tablefile.h"
+#include "tablefixture.h"
 #include "textfiles.h"
 
 #include <QDir>
@@ -21,31 +22,6 @@
 
 namespace {
 
-QList<QByteArray> splitLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    for (QByteArray& line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
-    return lines;
-}
-
-QByteArray joinLines(const QList<QByteArray>& lines)
-{
-    QByteArray out;
-    for (const QByteArray& line : lines)
-        out += line + "\r\n";
-    return out;
-}
-
-void fill(table::Texts& names, table::Texts& logs, const QString& tag)
-{
-    for (int i = 0; i <= table::Entries; ++i) {
-        names(i) = QStringLiteral("%1 name %2").arg(tag).arg(i);
-        logs(i) = QStringLiteral("%1 log %2").arg(tag).arg(i);
-    }
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitizedBuild = true;
 #elif defined(__has_feature)
@@ -60,18 +36,9 @@ constexpr bool sanitizedBuild = false;
 
 }  // namespace
 
-class TestTableBytes : public QObject
+class TestTableBytes : public QObject, protected TableFolder
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-    QString cfg() const { return m_dir.filePath(QStringLiteral("Setup2.cfg")); }
-    QString logs() const { return m_dir.filePath(QStringLiteral("logs")); }
-    QStringList folderEntries() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
 
 private slots:
     void cleanup()

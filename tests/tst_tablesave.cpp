@@ -1,8 +1,10 @@
 #include "error.h"
+#include "fileroom.h"
 #include "fixtures.h"
 #include "replacefile.h"
 #include "services.h"
 #include "tablefile.h"
+#include "tablefixture.h"
 #include "textfiles.h"
 
 #include <QDir>
@@ -19,10 +21,8 @@
 #endif
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,24 +33,6 @@
 
 namespace {
 
-void fill(table::Texts& names, table::Texts& logs, const QString& tag)
-{
-    for (int i = 0; i <= table::Entries; ++i) {
-        names(i) = QStringLiteral("%1 name %2").arg(tag).arg(i);
-        logs(i) = QStringLiteral("%1 log %2").arg(tag).arg(i);
-    }
-}
-
-QByteArray bytesOf(const table::Texts& names, const table::Texts& logs)
-{
-    QStringList n, l;
-    for (int i = 1; i <= table::Entries; ++i) {
-        n << names(i);
-        l << logs(i);
-    }
-    return tableBytes(QString(), n, l);
-}
-
 #ifdef Q_OS_UNIX
 // Entries long enough that the table is several write buffers long.
 void fillLong(table::Texts& names, table::Texts& logs, int length)
@@ -59,22 +41,6 @@ void fillLong(table::Texts& names, table::Texts& logs, int length)
         names(i) = QStringLiteral("Server %1").arg(i);
         logs(i) = QStringLiteral("/srv/%1/log%2.txt").arg(QString(length, QLatin1Char('p'))).arg(i);
     }
-}
-
-// Runs step with files limited to room bytes, as a full disk limits them: a write past the
-// limit fails with EFBIG instead of raising SIGXFSZ. Restores both afterwards.
-int errorWithRoom(rlim_t room, const std::function<void()>& step)
-{
-    rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = room;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-    const int error = errorOf(step);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    return error;
 }
 
 #endif
@@ -119,18 +85,9 @@ private:
 
 }  // namespace
 
-class TestTableSave : public QObject
+class TestTableSave : public QObject, protected TableFolder
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-    QString cfg() const { return m_dir.filePath(QStringLiteral("Setup2.cfg")); }
-    QString logs() const { return m_dir.filePath(QStringLiteral("logs")); }
-    QStringList folderEntries() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
 
 private slots:
     void cleanup()
@@ -162,7 +119,7 @@ private slots:
         QVERIFY(expected.size() > 2 * qsizetype(rt::FileReplacement::BufferSize));
         const qint64 limit = room >= 0 ? room : expected.size() + room;
         QVERIFY(limit >= 0 && limit < expected.size());
-        QCOMPARE(errorWithRoom(rlim_t(limit), [&] { table::save(cfg(), names, logFiles); }),
+        QCOMPARE(errorWithRoom(limit, [&] { table::save(cfg(), names, logFiles); }),
             int(rt::DeviceIoError));
         QCOMPARE(readFile(cfg()), old);
         QCOMPARE(rt::freeFile(), std::int16_t(1));
@@ -222,7 +179,7 @@ private slots:
                 ::_exit(97);
             const qint64 limit = room > 0 ? room : room < 0 ? expected.size() + room : 0;
             const auto save = [&] { table::save(table, names, logFiles); };
-            ::_exit(limit > 0 ? errorWithRoom(rlim_t(limit), save) : errorOf(save));
+            ::_exit(limit > 0 ? errorWithRoom(limit, save) : errorOf(save));
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);

@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fixtures.h"
 #include "tablefile.h"
+#include "tablefixture.h"
 #include "termination.h"
 #include "textfiles.h"
 
@@ -26,16 +27,6 @@ void fill(table::Texts& names, table::Texts& logs)
     }
 }
 
-QByteArray bytesOf(const table::Texts& names, const table::Texts& logs)
-{
-    QStringList n, l;
-    for (int i = 1; i <= table::Entries; ++i) {
-        n << names(i);
-        l << logs(i);
-    }
-    return tableBytes(QString(), n, l);
-}
-
 void pump()
 {
     for (int i = 0; i < 5; ++i)
@@ -45,13 +36,9 @@ void pump()
 
 }  // namespace
 
-class TestTermination : public QObject
+class TestTermination : public QObject, protected TableFolder
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-    QString cfg() const { return m_dir.filePath(QStringLiteral("Setup2.cfg")); }
 
 private slots:
     void cleanup()
