@@ -15,11 +15,11 @@ class ScanHost;
 // each of its calls.
 struct ScanFields
 {
-    std::int16_t& status;     // the slot's status: 0 green, 1 yellow, 2 red
-    std::int16_t& fileNo;     // the file number the log is open under
-    std::int16_t& checkNext;  // nonzero: the next line of two characters or more is tested
-    std::int16_t& dateTest;   // the freshness code of the last test; 0 after any other line
-    std::int16_t& errCount;   // failures counted in this scan
+    std::int16_t& status;           // the slot's status: 0 green, 1 yellow, 2 red
+    std::int16_t& fileNo;           // the file number the log is open under
+    std::int16_t& checkNext;        // nonzero: the next line of two characters or more is tested
+    std::int16_t& dateTest;         // the freshness code of the last test; 0 after any other line
+    std::int16_t& errCount;         // failures counted in this scan
     const std::int16_t& maxErrors;  // the failure past this many ends the scan's program
     const QString& logPath;         // read again each time the open is retried
 };
@@ -47,7 +47,8 @@ public:
     const RescanMemo& memo() const { return m_memo; }
 
     // The report of a failure of the scan of path, as the status box shows it.
-    static QString failureReport(const QString& path, std::int32_t number, const QString& description);
+    static QString failureReport(
+        const QString& path, std::int32_t number, const QString& description);
 
 private:
     RescanMemo m_memo;
