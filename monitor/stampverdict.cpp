@@ -3,7 +3,7 @@
 #include "conversions.h"
 #include "dates.h"
 #include "error.h"
-#include "freshness.h"
+#include "stamptext.h"
 
 #include <cstdlib>
 
