@@ -2,6 +2,7 @@
 // every line against a plain split of the same bytes.
 
 #include "error.h"
+#include "filefaults.h"
 #include "inputfile.h"
 #include "linereader.h"
 #include "memoryfile.h"

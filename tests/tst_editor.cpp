@@ -1,5 +1,6 @@
 #include "error.h"
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fileroom.h"
 #include "fixtures.h"
 #include "modifyfixture.h"

@@ -7,6 +7,7 @@
 #include "error.h"
 #include "exclusivefile.h"
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "tablefile.h"
 #include "textfiles.h"

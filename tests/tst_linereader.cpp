@@ -1,4 +1,5 @@
 #include "error.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "inputfile.h"
 #include "linereader.h"

@@ -3,6 +3,7 @@
 // Start, reads it whole.
 
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "inputfile.h"
 #include "referencescan.h"

@@ -5,6 +5,7 @@
 
 #include "error.h"
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "inputfile.h"
 #include "linereader.h"

@@ -1,6 +1,7 @@
 #include "bytetext.h"
 #include "error.h"
 #include "exclusivefile.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "linereader.h"
 #include "textfiles.h"

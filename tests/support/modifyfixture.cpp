@@ -1,5 +1,6 @@
 #include "modifyfixture.h"
 
+#include "filefaults.h"
 #include "fixtures.h"
 #include "textfiles.h"
 #include "windowfixture.h"
