@@ -5,7 +5,7 @@
 #define NOMINMAX
 #endif
 #include <atomic>
-#include <windows.h>
+#include "winapi.h"
 #else
 #include <cerrno>
 #include <csignal>

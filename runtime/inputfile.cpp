@@ -11,10 +11,7 @@
 #include <limits>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::numeric_limits<>::max() usable
-#endif
-#include <windows.h>
+#include "winapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>

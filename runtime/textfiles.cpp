@@ -5,6 +5,7 @@
 #include "filehooks.h"
 #include "inputfile.h"
 #include "linereader.h"
+#include "platform.h"
 #include "replacefile.h"
 
 #include <QDir>
@@ -112,12 +113,7 @@ void openOutput(std::int16_t fileNo, const QString& path)
 {
     Slot& slot = closedSlot(fileNo, path);
     auto file = std::make_unique<FileReplacement>();
-#ifdef _WIN32
-    const NativeName name = QDir::toNativeSeparators(nativeFileName(path)).toStdWString();
-#else
-    const QByteArray bytes = nativeFileName(path);
-    const NativeName name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-#endif
+    const NativeName name = nativeName(path);
     // The new text goes to a temporary file beside the old one and replaces it only at close;
     // a read-only file is kept, also for root, who could write it anyway.
     if (const FileFault fault = file->open(name))

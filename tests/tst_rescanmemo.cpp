@@ -226,11 +226,7 @@ void TestRescanMemo::realFilesMatchWholeScans()
         rt::InputFile& file;
         std::optional<FileFacts> facts() const
         {
-#ifdef _WIN32
-            return fileFactsOfHandle(reinterpret_cast<void*>(file.nativeHandle()));
-#else
-            return fileFactsOfFd(static_cast<int>(file.nativeHandle()));
-#endif
+            return fileFactsOfOpen(file.nativeHandle());
         }
         std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const
         {
