@@ -224,10 +224,7 @@ void TestRescanMemo::realFilesMatchWholeScans()
     struct DiskLog
     {
         rt::InputFile& file;
-        std::optional<FileFacts> facts() const
-        {
-            return fileFactsOfOpen(file.nativeHandle());
-        }
+        std::optional<FileFacts> facts() const { return fileFactsOfOpen(file.nativeHandle()); }
         std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const
         {
             return file.readAt(offset, buffer, size);
