@@ -27,13 +27,15 @@ public:
     virtual std::int16_t testStamp(const QString& line) = 0;
 
     // Shows the report of a failure of the scan ("Opening Input File  Error ..."); the scan has
-    // counted it already. With pause, the host then serves its events once and rests about a
-    // second before the failed step is made again; without, the scan is waiting for a read and
-    // goes on waiting.
-    virtual void reportFailure(const QString& report, bool pause) = 0;
+    // counted it already.
+    virtual void reportFailure(const QString& report) = 0;
     // The failures of one scan passed the limit: ends the program, or throws to leave the scan.
     // It must not return.
     [[noreturn]] virtual void failureLimitPassed() = 0;
+    // After a reported failure, before the failed step is made again: serves the host's events
+    // once, then rests about a second without serving them. Not called for the failures of a
+    // read that waits: the scan goes on waiting.
+    virtual void pauseAfterFailure() = 0;
     // What the scan found out beyond the status changed: at each failure and at its end.
     virtual void factsChanged(const ScanFacts& facts) = 0;
 

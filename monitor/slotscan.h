@@ -36,8 +36,9 @@ class SlotScan
 {
 public:
     // Scans the log at fields.logPath once; wholeRead: read it whole even if it only grew.
-    // Failures before the log is opened (the first paint) pass to the caller, as does whatever
-    // host.failureLimitPassed() throws; the log is closed on the way out.
+    // A failure of the first paint, before the log is opened, passes to the caller, as does
+    // whatever host.failureLimitPassed() throws; the log then stays open under fields.fileNo,
+    // for the program's end to close.
     void run(ScanHost& host, const ScanFields& fields, bool wholeRead);
 
     // What the scans of this slot found out: the last scan that reached its log's end, and the
@@ -51,6 +52,8 @@ public:
         const QString& path, std::int32_t number, const QString& description);
 
 private:
+    class Run;
+
     RescanMemo m_memo;
     ScanFacts m_facts;
 };
