@@ -1,10 +1,10 @@
-#include "assignatstart.h"
-#include "assignlist.h"
-#include "error.h"
-#include "platform.h"
-#include "services.h"
-#include "termination.h"
-#include "vessik_lumbra.h"
+#include "runtime/error.h"
+#include "runtime/platform.h"
+#include "runtime/services.h"
+#include "runtime/termination.h"
+#include "window/assignatstart.h"
+#include "window/assignlist.h"
+#include "window/vessik_lumbra.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

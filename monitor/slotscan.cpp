@@ -1,14 +1,14 @@
 #include "slotscan.h"
 
-#include "conversions.h"
-#include "error.h"
-#include "fileidentity.h"
-#include "inputfile.h"
-#include "linereader.h"
 #include "logsearch.h"
-#include "readwatcher.h"
+#include "runtime/conversions.h"
+#include "runtime/error.h"
+#include "runtime/fileidentity.h"
+#include "runtime/inputfile.h"
+#include "runtime/linereader.h"
+#include "runtime/readwatcher.h"
+#include "runtime/textfiles.h"
 #include "scanhost.h"
-#include "textfiles.h"
 
 #include <memory>
 #include <optional>

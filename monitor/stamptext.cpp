@@ -1,6 +1,6 @@
 #include "stamptext.h"
 
-#include "conversions.h"
+#include "runtime/conversions.h"
 
 namespace {
 

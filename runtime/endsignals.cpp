@@ -1,11 +1,9 @@
 #include "endsignals.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <atomic>
 #include "winapi.h"
+
+#include <atomic>
 #else
 #include <cerrno>
 #include <csignal>

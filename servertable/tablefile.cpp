@@ -1,13 +1,13 @@
 #include "tablefile.h"
 
-#include "bytetext.h"
-#include "error.h"
-#include "filelock.h"
-#include "platform.h"
-#include "services.h"
+#include "runtime/bytetext.h"
+#include "runtime/error.h"
+#include "runtime/filelock.h"
+#include "runtime/platform.h"
+#include "runtime/services.h"
+#include "runtime/termination.h"
+#include "runtime/textfiles.h"
 #include "tablelines.h"
-#include "termination.h"
-#include "textfiles.h"
 
 #include <QDir>
 

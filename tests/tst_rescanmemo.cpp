@@ -1,8 +1,8 @@
-#include "fileidentity.h"
-#include "inputfile.h"
-#include "referencescan.h"
-#include "rescancadence.h"
-#include "rescanmemo.h"
+#include "monitor/referencescan.h"
+#include "monitor/rescancadence.h"
+#include "monitor/rescanmemo.h"
+#include "runtime/fileidentity.h"
+#include "runtime/inputfile.h"
 #include "scanrun.h"
 
 #include <QTemporaryDir>

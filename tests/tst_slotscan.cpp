@@ -1,8 +1,8 @@
 // The scan of one slot driven by a fake host, with no window: the program links Qt Core alone.
-#include "scanfacts.h"
-#include "scanhost.h"
-#include "slotscan.h"
-#include "textfiles.h"
+#include "monitor/scanfacts.h"
+#include "monitor/scanhost.h"
+#include "monitor/slotscan.h"
+#include "runtime/textfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

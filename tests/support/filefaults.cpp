@@ -1,7 +1,7 @@
 #include "filefaults.h"
 
-#include "error.h"
-#include "filehooks.h"
+#include "runtime/error.h"
+#include "runtime/filehooks.h"
 
 #include <atomic>
 #include <condition_variable>
