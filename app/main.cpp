@@ -45,7 +45,8 @@ struct Options
     QCommandLineOption assign {QStringLiteral("assign"),
         QStringLiteral("Give the slots table entries at start, slot 1 first: up to eight entry "
                        "numbers 1 to 40, separated by commas (for example 3,7,12); 0 or an "
-                       "empty place leaves a slot unassigned."),
+                       "empty place leaves a slot unassigned and unticked, so that it is not "
+                       "scanned."),
         QStringLiteral("LIST")};
 };
 
@@ -151,7 +152,8 @@ int main(int argc, char* argv[])
     Vessik_Lumbra_ window(parser.value(options.dir));
     try {
         window.Form_Load();
-        assignAtStart(window, assignment);
+        if (parser.isSet(options.assign))
+            assignAtStart(window, assignment);
     } catch (const rt::RuntimeError& error) {
         rt::services().messageBox(error.message(), QString());
         return 1;
