@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +62,7 @@ private slots:
     void assignList_data();
     void assignList();
     void unknownOptionRefused();
+    void manPageSynopsisHasEveryOption();
     void refusalReachesTheDesktop_data();
     void refusalReachesTheDesktop();
 
@@ -157,6 +159,36 @@ void TestCommandLine::unknownOptionRefused()
     QVERIFY(!QFile::exists(shot));
     QVERIFY2(run.err.contains(QLatin1String("vessik-lumbra: Unknown option 'frobnicate'")),
         qPrintable(run.err));
+}
+
+void TestCommandLine::manPageSynopsisHasEveryOption()
+{
+    QFile page(QStringLiteral(VL_MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(page.readAll());
+    text.remove(QLatin1Char('\\'));
+    const qsizetype from = text.indexOf(QLatin1String(".SH SYNOPSIS"));
+    const qsizetype to = text.indexOf(QLatin1String(".SH"), from + 1);
+    QVERIFY(from >= 0 && to > from);
+    const QString synopsis = text.mid(from, to - from);
+
+    const Run run = runProgram({QStringLiteral("--help")}, false);
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--?[a-z][a-z-]*)"));
+    QStringList options;
+    const QString list = run.out.mid(run.out.indexOf(QLatin1String("Options:")));
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        // An option's line begins with it; continued descriptions begin with blanks only.
+        const QString head = line.trimmed().section(QLatin1String("  "), 0, 0);
+        if (!line.startsWith(QLatin1String("  -")))
+            continue;
+        auto it = option.globalMatch(head);
+        while (it.hasNext())
+            options << it.next().captured(1);
+    }
+    QVERIFY2(options.size() >= 8, qPrintable(options.join(QLatin1Char(' '))));
+    for (const QString& name : options)
+        QVERIFY2(synopsis.contains(name), qPrintable(name + QStringLiteral(" not in the synopsis")));
 }
 
 void TestCommandLine::refusalReachesTheDesktop_data()
