@@ -93,6 +93,55 @@ QString verdictText(const StampVerdict& v, std::int16_t timeout)
     return QString();
 }
 
+// While a slot's log cannot be read: what failed and when, and what its lamps show meanwhile.
+// A scan paints its slot green before it opens the log, so that green says nothing of the log.
+QString failingText(const SlotView& view)
+{
+    const ScanFacts& facts = view.facts;
+    QString text = QStringLiteral("Failing: at %1 the log could not be read: %2\nThe scan tries "
+                                  "again about once a second. Until it reads the log, the lamps "
+                                  "show only what it read before the failure (the lamp is %3), "
+                                  "not what the log holds.")
+                       .arg(timeText(facts.failureAt, view.now), facts.failure,
+                           lampName(view.lamp));
+    if (view.numberRed)
+        text += QStringLiteral(" The number box is red with the mark the scan before left.");
+    return text;
+}
+
+// Why the last scan left the number box red or white. Notes an unreadable timestamp in report.
+QStringList numberBoxLines(const SlotView& view, SlotReport& report)
+{
+    const ScanFacts& facts = view.facts;
+    if (!facts.tested && facts.redCarried)
+        return {QStringLiteral("Number box red, carried over: no timestamp of this log was "
+                               "tested; the slot scanned before ended on a fresh timestamp, and "
+                               "this log has no line to clear that mark (one mark serves all "
+                               "slots).")};
+    if (!facts.tested)
+        return {QStringLiteral("Number box: no timestamp tested (a \"#2\" after a \"#1\" sends "
+                               "the next line to the test).")};
+
+    QStringList lines;
+    const QString line = rt::fromLocal8Bit(facts.testedLine.start);
+    const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
+    // Judged with the limit the scan's own test used, as its paint of the number box was.
+    const StampVerdict verdict
+        = stampVerdict(line, facts.testedIsLast, at, facts.timeout, view.locale);
+    report.stampUnreadable = verdict.kind == StampVerdict::Kind::Unreadable;
+    lines << QStringLiteral("Number box: line %1 was tested: \"%2\"")
+                 .arg(facts.testedLine.number)
+                 .arg(quoteLine(facts.testedLine));
+    lines << verdictText(verdict, facts.timeout);
+    if (facts.timeout != view.timeout)
+        lines << QStringLiteral("The limit is %1 now; the next scan tests with it.")
+                     .arg(minutesText(view.timeout));
+    if (facts.armedByPrevious)
+        lines << QStringLiteral("The test was armed by the \"#2\" at the end of the slot "
+                                "scanned before.");
+    return lines;
+}
+
 }  // namespace
 
 QString quoteLine(const LineMark& mark)
@@ -133,28 +182,12 @@ SlotReport slotReport(const SlotView& view)
                                  "last scan showed."));
     }
 
-    // A scan paints its slot green before it opens the log: while the log cannot be read, the
-    // lamps say nothing of it.
     report.failing = facts.failing;
-    if (facts.failing) {
-        QString failing = QStringLiteral("Failing: at %1 the log could not be read: %2\nThe scan "
-                                         "tries again about once a second. Until it reads the "
-                                         "log, the lamps show only what it read before the "
-                                         "failure (the lamp is %3), not what the log holds.")
-                              .arg(timeText(facts.failureAt, view.now), facts.failure,
-                                  lampName(view.lamp));
-        if (view.numberRed)
-            failing += QStringLiteral(" The number box is red with the mark the scan before "
-                                      "left.");
-        lines << failing;
-    }
+    if (facts.failing)
+        lines << failingText(view);
 
     if (!facts.scanned) {
         lines << QStringLiteral("Last scan: none yet.");
-        if (view.numberRed && !facts.failing)
-            lines << QStringLiteral("Number box red: the mark the slot scanned before left, "
-                                    "which a scan's first paint shows (one mark serves all "
-                                    "slots).");
     } else {
         QString scan = QStringLiteral("Last scan: ended %1, read %2 of %3, %4, in %5 s.")
                            .arg(timeText(facts.endedAt, view.now),
@@ -174,32 +207,7 @@ SlotReport slotReport(const SlotView& view)
             lines << QStringLiteral("Lamps dark: the slot was unticked when that scan painted "
                                     "it.");
 
-        if (!facts.tested && facts.redCarried) {
-            lines << QStringLiteral("Number box red, carried over: no timestamp of this log was "
-                                    "tested; the slot scanned before ended on a fresh "
-                                    "timestamp, and this log has no line to clear that mark "
-                                    "(one mark serves all slots).");
-        } else if (!facts.tested) {
-            lines << QStringLiteral("Number box: no timestamp tested (a \"#2\" after a \"#1\" "
-                                    "sends the next line to the test).");
-        } else {
-            const QString line = rt::fromLocal8Bit(facts.testedLine.start);
-            const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
-            // Judged with the limit the scan's own test used, as its paint of the number box was.
-            const StampVerdict verdict
-                = stampVerdict(line, facts.testedIsLast, at, facts.timeout, view.locale);
-            report.stampUnreadable = verdict.kind == StampVerdict::Kind::Unreadable;
-            lines << QStringLiteral("Number box: line %1 was tested: \"%2\"")
-                         .arg(facts.testedLine.number)
-                         .arg(quoteLine(facts.testedLine));
-            lines << verdictText(verdict, facts.timeout);
-            if (facts.timeout != view.timeout)
-                lines << QStringLiteral("The limit is %1 now; the next scan tests with it.")
-                             .arg(minutesText(view.timeout));
-            if (facts.armedByPrevious)
-                lines << QStringLiteral("The test was armed by the \"#2\" at the end of the "
-                                        "slot scanned before.");
-        }
+        lines << numberBoxLines(view, report);
     }
 
     if (!facts.failure.isEmpty() && !facts.failing)
