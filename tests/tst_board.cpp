@@ -389,10 +389,10 @@ void TestBoard::namesTheReasonOfEveryState()
     QCOMPARE(seen.stampSign, stampSign);
     QCOMPARE(seen.failSign, failSign);
     qsizetype from = 0;
-    for (const QString& part : says) {
-        const qsizetype at = seen.text.indexOf(part, from);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in:\n%2").arg(part, seen.text)));
-        from = at + part.size();
+    for (const QString& piece : says) {
+        const qsizetype at = seen.text.indexOf(piece, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in:\n%2").arg(piece, seen.text)));
+        from = at + piece.size();
     }
     // Every sign explains itself with the slot's text.
     if (how != QLatin1String("missing")) {
