@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,29 @@ std::optional<QString> askOneLine(
     }
 }
 
+// Asks until the answer is a limit: the minutes and the text answered. Empty when cancelled.
+std::optional<std::pair<std::int16_t, QString>> askLimit(const QString& defaultText)
+{
+    rt::Services& services = rt::services();
+    QString suggestion = defaultText;
+    for (;;) {
+        const rt::InputAnswer limit = services.inputBox(QStringLiteral("Scanner Timeout"),
+            QStringLiteral("Scanner Timeout (Minutes)"), suggestion);
+        if (limit.cancelled)
+            return std::nullopt;
+        try {
+            return std::pair {rt::cint(limit.text), limit.text};
+        } catch (const rt::RuntimeError&) {
+            services.messageBox(
+                QStringLiteral("\"%1\" is not a timeout. Enter a number of minutes from "
+                               "-32768 to 32767; a fraction is rounded to a whole minute.")
+                    .arg(limit.text),
+                QStringLiteral("Scanner Timeout (Minutes)"));
+            suggestion = limit.text;
+        }
+    }
+}
+
 }  // namespace
 
 void Vessik_Lumbra_::VScroll9_Change()
@@ -49,49 +73,59 @@ void Vessik_Lumbra_::Command1_Click()
     // Nothing changes until all three answers are in: Cancel in any box leaves the entry,
     // the limit and the file as they were.
     const int k = VScroll9->value();
-    const std::optional<QString> name = askOneLine(QStringLiteral("Enter Server Name"),
-        QStringLiteral("Server Name "), sServerName(k), QStringLiteral("server name"));
-    if (!name)
-        return;
-    const std::optional<QString> path = askOneLine(QStringLiteral("Enter Log File Name"),
-        QStringLiteral("Log File Name (Full Path)"), sLogFile(VScroll9->value()),
-        QStringLiteral("log file path"));
-    if (!path)
-        return;
-
-    std::int16_t timeout = 0;
-    QString suggestion = rt::str(nTimeout);
+    // What the boxes offer: the entry as this program read it; after another program changed
+    // it meanwhile, the entry as it is now with this operator's own changes.
+    table::EntryTexts offered {sServerName(k), sLogFile(VScroll9->value())};
+    table::EntryTexts suggested = offered;
+    QString limitSuggestion = rt::str(nTimeout);
     for (;;) {
-        const rt::InputAnswer limit = services.inputBox(QStringLiteral("Scanner Timeout"),
-            QStringLiteral("Scanner Timeout (Minutes)"), suggestion);
-        if (limit.cancelled)
+        const std::optional<QString> name = askOneLine(QStringLiteral("Enter Server Name"),
+            QStringLiteral("Server Name "), suggested.serverName, QStringLiteral("server name"));
+        if (!name)
             return;
-        try {
-            timeout = rt::cint(limit.text);
-            break;
-        } catch (const rt::RuntimeError&) {
-            services.messageBox(
-                QStringLiteral("\"%1\" is not a timeout. Enter a number of minutes from "
-                               "-32768 to 32767; a fraction is rounded to a whole minute.")
-                    .arg(limit.text),
-                QStringLiteral("Scanner Timeout (Minutes)"));
-            suggestion = limit.text;
-        }
-    }
+        const std::optional<QString> path = askOneLine(QStringLiteral("Enter Log File Name"),
+            QStringLiteral("Log File Name (Full Path)"), suggested.logFile,
+            QStringLiteral("log file path"));
+        if (!path)
+            return;
+        const std::optional<std::pair<std::int16_t, QString>> limit = askLimit(limitSuggestion);
+        if (!limit)
+            return;
 
-    try {
-        // Another scanner may have saved the table since this one read it: the edit goes into
-        // the file's table as it is now, and the table in memory becomes that table.
-        table::saveEntry(tableFilePath(), k, *name, *path, sServerName, sLogFile);
-    } catch (const rt::RuntimeError& error) {
-        // The file and the table in memory are as they were.
-        // Named here too: not every failure carries the file it concerns.
+        table::EntrySave saved = table::EntrySave::Saved;
+        try {
+            // Another scanner may have saved the table since this one read it: the edit goes
+            // into the file's table as it is now, and the table in memory becomes that table.
+            saved = table::saveEntry(
+                tableFilePath(), k, offered, {*name, *path}, sServerName, sLogFile);
+        } catch (const rt::RuntimeError& error) {
+            // The file and the table in memory are as they were.
+            // Named here too: not every failure carries the file it concerns.
+            services.messageBox(
+                QStringLiteral("The server table could not be saved to %1:\n%2\n\n"
+                               "Nothing was changed.")
+                    .arg(QDir::toNativeSeparators(tableFilePath()), error.description()),
+                QString());
+            return;
+        }
+        if (saved == table::EntrySave::Saved) {
+            nTimeout = limit->first;
+            return;
+        }
+
+        // The other program's edit is never overwritten unseen.
+        const table::EntryTexts now {sServerName(k), sLogFile(k)};
         services.messageBox(
-            QStringLiteral("The server table could not be saved to %1:\n%2\n\n"
-                           "Nothing was changed.")
-                .arg(QDir::toNativeSeparators(tableFilePath()), error.description()),
+            QStringLiteral("Entry %1 was changed by another program while you edited it, and "
+                           "your edit was not saved. The server table now holds:\n\n"
+                           "Server name: %2\nLog file: %3\n\n"
+                           "The boxes ask again, offering the entry as it is now with your "
+                           "own changes.")
+                .arg(QString::number(k), now.serverName, now.logFile),
             QString());
-        return;
+        suggested.serverName = *name == offered.serverName ? now.serverName : *name;
+        suggested.logFile = *path == offered.logFile ? now.logFile : *path;
+        offered = now;
+        limitSuggestion = limit->second;
     }
-    nTimeout = timeout;
 }

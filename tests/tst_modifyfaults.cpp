@@ -27,6 +27,8 @@ private slots:
     void lineBreakRemovedAnswerIsSaved();
     void otherScannersEditsAreKept_data();
     void otherScannersEditsAreKept();
+    void sameEntryChangedElsewhereIsShown_data();
+    void sameEntryChangedElsewhereIsShown();
 };
 
 void TestModifyFaults::init() { startWindow(); }
@@ -104,24 +106,22 @@ void TestModifyFaults::otherScannersEditsAreKept_data()
 {
     // clang-format off
     QTest::addColumn<QString>("change");  // what happens to the file after this scanner read it
-    QTest::addColumn<bool>("saved");
 
-    QTest::newRow("another scanner edits another entry") << "other entry" << true;
-    QTest::newRow("rewritten by hand with other labels") << "by hand" << true;
-    QTest::newRow("the file is deleted") << "deleted" << false;
-    QTest::newRow("the file is cut short") << "short" << false;
-    QTest::newRow("a line of the file is too long") << "long line" << false;
+    QTest::newRow("another scanner edits another entry") << "other entry";
+    QTest::newRow("rewritten by hand with other labels") << "by hand";
+    // A file that is no table: the table in memory is saved, as when no other program saves.
+    QTest::newRow("the file is deleted") << "deleted";
+    QTest::newRow("the file is cut short") << "short";
+    QTest::newRow("a line of the file is too long") << "long line";
     // clang-format on
 }
 
 void TestModifyFaults::otherScannersEditsAreKept()
 {
     QFETCH(QString, change);
-    QFETCH(bool, saved);
 
     QStringList names = tableNames();
     QStringList paths = tablePaths();
-    QByteArray current;
     if (change == QLatin1String("other entry")) {
         // A second scanner, started on the same file, edits it in its own window.
         const auto other = loadedWindow(m_dir->path(), readFile(tablePath()));
@@ -135,20 +135,18 @@ void TestModifyFaults::otherScannersEditsAreKept()
         paths[entry - 1] = QStringLiteral("/srv/theirs.log");
     } else if (change == QLatin1String("by hand")) {
         names[30] = QStringLiteral("By hand");
-        current = tableBytes(m_dir->path(), names, paths).replace(";Server Name", ";name");
-        writeFile(tablePath(), current + "a note past the table\r\n");
+        writeFile(tablePath(),
+            tableBytes(m_dir->path(), names, paths).replace(";Server Name", ";name")
+                + "a note past the table\r\n");
     } else if (change == QLatin1String("deleted")) {
         QVERIFY(QFile::remove(tablePath()));
     } else if (change == QLatin1String("short")) {
-        current = tableBytes(m_dir->path(), names, paths).left(1000);
-        writeFile(tablePath(), current);
+        writeFile(tablePath(), tableBytes(m_dir->path(), names, paths).left(1000));
     } else if (change == QLatin1String("long line")) {
-        current = tableBytes(m_dir->path(), names, paths)
-                      .replace("Server7\r\n", QByteArray(70000, 'x') + "\r\n");
-        writeFile(tablePath(), current);
+        writeFile(tablePath(),
+            tableBytes(m_dir->path(), names, paths)
+                .replace("Server7\r\n", QByteArray(70000, 'x') + "\r\n"));
     }
-    if (current.isEmpty())
-        current = readFile(tablePath());
 
     m_services->asked.clear();
     m_services->answer(QStringLiteral("Mine"));
@@ -156,14 +154,7 @@ void TestModifyFaults::otherScannersEditsAreKept()
     m_services->answer(QStringLiteral("12"));
     modify();
 
-    if (!saved) {
-        QCOMPARE(m_services->messages.size(), 1);
-        QVERIFY(m_services->messages.first().startsWith(QLatin1String("The server table could")));
-        QCOMPARE(readFile(tablePath()), current);
-        expectTableInMemoryUnchanged();
-        return;
-    }
-    QVERIFY(m_services->messages.isEmpty());
+    QVERIFY2(m_services->messages.isEmpty(), qPrintable(m_services->messages.join(u'\n')));
     names[0] = QStringLiteral("Mine");
     paths[0] = QStringLiteral("/srv/mine.log");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
@@ -172,6 +163,85 @@ void TestModifyFaults::otherScannersEditsAreKept()
         QCOMPARE(m_w->sServerName(i), names[i - 1]);
         QCOMPARE(m_w->sLogFile(i), paths[i - 1]);
     }
+    QCOMPARE(m_w->nTimeout, std::int16_t(12));
+}
+
+void TestModifyFaults::sameEntryChangedElsewhereIsShown_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("theirName");  // what the other scanner saved in entry 1
+    QTest::addColumn<QString>("theirPath");
+    QTest::addColumn<QString>("myName");     // what this scanner answers the first time
+    QTest::addColumn<QString>("myPath");
+
+    QTest::newRow("they set the name, I set the path")
+        << "Theirs" << logOf(1) << "Server1" << "/srv/mine.log";
+    QTest::newRow("they set the path, I set the name")
+        << "Server1" << "/srv/theirs.log" << "Mine" << logOf(1);
+    QTest::newRow("both set the name")
+        << "Theirs" << logOf(1) << "Mine" << logOf(1);
+    QTest::newRow("they set both, I confirm the boxes")
+        << "Theirs" << "/srv/theirs.log" << "Server1" << logOf(1);
+    // clang-format on
+}
+
+void TestModifyFaults::sameEntryChangedElsewhereIsShown()
+{
+    QFETCH(QString, theirName);
+    QFETCH(QString, theirPath);
+    QFETCH(QString, myName);
+    QFETCH(QString, myPath);
+
+    // Another scanner saves entry 1 after this one read the table.
+    const auto other = loadedWindow(m_dir->path(), readFile(tablePath()));
+    m_services->answer(theirName);
+    m_services->answer(theirPath);
+    m_services->answer(QStringLiteral("5"));
+    other->Command1_Click();
+    QStringList names = tableNames();
+    QStringList paths = tablePaths();
+    names[0] = theirName;
+    paths[0] = theirPath;
+    const QByteArray theirs = tableBytes(m_dir->path(), names, paths);
+    QCOMPARE(readFile(tablePath()), theirs);
+
+    m_services->asked.clear();
+    m_services->answer(myName);
+    m_services->answer(myPath);
+    m_services->answer(QStringLiteral("12"));
+    m_services->cancel();  // the boxes asked again: nothing may have been saved meanwhile
+    modify();
+
+    QCOMPARE(m_services->messages.size(), 1);
+    const QString message = m_services->messages.first();
+    QVERIFY2(message.contains(QLatin1String("another program")), qPrintable(message));
+    QVERIFY2(message.contains(theirName) && message.contains(theirPath), qPrintable(message));
+    QCOMPARE(readFile(tablePath()), theirs);
+    QCOMPARE(m_w->sServerName(1), theirName);
+    QCOMPARE(m_w->sLogFile(1), theirPath);
+    QCOMPARE(m_w->nTimeout, std::int16_t(7));
+    // Asked again: what this operator changed, and the other program's text elsewhere.
+    QCOMPARE(m_services->asked.size(), 4);
+    QCOMPARE(m_services->asked[3].prompt, NamePrompt);
+    QCOMPARE(
+        m_services->asked[3].defaultText, myName == QLatin1String("Server1") ? theirName : myName);
+
+    // Confirmed now, the edit is saved over the entry as the operator has seen it.
+    m_services->answers.clear();
+    m_services->asked.clear();
+    m_services->messages.clear();
+    const QString name = myName == QLatin1String("Server1") ? theirName : myName;
+    const QString path = myPath == logOf(1) ? theirPath : myPath;
+    m_services->answer(name);
+    m_services->answer(path);
+    m_services->answer(QStringLiteral("12"));
+    modify();
+    QVERIFY(m_services->messages.isEmpty());
+    QCOMPARE(m_services->asked[0].defaultText, theirName);
+    QCOMPARE(m_services->asked[1].defaultText, theirPath);
+    names[0] = name;
+    paths[0] = path;
+    QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
     QCOMPARE(m_w->nTimeout, std::int16_t(12));
 }
 

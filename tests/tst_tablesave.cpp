@@ -288,8 +288,8 @@ private slots:
         });
         rt::setServices(&services);
         const int error = errorOf([&] {
-            table::saveEntry(
-                cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"), names, logFiles);
+            table::saveEntry(cfg(), 2, {names(2), logFiles(2)},
+                {QStringLiteral("Mine"), QStringLiteral("/srv/mine.log")}, names, logFiles);
         });
         rt::setServices(nullptr);
         QVERIFY2(services.paused(), "the save did not wait for the lock");
@@ -329,8 +329,8 @@ private slots:
             });
             rt::setServices(&services);
             ::_exit(errorOf([&] {
-                table::saveEntry(cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"),
-                    names, logFiles);
+                table::saveEntry(cfg(), 2, {names(2), logFiles(2)},
+                    {QStringLiteral("Mine"), QStringLiteral("/srv/mine.log")}, names, logFiles);
             }));
         }
         ::close(toParent[1]);
