@@ -35,6 +35,25 @@ std::optional<QString> askOneLine(
     }
 }
 
+// Keeps a control disabled for its lifetime, then gives it back the state it had.
+class DisabledMeanwhile
+{
+public:
+    explicit DisabledMeanwhile(QWidget* control)
+        : m_control(control)
+        , m_enabled(control->isEnabled())
+    {
+        m_control->setEnabled(false);
+    }
+    ~DisabledMeanwhile() { m_control->setEnabled(m_enabled); }
+    DisabledMeanwhile(const DisabledMeanwhile&) = delete;
+    DisabledMeanwhile& operator=(const DisabledMeanwhile&) = delete;
+
+private:
+    QWidget* m_control;
+    bool m_enabled;
+};
+
 // Asks until the answer is a limit: the minutes and the text answered. Empty when cancelled.
 std::optional<std::pair<std::int16_t, QString>> askLimit(const QString& defaultText)
 {
@@ -96,6 +115,10 @@ void Vessik_Lumbra_::Command1_Click()
         try {
             // Another scanner may have saved the table since this one read it: the edit goes
             // into the file's table as it is now, and the table in memory becomes that table.
+            // The save serves the window while another program holds the table: no second
+            // Modify and no scan cycle may start inside it.
+            const DisabledMeanwhile noModify(Command1);
+            const DisabledMeanwhile noStart(Start);
             saved = table::saveEntry(
                 tableFilePath(), k, offered, {*name, *path}, sServerName, sLogFile);
         } catch (const rt::RuntimeError& error) {

@@ -44,7 +44,10 @@ private:
 };
 
 // Holds the table file's lock for one load or save. Every copy of the program takes it, so a
-// save never reads a table that another is writing, nor writes over one it has not read.
+// save never reads a table that another is writing, nor writes over one it has not read. While
+// another holds it, window events are handled: the caller keeps controls that must not act
+// meanwhile disabled. Nothing is written before the lock is held, so an end meanwhile loses
+// nothing.
 class TableLock
 {
 public:
@@ -67,12 +70,14 @@ public:
                                    "has not finished in %1 seconds")
                         .arg(LockWait),
                     path);
-            services.sleep(0.05);
+            // The window is served while the other program finishes, as during a read wait.
+            services.pumpEventsFor(ServePace);
         }
     }
 
 private:
     static constexpr int LockWait = 10;
+    static constexpr double ServePace = 0.016;
     rt::FileLock m_lock;
 };
 

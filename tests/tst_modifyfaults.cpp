@@ -1,5 +1,6 @@
 #include "error.h"
 #include "fakeservices.h"
+#include "filelock.h"
 #include "fixtures.h"
 #include "modifyfixture.h"
 #include "textfiles.h"
@@ -29,6 +30,7 @@ private slots:
     void otherScannersEditsAreKept();
     void sameEntryChangedElsewhereIsShown_data();
     void sameEntryChangedElsewhereIsShown();
+    void waitForTheLockServesTheWindow();
 };
 
 void TestModifyFaults::init() { startWindow(); }
@@ -243,6 +245,48 @@ void TestModifyFaults::sameEntryChangedElsewhereIsShown()
     paths[0] = path;
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
     QCOMPARE(m_w->nTimeout, std::int16_t(12));
+}
+
+void TestModifyFaults::waitForTheLockServesTheWindow()
+{
+    // Another program holds the table's lock for a while (here a lock of this program's own).
+#ifdef _WIN32
+    const rt::NativeName name = QDir::toNativeSeparators(tablePath()).toStdWString();
+#else
+    const rt::NativeName name = QFile::encodeName(tablePath()).toStdString();
+#endif
+    rt::FileLock held;
+    QCOMPARE(held.tryLock(name, rt::FileLock::Mode::Exclusive), rt::FileLock::Result::Locked);
+    const double started = m_services->mono;
+    bool modifyOffered = false;
+    bool startOffered = false;
+    m_services->onPump = [&] {
+        // The operator may use the window meanwhile, but not start a second save or a cycle.
+        modifyOffered = modifyOffered || m_w->Command1->isEnabled();
+        startOffered = startOffered || m_w->Start->isEnabled();
+        if (m_services->mono - started >= 3.0)
+            held.unlock();
+    };
+    m_w->VScroll9->setValue(4);
+    m_services->answer(QStringLiteral("New name"));
+    m_services->answer(QStringLiteral("/srv/new.log"));
+    m_services->answer(QStringLiteral("9"));
+    modify();
+    m_services->onPump = nullptr;
+
+    QVERIFY2(m_services->messages.isEmpty(), qPrintable(m_services->messages.join(u'\n')));
+    // Served at the pace of a read wait, as long as the lock was held.
+    QVERIFY2(m_services->pumps >= 30, qPrintable(QString::number(m_services->pumps)));
+    QVERIFY(m_services->mono - started < 4.0);
+    QVERIFY(!modifyOffered);
+    QVERIFY(!startOffered);
+    QVERIFY(m_w->Command1->isEnabled());
+    QVERIFY(m_w->Start->isEnabled());
+    QStringList names = tableNames();
+    QStringList paths = tablePaths();
+    names[3] = QStringLiteral("New name");
+    paths[3] = QStringLiteral("/srv/new.log");
+    QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
 }
 
 QTEST_MAIN(TestModifyFaults)

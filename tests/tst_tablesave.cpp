@@ -65,7 +65,8 @@ public:
         m_atFirstPause();
     }
     void pumpEvents() override { }
-    void pumpEventsFor(double) override { }
+    // A wait that serves the window pauses as well.
+    void pumpEventsFor(double seconds) override { sleep(seconds); }
     rt::InputAnswer inputBox(const QString&, const QString&, const QString&) override
     {
         return {QString(), true};
