@@ -293,7 +293,8 @@ void TestStartup::badTableFileEndsStartUp()
         QCOMPARE(error.number(), number);
         // The operator must learn which file the program looked for.
         if (lines < 0)
-            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)),
+                qPrintable(error.message()));
     }
     QVERIFY(failed);
 
@@ -395,7 +396,7 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp()
     } catch (const rt::RuntimeError& error) {
         failed = true;
         QCOMPARE(error.number(), number);
-        const QString named = folderBlocked ? QDir::toNativeSeparators(folder) : path;
+        const QString named = QDir::toNativeSeparators(folderBlocked ? folder : path);
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
     }
     QVERIFY(failed);

@@ -171,6 +171,10 @@ private slots:
         } catch (const rt::RuntimeError& e) {
             QCOMPARE(e.number(), error);
             QCOMPARE(e.path(), where);
+            // What a message box shows names the file with the system's own separators.
+            if (!where.isEmpty())
+                QCOMPARE(e.message(),
+                    e.description() + QStringLiteral(": ") + QDir::toNativeSeparators(where));
         }
         QCOMPARE(rt::freeFile(), std::int16_t(1));
     }
