@@ -1,3 +1,4 @@
+#include "bytetext.h"
 #include "conversions.h"
 #include "services.h"
 #include "tablefile.h"
@@ -10,8 +11,10 @@
 
 namespace {
 
-// Asks until the answer is one line: the table file keeps each name and path on a line of its
-// own, so a line break (pasted text) would shift every later entry. Empty when cancelled.
+// Asks until the answer is one line that the system's code page can store: the table file
+// keeps each name and path on a line of its own, so a line break (pasted text) would shift
+// every later entry, and in that code page, so another character would be lost. Empty when
+// cancelled.
 std::optional<QString> askOneLine(
     const QString& prompt, const QString& title, const QString& defaultText, const QString& what)
 {
@@ -21,8 +24,25 @@ std::optional<QString> askOneLine(
         const rt::InputAnswer answer = services.inputBox(prompt, title, suggestion);
         if (answer.cancelled)
             return std::nullopt;
-        if (!answer.text.contains(QLatin1Char('\r')) && !answer.text.contains(QLatin1Char('\n')))
+        const bool oneLine
+            = !answer.text.contains(QLatin1Char('\r')) && !answer.text.contains(QLatin1Char('\n'));
+        const QString unstorable = oneLine ? rt::firstUnstorable(answer.text) : QString();
+        if (oneLine && unstorable.isEmpty())
             return answer.text;
+        if (!unstorable.isEmpty()) {
+            services.messageBox(
+                QStringLiteral("The %1 holds \"%2\" (U+%3), a character that the system's code "
+                               "page cannot store. The server table file keeps each %1 in that "
+                               "code page, so the character would be lost.\n\n"
+                               "The box shows the %1 again: change it and confirm.")
+                    .arg(what, unstorable,
+                        QStringLiteral("%1")
+                            .arg(unstorable.toUcs4().value(0), 4, 16, QLatin1Char('0'))
+                            .toUpper()),
+                title);
+            suggestion = answer.text;
+            continue;
+        }
         services.messageBox(
             QStringLiteral("The %1 holds a line break, perhaps from pasted text. Each %1 is one "
                            "line of the server table file, so it may not hold one.\n\n"

@@ -1,3 +1,4 @@
+#include "bytetext.h"
 #include "error.h"
 #include "fakeservices.h"
 #include "filelock.h"
@@ -31,11 +32,41 @@ private slots:
     void sameEntryChangedElsewhereIsShown_data();
     void sameEntryChangedElsewhereIsShown();
     void waitForTheLockServesTheWindow();
+    void characterTheCodePageLacksIsAskedAgain_data();
+    void characterTheCodePageLacksIsAskedAgain();
+    void charactersOfTheCodePageAreSaved_data();
+    void charactersOfTheCodePageAreSaved();
 };
 
 void TestModifyFaults::init() { startWindow(); }
 
-void TestModifyFaults::cleanup() { stopWindow(); }
+void TestModifyFaults::cleanup()
+{
+    stopWindow();
+    rt::testing::useCodePage(QByteArray());
+}
+
+namespace {
+
+// Puts a single-byte code page in force for the rest of the test. Windows has its own, set by
+// the system (under Wine by its locale); elsewhere the runtime converts as such a system would.
+// Empty when it is in force, otherwise why not.
+QString useCodePage(const QByteArray& name)
+{
+#ifdef Q_OS_WIN
+    // What byte 0xC0 stands for tells the code pages of these tests apart.
+    const QString c0 = rt::fromBytes(QByteArray("\xC0"));
+    const bool inForce = (name == "windows-1252" && c0 == QStringLiteral("\u00C0"))
+        || (name == "windows-1251" && c0 == QStringLiteral("\u0410"));
+    return inForce ? QString() : QStringLiteral("the system's code page is not %1").arg(name);
+#else
+    return rt::testing::useCodePage(name)
+        ? QString()
+        : QStringLiteral("no converter for %1 here").arg(QString::fromLatin1(name));
+#endif
+}
+
+}  // namespace
 
 void TestModifyFaults::lineBreakIsAskedAgain_data()
 {
@@ -287,6 +318,92 @@ void TestModifyFaults::waitForTheLockServesTheWindow()
     names[3] = QStringLiteral("New name");
     paths[3] = QStringLiteral("/srv/new.log");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
+}
+
+void TestModifyFaults::characterTheCodePageLacksIsAskedAgain_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<int>("box");  // 0 the name, 1 the path
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("character");  // the first one the code page lacks
+
+    QTest::newRow("1252, a Cyrillic name") << QByteArray("windows-1252") << 0
+        << QStringLiteral("Фокстрот") << QStringLiteral("Ф");
+    QTest::newRow("1252, a Cyrillic path") << QByteArray("windows-1252") << 1
+        << QStringLiteral("C:\\Протокол\\лог.txt") << QStringLiteral("П");
+    QTest::newRow("1252, Greek after letters it has") << QByteArray("windows-1252") << 0
+        << QStringLiteral("Café Ω") << QStringLiteral("Ω");
+    QTest::newRow("1252, a character beyond 16 bits") << QByteArray("windows-1252") << 0
+        << QStringLiteral("guard 💂") << QStringLiteral("💂");
+    QTest::newRow("1251, a Latin accent") << QByteArray("windows-1251") << 0
+        << QStringLiteral("Фокстрот café") << QStringLiteral("é");
+    QTest::newRow("1251, a Chinese path") << QByteArray("windows-1251") << 1
+        << QStringLiteral("C:\\日志\\a.log") << QStringLiteral("日");
+    // clang-format on
+}
+
+void TestModifyFaults::characterTheCodePageLacksIsAskedAgain()
+{
+    QFETCH(QByteArray, codePage);
+    QFETCH(int, box);
+    QFETCH(QString, answer);
+    QFETCH(QString, character);
+    if (const QString why = useCodePage(codePage); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    m_w->VScroll9->setValue(12);
+    if (box == 1)
+        m_services->answer(QStringLiteral("New name"));
+    m_services->answer(answer);
+    m_services->cancel();  // at the box asked again: nothing may have been saved meanwhile
+    modify();
+
+    QCOMPARE(m_services->messages.size(), 1);
+    const QString message = m_services->messages.first();
+    QVERIFY2(message.contains(QStringLiteral("\"%1\"").arg(character)), qPrintable(message));
+    QCOMPARE(m_services->asked.size(), box + 2);
+    const FakeServices::Asked& first = m_services->asked[box];
+    const FakeServices::Asked& again = m_services->asked[box + 1];
+    QCOMPARE(again.prompt, first.prompt);
+    QCOMPARE(again.title, first.title);
+    QCOMPARE(again.prompt, box == 0 ? NamePrompt : PathPrompt);
+    QCOMPARE(again.defaultText, answer);
+    expectTableUnchanged();
+}
+
+void TestModifyFaults::charactersOfTheCodePageAreSaved_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("stored");  // the name's bytes in the file
+
+    QTest::newRow("1252") << QByteArray("windows-1252")
+        << QStringLiteral("Café Übersee €") << QByteArray("Caf\xE9 \xDC" "bersee \x80");
+    QTest::newRow("1251") << QByteArray("windows-1251")
+        << QStringLiteral("Фокстрот €") << QByteArray("\xD4\xEE\xEA\xF1\xF2\xF0\xEE\xF2 \x88");
+    // clang-format on
+}
+
+void TestModifyFaults::charactersOfTheCodePageAreSaved()
+{
+    QFETCH(QByteArray, codePage);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, stored);
+    if (const QString why = useCodePage(codePage); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    m_w->VScroll9->setValue(12);
+    m_services->answer(name);
+    m_services->answer(logOf(12));
+    m_services->answer(QStringLiteral("7"));
+    modify();
+
+    QVERIFY2(m_services->messages.isEmpty(), qPrintable(m_services->messages.join(u'\n')));
+    QCOMPARE(m_w->sServerName(12), name);
+    const QByteArray file = readFile(tablePath());
+    QCOMPARE(file.split('\n').value(4 * 11 + 3), stored + '\r');
 }
 
 QTEST_MAIN(TestModifyFaults)
