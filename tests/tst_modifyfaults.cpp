@@ -36,6 +36,7 @@ private slots:
     void characterTheCodePageLacksIsAskedAgain();
     void charactersOfTheCodePageAreSaved_data();
     void charactersOfTheCodePageAreSaved();
+    void strayLineFeedShiftsNoEntry();
 };
 
 void TestModifyFaults::init() { startWindow(); }
@@ -404,6 +405,27 @@ void TestModifyFaults::charactersOfTheCodePageAreSaved()
     QCOMPARE(m_w->sServerName(12), name);
     const QByteArray file = readFile(tablePath());
     QCOMPARE(file.split('\n').value(4 * 11 + 3), stored + '\r');
+}
+
+void TestModifyFaults::strayLineFeedShiftsNoEntry()
+{
+    // A hand edit left a bare LF inside entry 5's name of a table whose lines end with CR LF.
+    const QByteArray edited = startFile(m_dir->path()).replace("Server5\r\n", "Ser\nver5\r\n");
+    m_w = loadedWindow(m_dir->path(), edited);
+    QCOMPARE(m_w->sServerName(5), QStringLiteral("Ser\nver5"));
+    QCOMPARE(m_w->sServerName(6), QStringLiteral("Server6"));
+    QCOMPARE(m_w->sLogFile(40), logOf(40));
+
+    // A Modify that changes nothing keeps every entry's name and path.
+    m_w->VScroll9->setValue(12);
+    m_services->answer(QStringLiteral("Server12"));
+    m_services->answer(logOf(12));
+    m_services->answer(QStringLiteral("7"));
+    modify();
+    QVERIFY(m_services->messages.isEmpty());
+    QStringList names = tableNames();
+    names[4] = QStringLiteral("Ser\nver5");
+    QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, tablePaths()));
 }
 
 QTEST_MAIN(TestModifyFaults)
