@@ -46,13 +46,14 @@ Outcome offerNewTable(const QString& tablePath)
         return Outcome::TableFound;
     const QString folder = table.absolutePath();
     // No answer could make a table under a file: say so before asking anything.
-    if (const QString file = fileInTheWay(folder); !file.isEmpty())
+    if (const QString file = fileInTheWay(folder); file == QDir::cleanPath(folder))
         throw rt::RuntimeError(rt::PathFileAccessError,
-            file == folder ? QStringLiteral("The data folder %1 is a file, not a folder")
-                                 .arg(QDir::toNativeSeparators(file))
-                           : QStringLiteral("The data folder cannot be made: %1 is a file")
-                                 .arg(QDir::toNativeSeparators(file)),
-            folder);
+            QStringLiteral("The data folder is a file, not a folder"), file);
+    else if (!file.isEmpty())
+        throw rt::RuntimeError(rt::PathFileAccessError,
+            QStringLiteral("The data folder %1 cannot be made: a file stands in its way")
+                .arg(QDir::toNativeSeparators(folder)),
+            file);
     if (!rt::services().question(questionText(tablePath), QString()))
         return Outcome::Declined;
 

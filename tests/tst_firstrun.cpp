@@ -229,9 +229,10 @@ void TestFirstRun::dataFolderThatIsAFileIsNamedAtOnce()
     }
     // Nothing asked: no answer could make a table there.
     QVERIFY(m_services->questions.isEmpty());
-    QVERIFY2(message.contains(QStringLiteral("%1 is a file")
-                                  .arg(QDir::toNativeSeparators(path(QStringLiteral("davovi"))))),
-        qPrintable(message));
+    // The file in the way is named.
+    const QString file = QDir::toNativeSeparators(path(QStringLiteral("davovi")));
+    QVERIFY2(message.contains(QLatin1String("data folder")), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(": ") + file), qPrintable(message));
     QCOMPARE(readFile(path(QStringLiteral("davovi"))), QByteArray("not a folder\r\n"));
 }
 
