@@ -20,6 +20,10 @@ inline QString fromBytes(const QByteArray& bytes)
 // Text that holds a character the code page lacks gets that code page's substitute for it.
 QByteArray toBytes(const QString& text);
 
+// The first character of text that the code page cannot store, for which toBytes() would
+// write another; empty when there is none. Bytes carried as escapes are stored as they are.
+QString firstUnstorable(const QString& text);
+
 // The name the operating system is handed for a file named by text that may carry raw bytes:
 // on POSIX its exact bytes; on Windows the wide name that the ANSI code page gives those bytes,
 // as the byte-oriented file functions would open.
@@ -28,5 +32,12 @@ QString nativeFileName(const QString& path);
 #else
 QByteArray nativeFileName(const QString& path);
 #endif
+
+namespace testing {
+// From now on converts as a system set to the named code page would (a name Qt's converters
+// know, such as "windows-1252"); an empty name goes back to the system's. False, and nothing
+// changed, when no converter of that name is at hand.
+bool useCodePage(const QByteArray& name);
+}  // namespace testing
 
 }  // namespace rt
