@@ -129,6 +129,9 @@ if(WIN32)
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION bin)
     include(InstallRequiredSystemLibraries)
   endif()
+  # The licence and the notices of what the zip and the MSI ship; then the MSI itself.
+  include(${PROJECT_SOURCE_DIR}/cmake/windowsnotices.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/msi.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME vessik-lumbra)
