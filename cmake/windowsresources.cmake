@@ -13,7 +13,7 @@ function(vl_windows_resources target description)
   set(rc ${PROJECT_BINARY_DIR}/packaging/${target}.rc)
   configure_file(${VL_PACKAGING_DIR}/windows/vessik-lumbra.rc.in ${rc} @ONLY)
   # The resource compiler does not see that the .rc takes in the manifest and the icon.
-  set_source_files_properties(${rc} PROPERTIES
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES
     OBJECT_DEPENDS "${VL_RC_MANIFEST};${VL_WINDOWS_ICO}")
   target_sources(${target} PRIVATE ${rc})
 endfunction()
