@@ -1,6 +1,6 @@
 # Run by the msi target (cmake/msi.cmake) as cmake -P: installs the build into a staging folder,
-# lists for wixl every file there but the program (which the .wxs names itself, with its
-# shortcut) and makes the MSI from packaging/windows/vessik-lumbra.wxs.
+# lists for wixl every file there but the program and LICENSE.txt (which the .wxs names itself)
+# and makes the MSI from packaging/windows/vessik-lumbra.wxs.
 foreach(var BUILD_DIR STAGE OUTPUT WXS WIXL WIXL_HEAT VERSION PUBLISHER SUMMARY CONTACT ICON)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "makemsi.cmake needs -D${var}=...")
@@ -34,6 +34,7 @@ file(GLOB_RECURSE bin_files RELATIVE ${STAGE}/bin ${STAGE}/bin/*)
 list(REMOVE_ITEM bin_files vessik-lumbra.exe)
 file(GLOB_RECURSE other_files RELATIVE ${STAGE} ${STAGE}/*)
 list(FILTER other_files EXCLUDE REGEX "^bin/")
+list(REMOVE_ITEM other_files LICENSE.txt)
 vl_fragment("${bin_files}" ${STAGE}/bin BINDIR BinFiles ${work}/binfiles.wxs)
 vl_fragment("${other_files}" ${STAGE} INSTALLDIR OtherFiles ${work}/otherfiles.wxs)
 
