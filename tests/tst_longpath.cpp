@@ -81,6 +81,21 @@ private slots:
         QCOMPARE(QString::fromStdWString(got), expected);
     }
 
+#ifdef Q_OS_WIN
+    // The system resolves a relative name against the current folder; the extended-length form
+    // needs it absolute first.
+    void relativePathsAreMadeAbsolute()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString got = QString::fromStdWString(rt::systemPath(L"logs\\a.log"));
+        QDir::setCurrent(before);
+        QCOMPARE(got.toLower(), QDir::toNativeSeparators(dir.filePath("logs/a.log")).toLower());
+    }
+#endif
+
     // A data folder and a log far beyond MAX_PATH: the table saves and loads, with its lock,
     // and the log it names opens and reads.
     void longDataFolderOpensAndSaves()
