@@ -88,8 +88,11 @@ if(WIN32)
   set(VL_WINDOWS_ICO ${VL_PACKAGING_DIR}/windows/vessik-lumbra.ico)
   include(${PROJECT_SOURCE_DIR}/cmake/windowsresources.cmake)
   vl_windows_resources(vessik-lumbra "Vessik Lumbra log scanner")
-  # The monitoring plugin, where the build has it and gives it no resources of its own.
+  # The monitoring plugin, where the build has it: beside the scanner in the zip and the MSI
+  # (should its own rules install it too, the second copy changes nothing), with resources
+  # unless it brings its own.
   if(TARGET vessik-lumbra-check)
+    install(TARGETS vessik-lumbra-check RUNTIME DESTINATION bin)
     get_target_property(_vl_check_sources vessik-lumbra-check SOURCES)
     if(NOT _vl_check_sources MATCHES "\\.rc(;|$)")
       vl_windows_resources(vessik-lumbra-check "Vessik Lumbra monitoring check")
