@@ -2,9 +2,8 @@
  * "Name: value" a line: the fixed file and product versions, then the strings of the first
  * translation. For checking a build under Wine. Build: x86_64-w64-mingw32-gcc-posix -municode
  * -O2 -static -o verinfo.exe verinfo.c -lversion    Use: wine64 verinfo.exe program.exe */
-#include <windows.h>
-
 #include <stdio.h>
+#include <windows.h>
 
 static const wchar_t* const names[] = {L"CompanyName", L"FileDescription", L"FileVersion",
     L"InternalName", L"LegalCopyright", L"OriginalFilename", L"ProductName", L"ProductVersion"};
@@ -44,8 +43,8 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"Translation: %04x %04x\n", translation[0], translation[1]);
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
         wchar_t key[96];
-        swprintf(key, 96, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1],
-            names[i]);
+        swprintf(
+            key, 96, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1], names[i]);
         wchar_t* value = NULL;
         if (VerQueryValueW(data, key, (void**)&value, &length) && length > 0)
             wprintf(L"%ls: %ls\n", names[i], value);
