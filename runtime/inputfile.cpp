@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "error.h"
+#include "longpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,9 +105,10 @@ InputFile::InputFile(const QString& path)
 {
     beforeOpen();
     checkName(path);
-    const QString native = QDir::toNativeSeparators(nativeFileName(path));
+    const std::wstring native
+        = systemPath(QDir::toNativeSeparators(nativeFileName(path)).toStdWString());
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
-    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
+    HANDLE h = CreateFileW(native.c_str(), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

@@ -4,6 +4,7 @@
 #include "error.h"
 #include "inputfile.h"
 #include "linereader.h"
+#include "longpath.h"
 #include "replacefile.h"
 
 #include <QDir>
@@ -117,7 +118,8 @@ void openOutput(std::int16_t fileNo, const QString& path)
     Slot& slot = closedSlot(fileNo, path);
     auto file = std::make_unique<FileReplacement>();
 #ifdef _WIN32
-    const NativeName name = QDir::toNativeSeparators(nativeFileName(path)).toStdWString();
+    const NativeName name
+        = systemPath(QDir::toNativeSeparators(nativeFileName(path)).toStdWString());
 #else
     const QByteArray bytes = nativeFileName(path);
     const NativeName name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
