@@ -113,7 +113,9 @@ private slots:
         names(1) = QStringLiteral("Deep server");
         logs(1) = log;
         table::save(cfg, names, logs);
-        table::saveEntry(cfg, 2, QStringLiteral("Second"), log, names, logs);
+        const table::EntryTexts offered {names(2), logs(2)};
+        QCOMPARE(table::saveEntry(cfg, 2, offered, {QStringLiteral("Second"), log}, names, logs),
+            table::EntrySave::Saved);
         table::Texts namesRead, logsRead;
         table::load(cfg, namesRead, logsRead);
         QCOMPARE(namesRead(1), QStringLiteral("Deep server"));
