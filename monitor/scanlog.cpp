@@ -87,9 +87,9 @@ std::optional<FileFacts> factsOfOpen(const rt::InputFile& file)
 struct ScanWatcher final : rt::ReadWatcher
 {
     std::function<void()> before;
-    std::function<void(bool, bool)> waiting;
+    std::function<void(bool)> waiting;
     void beforeRead() override { before(); }
-    void readWaiting(bool first, bool stalled) override { waiting(first, stalled); }
+    void readWaiting(bool first) override { waiting(first); }
 };
 
 }  // namespace
@@ -191,13 +191,13 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         if (services.monotonic() - lastPump >= PumpInterval)
             pump();
     };
-    watcher.waiting = [&](bool first, bool stalled) {
+    watcher.waiting = [&](bool first) {
         afterFailures();
         if (first) {
             waitStart = services.monotonic();
             waitReports = 0;
         }
-        if (stalled || services.monotonic() - lastPump >= PumpInterval)
+        if (services.monotonic() - lastPump >= PumpInterval)
             pump();
         while (services.monotonic() - waitStart >= waitReports + 1) {
             ++waitReports;

@@ -36,6 +36,7 @@ struct ReadAhead::Shared
 {
     ReadFunction read;
     std::size_t chunkSize;
+    Clock clock;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Chunk> ready;
@@ -47,10 +48,11 @@ struct ReadAhead::Shared
     bool reading = false;     // the thread is inside read(), which must live until it returns
 };
 
-ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize)
+ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock)
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->read = std::move(read);
+    m_shared->clock = std::move(clock);
     m_shared->chunkSize = chunkSize > 0 ? chunkSize : 1;
     std::thread(run, m_shared).detach();
 }
@@ -88,10 +90,9 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
         lock.unlock();
         try {
             chunk.bytes.resize(s.chunkSize);
-            const auto started = std::chrono::steady_clock::now();
+            const double started = s.clock();
             chunk.size = s.read(chunk.bytes.data(), want);
-            const double took
-                = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double took = s.clock() - started;
             if (took > SlowRead)
                 want = std::max(std::min(SmallestRead, s.chunkSize), want / 2);
             else if (took < FastRead)

@@ -16,8 +16,11 @@ public:
     // Reads up to max bytes into a buffer; 0 at the end. May throw; may block.
     using ReadFunction = std::function<std::size_t(char* buffer, std::size_t max)>;
 
+    // Seconds on a clock that the thread may read; it times the reads.
+    using Clock = std::function<double()>;
+
     // Starts the thread, which begins reading at once.
-    ReadAhead(ReadFunction read, std::size_t chunkSize);
+    ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock);
     // Never waits for the thread: a read that still blocks keeps the thread, and whatever the
     // read function holds, until it returns; the program may end meanwhile.
     ~ReadAhead();

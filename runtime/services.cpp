@@ -1,5 +1,6 @@
 #include "services.h"
 
+#include "inputfile.h"
 #include "textfiles.h"
 
 #ifdef _WIN32
@@ -119,6 +120,24 @@ private:
 Services* g_installed = nullptr;
 
 }  // namespace
+
+bool Services::waitFor(double seconds, const std::function<bool(double seconds)>& wait)
+{
+    return wait(seconds);
+}
+
+std::function<double()> Services::threadClock()
+{
+    return [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+}
+
+std::function<std::unique_ptr<InputFile>(const QString& path)> Services::inputOpener()
+{
+    return [](const QString& path) { return std::make_unique<InputFile>(path); };
+}
 
 Services& services()
 {

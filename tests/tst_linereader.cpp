@@ -31,7 +31,7 @@ struct CountingWatcher final : rt::ReadWatcher
     int waits = 0;
     std::function<void()> onWait;
     void beforeRead() override { ++reads; }
-    void readWaiting(bool, bool) override
+    void readWaiting(bool) override
     {
         ++waits;
         if (onWait)

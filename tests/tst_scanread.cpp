@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,8 @@ private slots:
     void heldReadIsServedAndCounted_data();
     void heldReadIsServedAndCounted();
     void heldReadEndsAtTheFailureLimit();
+    void timeOutsideTheWaitIsNotCounted_data();
+    void timeOutsideTheWaitIsNotCounted();
     void heldOpenIsWaitedFor();
     void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
@@ -105,6 +108,7 @@ void TestScanRead::cleanup()
     rt::testing::holdOpenAt(0);
     rt::testing::releaseHeldRead();
     m_fake->onPump = nullptr;
+    m_fake->onWait = nullptr;
     m_w.reset();
     rt::closeAll();
     m_dir.reset();
@@ -190,6 +194,55 @@ void TestScanRead::heldReadEndsAtTheFailureLimit()
     // Five minutes of waiting, about one failure a second.
     QVERIFY(m_fake->pumps >= 300);
     QVERIFY(rt::testing::readHeld());
+}
+
+void TestScanRead::timeOutsideTheWaitIsNotCounted_data()
+{
+    QTest::addColumn<double>("inPump");  // seconds a pump of the wait takes
+    QTest::addColumn<double>("inWait");  // seconds the clock leaps in one wait of the reader
+    // A modal box (About, the Quit question, Modify's boxes) opened inside the wait's pump
+    // keeps it that long; the read itself came long before.
+    QTest::newRow("About open 5 s") << 5.0 << 0.0;
+    QTest::newRow("About open 6 minutes") << 360.0 << 0.0;
+    // Stopped (SIGSTOP) or suspended while the reader waited.
+    QTest::newRow("stopped 305 s in a wait") << 0.0 << 305.0;
+}
+
+void TestScanRead::timeOutsideTheWaitIsNotCounted()
+{
+    QFETCH(double, inPump);
+    QFETCH(double, inWait);
+
+    writeFile(logPath(3), "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    int waitPumps = 0;
+    m_fake->onPump = [&] {
+        if (!waitingOnHeldRead())
+            return;
+        ++waitPumps;
+        if (waitPumps == 1)
+            m_fake->advance(inPump);
+        if (waitPumps == 2)
+            rt::testing::releaseHeldRead();
+    };
+    bool leapt = false;
+    m_fake->onWait = [&] {
+        if (!std::exchange(leapt, true))
+            m_fake->advance(inWait);
+    };
+    rt::testing::holdReadAt(1);
+    std::optional<int> ended;
+    try {
+        scan(3);
+    } catch (const ProgramEnded& e) {
+        ended = e.status;
+    }
+    QCOMPARE(ended, std::optional<int>());
+    QVERIFY(waitPumps >= 2);
+    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QCOMPARE(m_w->Text19->backColour(), m_w->lWhite);
+    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
+    QVERIFY(m_fake->messages.isEmpty());
 }
 
 void TestScanRead::heldOpenIsWaitedFor()
