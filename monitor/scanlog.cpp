@@ -10,6 +10,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,9 @@ constexpr std::size_t LongestCharacter = 4;
 // The window is served at least every 20 ms while a log is read. The clock is looked at only
 // now and then and a pump's own work varies, so the interval leaves room for both.
 constexpr double PumpInterval = 0.016;
+// A bounded wait for the reading thread lasts some milliseconds; one that seems to have lasted
+// longer saw the program stopped or the machine asleep, and counts only this much.
+constexpr double LongestWaitStep = 0.25;
 // The log is read in chunks of this size: large reads cost the system least, and three of
 // them (one searched, one waiting, one being read) keep memory small.
 constexpr std::size_t ReadBytes = 4 << 20;
@@ -173,12 +177,16 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     };
 
     // The log is read on a thread of its own. Between its chunks, inside a long line too, and
-    // while a read waits, the window is served at the same pace; a read still waiting after a
-    // second counts as a failure for every second it waits.
-    double waitStart = 0;
+    // while a read waits, the window is served at the same pace. Each whole second in which no
+    // byte came counts as a failure; only the reader's own bounded waits count towards it, so
+    // time in the window's handlers (a modal box) does not, nor does a jump of the clock while
+    // the program was stopped or the machine suspended.
+    double stalled = 0;    // seconds waited since the last chunk came
+    double resumedAt = 0;  // when the reader's current bounded wait began
     int waitReports = 0;
     ScanWatcher watcher;
-    // A failure's report has served the window and paused: the pace starts again from there.
+    // A failure's report by ErrorHandler has served the window and paused: the pace starts
+    // again from there.
     std::int16_t failuresSeen = 0;
     const auto afterFailures = [&] {
         if (nErrCount != failuresSeen) {
@@ -190,20 +198,25 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         afterFailures();
         if (services.monotonic() - lastPump >= PumpInterval)
             pump();
+        resumedAt = services.monotonic();
     };
     watcher.waiting = [&](bool first) {
-        afterFailures();
         if (first) {
-            waitStart = services.monotonic();
+            stalled = 0;
             waitReports = 0;
         }
+        stalled += std::clamp(services.monotonic() - resumedAt, 0.0, LongestWaitStep);
+        afterFailures();
         if (services.monotonic() - lastPump >= PumpInterval)
             pump();
-        while (services.monotonic() - waitStart >= waitReports + 1) {
+        while (stalled >= waitReports + 1) {
             ++waitReports;
             m_err = rt::RuntimeError(rt::DeviceTimeout, QString(), sSlotLog(nServr));
             reportFailure(sSlotLog(nServr));
         }
+        // Reports made here neither served the window nor paused.
+        failuresSeen = nErrCount;
+        resumedAt = services.monotonic();
     };
 
     // Acts on the lines the search found, in file order, as a line-by-line scan would.
