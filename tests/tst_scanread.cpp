@@ -8,6 +8,7 @@
 #include "fixtures.h"
 #include "inputfile.h"
 #include "linereader.h"
+#include "sharefile.h"
 #include "textfiles.h"
 #include "vessik_lumbra.h"
 #include "windowfixture.h"
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -63,6 +65,10 @@ private slots:
     void timeOutsideTheWaitIsNotCounted_data();
     void timeOutsideTheWaitIsNotCounted();
     void heldOpenIsWaitedFor();
+    void slowShareIsReadToItsEnd_data();
+    void slowShareIsReadToItsEnd();
+    void closeThatHangsLeavesTheScan();
+    void growthWhileReadingAheadIsRead();
     void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
     void stopActsWhileReadIsHeld();
@@ -261,6 +267,84 @@ void TestScanRead::heldOpenIsWaitedFor()
     QCOMPARE(m_w->nErrCount, std::int16_t(2));
     QCOMPARE(m_w->Text19->backColour(), Red);
     QCOMPARE(m_w->nStatus(6), std::int16_t(2));
+    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+}
+
+void TestScanRead::slowShareIsReadToItsEnd_data()
+{
+    QTest::addColumn<double>("bytesPerSecond");
+    QTest::newRow("32 KiB/s") << 32.0 * 1024;
+    QTest::newRow("6 KiB/s") << 6.0 * 1024;
+}
+
+void TestScanRead::slowShareIsReadToItsEnd()
+{
+    // Slow but working: every read delivers, so no second passes without a byte.
+    QFETCH(double, bytesPerSecond);
+    const QByteArray log = "#1 raised\n" + longLines(250) + "#2 raised\n" + FreshStamp + "\n";
+    writeFile(logPath(3), log);
+    const auto share = std::make_shared<Share>();
+    share->bytesPerSecond = bytesPerSecond;
+    share->install(*m_fake);
+    const double started = m_fake->mono;
+
+    scan(3);
+
+    QVERIFY(!share->starved());
+    // The share's own pace: the whole log took its time on the fake clock.
+    QVERIFY(m_fake->mono - started >= log.size() / bytesPerSecond);
+    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QCOMPARE(m_w->Text19->backColour(), m_w->lWhite);
+    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->scanFacts[3].bytesRead, std::uint64_t(log.size()));
+    QVERIFY(m_fake->messages.isEmpty());
+}
+
+void TestScanRead::closeThatHangsLeavesTheScan()
+{
+    // Every close of a network or FUSE file flushes, and may wait on a share that stopped
+    // answering: the scan, and the window, must not wait with it.
+    writeFile(logPath(2), "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    const auto share = std::make_shared<Share>();
+    share->holdClose = true;
+    share->install(*m_fake);
+
+    scan(2);
+
+    QVERIFY(!share->closed());
+    QCOMPARE(m_w->nStatus(2), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QTRY_VERIFY(share->closeStarted());
+    QVERIFY(share->closedOn() != std::this_thread::get_id());
+    share->releaseClose();
+    QTRY_VERIFY(share->closed());
+}
+
+void TestScanRead::growthWhileReadingAheadIsRead()
+{
+    // The reading thread reaches the end before the scan does, and the log grows meanwhile:
+    // the end holds only once a read made after the scan got there finds it too.
+    const QString path = logPath(4);
+    writeFile(path, "#1 raised\n");
+    const QByteArray more = "#2 raised\n" + FreshStamp + "\n";
+    const auto share = std::make_shared<Share>();
+    share->afterRead = [path, more, grown = false](std::size_t got) mutable {
+        if (got != 0 || std::exchange(grown, true))
+            return;
+        QFile f(path);
+        if (f.open(QIODevice::Append))
+            f.write(more);
+    };
+    share->install(*m_fake);
+
+    scan(4);
+
+    QCOMPARE(m_w->nStatus(4), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->scanFacts[4].bytesRead, std::uint64_t(10 + more.size()));
     QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
 }
 
