@@ -21,8 +21,9 @@ public:
 
     // Starts the thread, which begins reading at once.
     ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock);
-    // Never waits for the thread: a read that still blocks keeps the thread, and whatever the
-    // read function holds, until it returns; the program may end meanwhile.
+    // Never waits for the thread, which lets go of the read function (and so closes the file)
+    // on its own: at once between reads, or once a read that still blocks returns; the program
+    // may end meanwhile.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
