@@ -65,6 +65,8 @@ private slots:
     void timeOutsideTheWaitIsNotCounted_data();
     void timeOutsideTheWaitIsNotCounted();
     void heldOpenIsWaitedFor();
+    void failureReportIsShownLast_data();
+    void failureReportIsShownLast();
     void slowShareIsReadToItsEnd_data();
     void slowShareIsReadToItsEnd();
     void closeThatHangsLeavesTheScan();
@@ -112,6 +114,7 @@ void TestScanRead::cleanup()
 {
     rt::testing::holdReadAt(0);
     rt::testing::holdOpenAt(0);
+    rt::testing::failReadAt(0);
     rt::testing::releaseHeldRead();
     m_fake->onPump = nullptr;
     m_fake->onWait = nullptr;
@@ -268,6 +271,46 @@ void TestScanRead::heldOpenIsWaitedFor()
     QCOMPARE(m_w->Text19->backColour(), Red);
     QCOMPARE(m_w->nStatus(6), std::int16_t(2));
     QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+}
+
+void TestScanRead::failureReportIsShownLast_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<int>("failingRead");
+    QTest::addColumn<bool>("reportLast");  // else the last line, read after the report
+
+    const QByteArray small = "first line\n#1 raised\nthe last line\n";
+    const QByteArray large = longLines(20) + "the last line\n";
+    // The first read finds every byte, the second the end, the third confirms it.
+    QTest::newRow("after the last line") << small << 3 << true;
+    QTest::newRow("before the first line") << small << 1 << false;
+    QTest::newRow("between two lines") << large << 2 << false;
+}
+
+void TestScanRead::failureReportIsShownLast()
+{
+    // As when every line is shown as it is read: a report stays until a later line is read.
+    QFETCH(QByteArray, log);
+    QFETCH(int, failingRead);
+    QFETCH(bool, reportLast);
+    writeFile(logPath(5), log);
+    // Quick pumps: the window is not served between the reads of a small log.
+    m_fake->pumpStep = 0;
+    rt::testing::failReadAt(failingRead);
+    scan(5);
+    rt::testing::failReadAt(0);
+
+    QCOMPARE(m_w->nErrCount, std::int16_t(1));
+    QCOMPARE(m_w->Text19->backColour(), Red);
+    const QString shown = m_w->Text19->text();
+    if (reportLast) {
+        QVERIFY2(shown.startsWith(QStringLiteral("Opening Input File  Error ") + logPath(5)),
+            qPrintable(shown));
+        QCOMPARE(shown, m_w->scanFacts[5].failure);
+    } else {
+        QCOMPARE(shown, QStringLiteral("the last line"));
+    }
+    QCOMPARE(m_w->scanFacts[5].bytesRead, std::uint64_t(log.size()));
 }
 
 void TestScanRead::slowShareIsReadToItsEnd_data()
