@@ -160,8 +160,9 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     rt::LineReader* reader = nullptr;
     std::optional<LogSearch> search;
     // The status box shows a line only when the window can show it: at each pump and at the
-    // end. A failure report written meanwhile stays until a later line replaces it.
+    // end. A failure report written meanwhile stays until a line read after it replaces it.
     m_shownLine = 0;
+    const QScopedValueRollback<const LogSearch*> searching(m_scanSearch, nullptr);
     // The first bytes are always preceded by a pump; a clock reading set back by the interval
     // would not do, as the subtraction can round to just under it.
     bool pumpDue = true;
@@ -292,6 +293,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         }
     });
     search.emplace(memo.search(prepared->decision, checkNextIn, &isShort));
+    m_scanSearch = &*search;
     facts.resumed = prepared->decision.resumes();
     facts.resumedAt = prepared->decision.offset;
     act();
@@ -351,6 +353,9 @@ void Vessik_Lumbra_::reportFailure(const QString& sFileName)
         + rt::plainNumber(error.number()) + QLatin1Char(' ') + error.description()
         + QStringLiteral(" Program will timeout in 5 minutes"));
     Text19->setBackColour(vRed.toInt());
+    // The lines read so far came before the report: none of them may replace it.
+    if (m_scanSearch)
+        m_shownLine = m_scanSearch->recentLine().number;
     ++nErrCount;
     rt::Services& services = rt::services();
     if (m_scanSlot >= 1 && m_scanSlot <= 8) {

@@ -265,6 +265,8 @@ private:
     std::uint64_t m_shownLine = 0;           // number of the log line the status box shows
     std::int16_t m_scanSlot = 0;             // the slot ScanLog is scanning, 0 between scans
     std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
+    // The running scan's search, once it has one: a failure report outranks its lines.
+    const LogSearch* m_scanSearch = nullptr;
     // What each slot's last scan knew at the end of its log, so a rescan reads only what was
     // appended; the whole-read passes; the Start that the passes count from.
     std::array<RescanMemo, 9> m_rescan {};
