@@ -260,6 +260,7 @@ private:
     bool m_loading = false;                  // Form_Load is running: no change handler may run
     bool m_cycleRunning = false;             // Start_Click has not returned
     bool m_passAsked = false;                // Start pressed again while a stopped pass runs
+    bool m_wholeAsked = false;               // and so the next pass reads every log whole
     int m_handlerDepth = 0;                  // event handlers of the program now running
     std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
     std::uint64_t m_shownLine = 0;           // number of the log line the status box shows
