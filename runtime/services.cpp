@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include "inputfile.h"
+#include "programend.h"
 #include "textfiles.h"
 
 #ifdef _WIN32
@@ -103,9 +104,16 @@ public:
 
     [[noreturn]] void end(int exitStatus) override
     {
-        closeAll();
-        std::fflush(nullptr);
-        std::_Exit(exitStatus);
+        struct Steps final : EndSteps
+        {
+            void closeFiles() override { closeAll(); }
+            [[noreturn]] void leave(int status) override
+            {
+                std::fflush(nullptr);
+                std::_Exit(status);
+            }
+        } steps;
+        endProgram(exitStatus, steps);
     }
 
 private:
