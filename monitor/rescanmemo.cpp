@@ -70,8 +70,8 @@ LogSearch RescanMemo::search(
     return LogSearch(checkNextIn, isShort);
 }
 
-void RescanMemo::remember(
-    const std::string& path, const FileIdentity& identity, const LogSearch::State& state)
+void RescanMemo::remember(const std::string& path, const FileIdentity& identity,
+    const LogSearch::State& state, std::int64_t modified)
 {
-    m_kept = Kept {path, identity, state, LogSearch::hashBytes(state.tail)};
+    m_kept = Kept {path, identity, state, LogSearch::hashBytes(state.tail), modified};
 }

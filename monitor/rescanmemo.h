@@ -33,6 +33,8 @@ public:
         Shorter,         // truncated below the old end
         HeadChanged,     // its first bytes differ: rewritten
         TailChanged,     // the bytes before the old end differ: rewritten
+        Rewritten,       // written since, yet no longer: rewritten in place
+        LineMoved,       // a line that made the state no longer stands where it stood
     };
 
     struct Decision
@@ -60,8 +62,9 @@ public:
         ShortLineRule isShort = isShortUtf8) const;
 
     // Keeps what the scan of path knew at the end it reached; state as taken before finish().
-    void remember(
-        const std::string& path, const FileIdentity& identity, const LogSearch::State& state);
+    // modified: FileFacts::modified of the file as the scan opened it.
+    void remember(const std::string& path, const FileIdentity& identity,
+        const LogSearch::State& state, std::int64_t modified = 0);
     void forget() { m_kept.reset(); }
 
     bool holds() const { return m_kept.has_value(); }
@@ -75,6 +78,7 @@ private:
         FileIdentity identity;
         LogSearch::State state;
         std::uint64_t tailHash = 0;
+        std::int64_t modified = 0;
     };
     std::optional<Kept> m_kept;
 };

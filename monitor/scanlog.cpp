@@ -325,7 +325,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     retryStep(nServr, [&] { showLine(outcome.lastLine); });
     retryStep(nServr, [&] { paintSlot(nServr); });
     if (prepared->file)
-        memo.remember(path, prepared->file->identity, reached);
+        memo.remember(path, prepared->file->identity, reached, prepared->file->modified);
     else
         memo.forget();
     facts.bytesRead = reader->bytesRead() + prepared->probed;
