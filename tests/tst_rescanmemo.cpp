@@ -171,8 +171,10 @@ void TestRescanMemo::rewritesInPlace_data()
         << crashed << beat.repeated(1600) << true << Verdict::LineMoved;
     // A "#1" in the middle taken out, and a line appended.
     const QByteArray raised = text.repeated(1000) + "#1 middle\r\n" + text.repeated(1000);
-    QTest::newRow("the yellow line is gone")
-        << raised << text.repeated(2001) << true << Verdict::LineMoved;
+    QTest::newRow("the yellow line is gone") << raised << text.repeated(2001) + "more\r\n"
+                                             << true << Verdict::LineMoved;
+    QTest::newRow("the yellow line is gone, the size kept")
+        << raised << text.repeated(2001) << true << Verdict::Rewritten;
     // The tested timestamp line rewritten in place, its line kept.
     const QByteArray stamped
         = text.repeated(1000) + "#1 y\r\n#2 r\r\n 3/5/26 9:59:00 AM\r\n" + text.repeated(1000);
