@@ -31,6 +31,10 @@ public:
     virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t max);
     // Moves the position of read() to offset; "Device I/O error" when it cannot.
     void seek(std::uint64_t offset);
+    // Whether the system reads ahead of read() on its own (on by default). Off for a slow
+    // file: on a share the system's read-ahead asks for far more than a small read, and the
+    // read waits for all of it. Only a hint; nothing on Windows, where it is fixed at open.
+    void readAheadBySystem(bool on);
 
     // The file's size now, as the system reports it; 0 when it cannot say.
     std::uint64_t size() const;
@@ -46,6 +50,7 @@ private:
 #else
     int m_fd = -1;
 #endif
+    bool m_systemReadAhead = true;
 };
 
 namespace testing {

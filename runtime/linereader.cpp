@@ -22,6 +22,10 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
         out.append(bytes, std::min(size, keepLimit - out.size()));
 }
 
+// A read asked for less than this is one the reading thread made small because reads were
+// slow: the system's own read-ahead is turned off for it (see InputFile::readAheadBySystem).
+constexpr std::size_t SmallRead = 64 * 1024;
+
 // How long one wait for a chunk lasts before the watcher hears of it: half the pace at which a
 // window is served, so that the watcher's own clock finds it due in time.
 constexpr double WaitSlice = 0.008;
@@ -62,6 +66,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
                 file = open(path);
                 *opened = true;
             }
+            file->readAheadBySystem(max >= SmallRead);
             if (!prepared && prepare)
                 prepare(*file);
             prepared = true;
@@ -85,6 +90,7 @@ void LineReader::readInBackground(
     m_ahead = std::make_unique<ReadAhead>(
         [file, prepare = std::move(prepare), prepared = false](
             char* buffer, std::size_t max) mutable {
+            file->readAheadBySystem(max >= SmallRead);
             if (!prepared && prepare)
                 prepare(*file);
             prepared = true;
