@@ -19,7 +19,8 @@ struct InputAnswer
 };
 
 // Everything the program needs from the outside world that a test must control: the clock,
-// the event pump, modal boxes, the beep, opening a document and the end of the program.
+// the event pump, waits for other threads, the files a scan opens, modal boxes, the beep,
+// opening a document and the end of the program.
 // Tests install a fake with setServices(); the program uses the real desktop one.
 class Services
 {
