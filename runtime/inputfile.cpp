@@ -188,6 +188,8 @@ void InputFile::seek(std::uint64_t offset)
         raise(DeviceIoError, m_path);
 }
 
+void InputFile::readAheadBySystem(bool on) { m_systemReadAhead = on; }
+
 std::intptr_t InputFile::nativeHandle() const { return reinterpret_cast<std::intptr_t>(m_handle); }
 
 std::uint64_t InputFile::size() const
@@ -299,6 +301,16 @@ void InputFile::seek(std::uint64_t offset)
 {
     if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
         raise(DeviceIoError, m_path);
+}
+
+void InputFile::readAheadBySystem(bool on)
+{
+    if (on == m_systemReadAhead)
+        return;
+    m_systemReadAhead = on;
+#if defined(POSIX_FADV_SEQUENTIAL) && defined(POSIX_FADV_RANDOM)
+    ::posix_fadvise(m_fd, 0, 0, on ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+#endif
 }
 
 std::intptr_t InputFile::nativeHandle() const { return m_fd; }

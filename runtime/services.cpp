@@ -1,6 +1,8 @@
 #include "services.h"
 
 #include "inputdialog.h"
+#include "inputfile.h"
+#include "programend.h"
 #include "textfiles.h"
 
 #ifdef _WIN32
@@ -102,9 +104,16 @@ public:
 
     [[noreturn]] void end(int exitStatus) override
     {
-        closeAll();
-        std::fflush(nullptr);
-        std::_Exit(exitStatus);
+        struct Steps final : EndSteps
+        {
+            void closeFiles() override { closeAll(); }
+            [[noreturn]] void leave(int status) override
+            {
+                std::fflush(nullptr);
+                std::_Exit(status);
+            }
+        } steps;
+        endProgram(exitStatus, steps);
     }
 
 private:
@@ -119,6 +128,24 @@ private:
 Services* g_installed = nullptr;
 
 }  // namespace
+
+bool Services::waitFor(double seconds, const std::function<bool(double seconds)>& wait)
+{
+    return wait(seconds);
+}
+
+std::function<double()> Services::threadClock()
+{
+    return [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+}
+
+std::function<std::unique_ptr<InputFile>(const QString& path)> Services::inputOpener()
+{
+    return [](const QString& path) { return std::make_unique<InputFile>(path); };
+}
 
 Services& services()
 {

@@ -3,9 +3,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QWidget;
 
 namespace rt {
+
+class InputFile;
 
 struct InputAnswer
 {
@@ -14,7 +19,8 @@ struct InputAnswer
 };
 
 // Everything the program needs from the outside world that a test must control: the clock,
-// the event pump, modal boxes, the beep, opening a document and the end of the program.
+// the event pump, waits for other threads, the files a scan opens, modal boxes, the beep,
+// opening a document and the end of the program.
 // Tests install a fake with setServices(); the program uses the real desktop one.
 class Services
 {
@@ -31,6 +37,15 @@ public:
     virtual void pumpEvents() = 0;
     // Handles window events for up to the given time, resting while none arrive.
     virtual void pumpEventsFor(double seconds) = 0;
+    // Waits for another thread without handling window events: wait(seconds) waits up to that
+    // long and says whether what it waits for has come; so does the result.
+    virtual bool waitFor(double seconds, const std::function<bool(double seconds)>& wait);
+    // The monotonic clock for other threads: the function may be called on any thread and may
+    // outlive these services.
+    virtual std::function<double()> threadClock();
+    // Opens a file for reading, as InputFile does; the function runs on a reading thread and
+    // may outlive these services.
+    virtual std::function<std::unique_ptr<InputFile>(const QString& path)> inputOpener();
 
     // Modal boxes; an empty title stands for the program title.
     virtual InputAnswer inputBox(
