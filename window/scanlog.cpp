@@ -10,6 +10,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,9 @@ constexpr std::size_t LongestCharacter = 4;
 // The window is served at least every 20 ms while a log is read. The clock is looked at only
 // now and then and a pump's own work varies, so the interval leaves room for both.
 constexpr double PumpInterval = 0.016;
+// A bounded wait for the reading thread lasts some milliseconds; one that seems to have lasted
+// longer saw the program stopped or the machine asleep, and counts only this much.
+constexpr double LongestWaitStep = 0.25;
 // The log is read in chunks of this size: large reads cost the system least, and three of
 // them (one searched, one waiting, one being read) keep memory small.
 constexpr std::size_t ReadBytes = 4 << 20;
@@ -83,9 +87,9 @@ std::optional<FileFacts> factsOfOpen(const rt::InputFile& file)
 struct ScanWatcher final : rt::ReadWatcher
 {
     std::function<void()> before;
-    std::function<void(bool, bool)> waiting;
+    std::function<void(bool)> waiting;
     void beforeRead() override { before(); }
-    void readWaiting(bool first, bool stalled) override { waiting(first, stalled); }
+    void readWaiting(bool first) override { waiting(first); }
 };
 
 }  // namespace
@@ -152,8 +156,9 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     rt::LineReader* reader = nullptr;
     std::optional<LogSearch> search;
     // The status box shows a line only when the window can show it: at each pump and at the
-    // end. A failure report written meanwhile stays until a later line replaces it.
+    // end. A failure report written meanwhile stays until a line read after it replaces it.
     m_shownLine = 0;
+    const QScopedValueRollback<const LogSearch*> searching(m_scanSearch, nullptr);
     // The first bytes are always preceded by a pump; a clock reading set back by the interval
     // would not do, as the subtraction can round to just under it.
     bool pumpDue = true;
@@ -169,12 +174,16 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     };
 
     // The log is read on a thread of its own. Between its chunks, inside a long line too, and
-    // while a read waits, the window is served at the same pace; a read still waiting after a
-    // second counts as a failure for every second it waits.
-    double waitStart = 0;
+    // while a read waits, the window is served at the same pace. Each whole second in which no
+    // byte came counts as a failure; only the reader's own bounded waits count towards it, so
+    // time in the window's handlers (a modal box) does not, nor does a jump of the clock while
+    // the program was stopped or the machine suspended.
+    double stalled = 0;    // seconds waited since the last chunk came
+    double resumedAt = 0;  // when the reader's current bounded wait began
     int waitReports = 0;
     ScanWatcher watcher;
-    // A failure's report has served the window and paused: the pace starts again from there.
+    // A failure's report by ErrorHandler has served the window and paused: the pace starts
+    // again from there.
     std::int16_t failuresSeen = 0;
     const auto afterFailures = [&] {
         if (nErrCount != failuresSeen) {
@@ -186,20 +195,25 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         afterFailures();
         if (services.monotonic() - lastPump >= PumpInterval)
             pump();
+        resumedAt = services.monotonic();
     };
-    watcher.waiting = [&](bool first, bool stalled) {
-        afterFailures();
+    watcher.waiting = [&](bool first) {
         if (first) {
-            waitStart = services.monotonic();
+            stalled = 0;
             waitReports = 0;
         }
-        if (stalled || services.monotonic() - lastPump >= PumpInterval)
+        stalled += std::clamp(services.monotonic() - resumedAt, 0.0, LongestWaitStep);
+        afterFailures();
+        if (services.monotonic() - lastPump >= PumpInterval)
             pump();
-        while (services.monotonic() - waitStart >= waitReports + 1) {
+        while (stalled >= waitReports + 1) {
             ++waitReports;
             m_err = rt::RuntimeError(rt::DeviceTimeout, QString(), sSlotLog(nServr));
             reportFailure(sSlotLog(nServr));
         }
+        // Reports made here neither served the window nor paused.
+        failuresSeen = nErrCount;
+        resumedAt = services.monotonic();
     };
 
     // Acts on the lines the search found, in file order, as a line-by-line scan would.
@@ -276,6 +290,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
         }
     });
     search.emplace(memo.search(prepared->decision, checkNextIn, &isShort));
+    m_scanSearch = &*search;
     facts.resumed = prepared->decision.resumes();
     facts.resumedAt = prepared->decision.offset;
     act();
@@ -307,7 +322,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     retryStep(nServr, [&] { showLine(outcome.lastLine); });
     retryStep(nServr, [&] { paintSlot(nServr); });
     if (prepared->file)
-        memo.remember(path, prepared->file->identity, reached);
+        memo.remember(path, prepared->file->identity, reached, prepared->file->modified);
     else
         memo.forget();
     facts.bytesRead = reader->bytesRead() + prepared->probed;
@@ -337,6 +352,9 @@ void Vessik_Lumbra_::reportFailure(const QString& sFileName)
         + rt::plainNumber(error.number()) + QLatin1Char(' ') + error.description()
         + QStringLiteral(" Program will timeout in 5 minutes"));
     Text19->setBackColour(vRed.toInt());
+    // The lines read so far came before the report: none of them may replace it.
+    if (m_scanSearch)
+        m_shownLine = m_scanSearch->recentLine().number;
     ++nErrCount;
     rt::Services& services = rt::services();
     if (m_scanSlot >= 1 && m_scanSlot <= 8) {

@@ -260,11 +260,14 @@ private:
     bool m_loading = false;                  // Form_Load is running: no change handler may run
     bool m_cycleRunning = false;             // Start_Click has not returned
     bool m_passAsked = false;                // Start pressed again while a stopped pass runs
+    bool m_wholeAsked = false;               // and so the next pass reads every log whole
     int m_handlerDepth = 0;                  // event handlers of the program now running
     std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
     std::uint64_t m_shownLine = 0;           // number of the log line the status box shows
     std::int16_t m_scanSlot = 0;             // the slot ScanLog is scanning, 0 between scans
     std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
+    // The running scan's search, once it has one: a failure report outranks its lines.
+    const LogSearch* m_scanSearch = nullptr;
     // What each slot's last scan knew at the end of its log, so a rescan reads only what was
     // appended; the whole-read passes; the Start that the passes count from.
     std::array<RescanMemo, 9> m_rescan {};
