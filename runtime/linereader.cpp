@@ -4,8 +4,8 @@
 #include "filehooks.h"
 #include "inputfile.h"
 #include "readahead.h"
-#include "readwatcher.h"
 #include "readservices.h"
+#include "readwatcher.h"
 
 #include <algorithm>
 #include <atomic>
