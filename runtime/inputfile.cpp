@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <limits>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -75,6 +77,15 @@ void beforeRead(const QString& path)
     if (reached(s.failAt))
         raise(DeviceIoError, path);
 }
+
+#ifndef _WIN32
+// A read that a test fails or holds is one that may wait: readReady() leaves it to read().
+bool readPicked()
+{
+    const ReadSeams& s = seams();
+    return s.failAt.load() > 0 || s.holdAt.load() > 0;
+}
+#endif
 
 void beforeOpen()
 {
@@ -157,6 +168,9 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
     }
     return counted(got);
 }
+
+// Windows has no read that declines to wait for the device.
+std::size_t InputFile::readReady(char*, std::size_t) { return NeverReady; }
 
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)
 {
@@ -279,6 +293,30 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
             return counted(static_cast<std::size_t>(got));
         if (errno != EINTR)
             raise(DeviceIoError, m_path);
+    }
+}
+
+std::size_t InputFile::readReady(char* buffer, std::size_t max)
+{
+    if (m_neverReady)
+        return NeverReady;
+    if (readPicked())
+        return NotReady;
+    iovec piece {
+        buffer, std::min(max, static_cast<std::size_t>(std::numeric_limits<ssize_t>::max()))};
+    for (;;) {
+        // Offset -1: at the position of read(), which it moves on.
+        const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
+        if (got >= 0)
+            return counted(static_cast<std::size_t>(got));
+        if (errno == EINTR)
+            continue;
+        // A file system, or a kernel, that cannot promise not to wait.
+        if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
+            m_neverReady = true;
+            return NeverReady;
+        }
+        return NotReady;
     }
 }
 

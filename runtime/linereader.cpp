@@ -32,6 +32,17 @@ constexpr double WaitSlice = 0.008;
 
 std::atomic<int> g_waiting {0};
 
+static_assert(ReadAhead::NotReady == InputFile::NotReady);
+static_assert(ReadAhead::NeverReady == InputFile::NeverReady);
+
+// Reads on the reader's thread what the system holds ready, once the thread has opened the file.
+ReadAhead::ReadyFunction readyFunction(std::shared_ptr<std::shared_ptr<InputFile>> held)
+{
+    return [held = std::move(held)](char* buffer, std::size_t max) {
+        return *held ? (*held)->readReady(buffer, max) : ReadAhead::NotReady;
+    };
+}
+
 // Counts a reader as waiting for as long as it lives.
 struct WaitingReader
 {
@@ -58,10 +69,12 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     , m_watcher(&watcher)
     , m_buffer(std::max<std::size_t>(chunkSize, 1))
 {
+    // The file, once the thread has opened it, is shared with reads on the reader's thread.
+    const auto held = std::make_shared<std::shared_ptr<InputFile>>();
     m_ahead = std::make_unique<ReadAhead>(
-        [path, opened = m_opened, open = services().inputOpener(),
-            file = std::shared_ptr<InputFile>(), prepare = std::move(prepare),
-            prepared = false](char* buffer, std::size_t max) mutable {
+        [path, opened = m_opened, open = services().inputOpener(), held,
+            prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
+            std::shared_ptr<InputFile>& file = *held;
             if (!file) {
                 file = open(path);
                 *opened = true;
@@ -72,7 +85,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), services().threadClock());
+        m_buffer.size(), services().threadClock(), readyFunction(held));
 }
 
 LineReader::~LineReader() = default;
@@ -96,7 +109,8 @@ void LineReader::readInBackground(
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), services().threadClock());
+        m_buffer.size(), services().threadClock(),
+        readyFunction(std::make_shared<std::shared_ptr<InputFile>>(file)));
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }
