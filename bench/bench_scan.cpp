@@ -1,12 +1,16 @@
-// Times a whole scan (ScanLog, start to lamp) of generated logs of 10^4 to 3*10^7 lines against
-// `wc -l` and a plain read()+memchr line count of the same file, in the same run, on the
-// offscreen platform with the real desktop services.
+// Times a whole scan (ScanLog, start to lamp) of generated logs of 10^6 to 3*10^7 lines against
+// `cat`, `wc -l` and `grep -c '^#'` on the same file and a plain read()+memchr line count, all in
+// the same run, on the offscreen platform with the real desktop services. Each repeat runs every
+// one of them once, in turn, so that a busy moment of the machine falls on all alike.
 //
-//   bench_scan [--max-lines N] [--repeat R] [--dir FOLDER] [--only N] [--no-watch]
+//   bench_scan [--min-lines N] [--max-lines N] [--repeat R] [--dir FOLDER] [--only N]
+//              [--no-watch] [--runs]
 //
-// Prints one row per log: lines, bytes, wc ms, memchr ms, scan ms, the scan's ratios to both,
-// the longest gap between two event pumps during the scan, the number of pumps and the peak
-// resident memory.
+// Prints one row per log: lines, line ends, bytes, and for each program the median of the
+// repeats in ms and its spread (slowest / fastest); then the scan's median against the others',
+// the longest gap between two event pumps during the scan, the pumps of the median scan and the
+// peak resident memory. --runs also prints every repeat's times and what the system counted
+// during its scan (page faults, context switches, migrations, CPU time).
 
 #include "benchlogs.h"
 #include "benchwindow.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -88,10 +93,12 @@ private:
 
 struct Options
 {
+    std::uint64_t minLines = 1'000'000;
     std::uint64_t maxLines = 30'000'000;
     std::uint64_t only = 0;
-    int repeat = 3;
+    int repeat = 5;
     bool watch = true;
+    bool runs = false;
     QString dir;
 };
 
@@ -101,7 +108,9 @@ Options parse(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&] { return bench::optionValue(argc, argv, i); };
-        if (a == "--max-lines")
+        if (a == "--min-lines")
+            o.minLines = static_cast<std::uint64_t>(std::stod(value()));
+        else if (a == "--max-lines")
             o.maxLines = static_cast<std::uint64_t>(std::stod(value()));
         else if (a == "--only")
             o.only = static_cast<std::uint64_t>(std::stod(value()));
@@ -111,10 +120,12 @@ Options parse(int argc, char** argv)
             o.dir = QString::fromStdString(value());
         else if (a == "--no-watch")
             o.watch = false;
+        else if (a == "--runs")
+            o.runs = true;
         else if (a != "-platform" && a != "offscreen") {
             std::fprintf(stderr,
-                "usage: %s [--max-lines N] [--only N] [--repeat R] [--dir FOLDER] "
-                "[--no-watch]\n",
+                "usage: %s [--min-lines N] [--max-lines N] [--only N] [--repeat R] "
+                "[--dir FOLDER] [--no-watch] [--runs]\n",
                 argv[0]);
             std::exit(2);
         }
@@ -129,11 +140,54 @@ std::string gapText(double ms)
     return text;
 }
 
+// One log of the table. The form names its encoding and line ends as the table shows it.
 struct Case
 {
     std::uint64_t lines;
     bool crlf;
+    const char* form;
 };
+
+// The cases asked for: 10^n lines from the least to the most, 10^6 also with CR LF, and 3*10^7.
+// A UTF-16 row goes at the marked place below once the scan reads UTF-16 logs: a Case with its
+// own form ("UTF-16") and a writer for it beside bench::writeLog().
+std::vector<Case> casesFor(const Options& o)
+{
+    std::vector<Case> cases;
+    const auto add = [&](std::uint64_t n, bool crlf, const char* form) {
+        if (n >= o.minLines && n <= o.maxLines && (o.only == 0 || o.only == n))
+            cases.push_back({n, crlf, form});
+    };
+    for (std::uint64_t n = 10'000; n <= 10'000'000; n *= 10) {
+        add(n, false, "LF");
+        if (n == 1'000'000)
+            add(n, true, "CRLF");
+        // UTF-16: add(n, ..., "UTF-16") here, at 10^6 lines.
+    }
+    add(30'000'000, false, "LF");
+    return cases;
+}
+
+// The middle of the times, and the slowest over the fastest.
+struct Summary
+{
+    double median;
+    double spread;
+};
+
+Summary summary(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const std::size_t n = ms.size();
+    const double median = n % 2 == 1 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+    return {median, ms.front() > 0 ? ms.back() / ms.front() : 0};
+}
+
+// The number a program printed first, as `wc -l` and `grep -c` print their counts.
+std::uint64_t printedCount(const std::string& text)
+{
+    return static_cast<std::uint64_t>(std::strtoull(text.c_str(), nullptr, 10));
+}
 
 }  // namespace
 
@@ -153,26 +207,19 @@ int main(int argc, char** argv)
     const std::unique_ptr<Vessik_Lumbra_> window = bench::shownWindow(dataFolder);
     Vessik_Lumbra_& w = *window;
 
-    std::vector<Case> cases;
-    for (std::uint64_t n = 10'000; n <= options.maxLines; n *= 10) {
-        if (options.only == 0 || options.only == n)
-            cases.push_back({n, false});
-        if (n == 1'000'000 && (options.only == 0 || options.only == n))
-            cases.push_back({n, true});
-    }
-    if (options.maxLines >= 30'000'000 && (options.only == 0 || options.only == 30'000'000))
-        cases.push_back({30'000'000, false});
-
-    std::printf("Vessik Lumbra scan benchmark: whole scans, best of %d, platform %s, Qt %s\n",
+    std::printf("Vessik Lumbra scan benchmark: whole scans, median of %d (spread: slowest / "
+                "fastest), platform %s, Qt %s\n",
         options.repeat, qPrintable(QApplication::platformName()), qVersion());
-    std::printf("%10s %5s %11s %9s %10s %9s %6s %8s %9s %6s %9s %6s\n", "lines", "ends", "bytes",
-        "wc ms", "memchr ms", "scan ms", "/wc", "/memchr", "max gap", "pumps", "peak KiB",
-        "status");
+    std::printf("%10s %4s %11s %9s %5s %9s %5s %9s %5s %9s %5s %9s %5s %5s %5s %5s %8s %5s "
+                "%8s %3s\n",
+        "lines", "form", "bytes", "cat ms", "+-", "wc ms", "+-", "grep ms", "+-", "memchr", "+-",
+        "scan ms", "+-", "/cat", "/wc", "/grep", "max gap", "pumps", "peak KiB", "st");
     std::fflush(stdout);
 
     PumpWatch watch;
+    bench::ProcessCounters counters;
     bool allRight = true;
-    for (const Case& c : cases) {
+    for (const Case& c : casesFor(options)) {
         const std::string path
             = QDir(dataFolder).filePath(QStringLiteral("scan.log")).toStdString();
         const std::uint64_t bytes = bench::writeLog(path, c.lines, c.crlf);
@@ -185,18 +232,25 @@ int main(int argc, char** argv)
             allRight = false;
         }
 
-        double bestWc = 1e300;
-        double bestCount = 1e300;
-        double bestScan = 1e300;
+        std::vector<double> cat, wc, grep, memchr, scans;
+        std::vector<long> pumps;
         double worstGap = 0;
-        long pumps = 0;
         long peak = 0;
         std::int16_t status = -1;
+        std::string printed;
+        std::uint64_t hashLines = 0;
         for (int r = 0; r < options.repeat; ++r) {
-            bestWc = std::min(bestWc, bench::wcMs(path));
+            cat.push_back(bench::commandMs({"cat", path}));
+            wc.push_back(bench::commandMs({"wc", "-l", path}, &printed));
+            if (printedCount(printed) != counted)
+                allRight = false;
+            grep.push_back(bench::commandMs({"grep", "-c", "^#", path}, &printed));
+            if (r > 0 && printedCount(printed) != hashLines)
+                allRight = false;
+            hashLines = printedCount(printed);
             Clock::time_point t = Clock::now();
             const std::uint64_t n = bench::countLines(path);
-            bestCount = std::min(bestCount, msSince(t));
+            memchr.push_back(msSince(t));
             if (n != counted)
                 allRight = false;
 
@@ -209,31 +263,46 @@ int main(int argc, char** argv)
             bench::resetPeak();
             if (options.watch)
                 watch.start();
+            counters.start();
             t = Clock::now();
             w.ScanLog(slot);
-            const double scan = msSince(t);
+            scans.push_back(msSince(t));
             if (options.watch)
                 watch.stop();
-            peak = std::max(peak, bench::statusKb("VmHWM:"));
-            if (scan < bestScan) {
-                bestScan = scan;
-                pumps = watch.pumps();
+            if (options.runs) {
+                // The reading thread ends soon after the scan; its counts join then.
+                QThread::msleep(20);
+                counters.stop();
             }
+            peak = std::max(peak, bench::statusKb("VmHWM:"));
+            pumps.push_back(watch.pumps());
             worstGap = std::max(worstGap, watch.maxGap());
             status = w.nStatus(1);
             if (w.scanFacts[1].resumed || w.scanFacts[1].lineCount != c.lines)
                 allRight = false;
+            if (options.runs)
+                std::printf(
+                    "    run %d: cat %.2f wc %.2f grep %.2f memchr %.2f scan %.2f ms; scan: %s\n",
+                    r + 1, cat.back(), wc.back(), grep.back(), memchr.back(), scans.back(),
+                    counters.text().c_str());
         }
         // The log holds "#1" lines before its "#2" line only from 10^4 lines on; its last
         // line is an ordinary one.
         if (status != 2)
             allRight = false;
 
-        std::printf("%10llu %5s %11llu %9.2f %10.2f %9.2f %6.2f %8.2f %9s %6ld %9ld %6d\n",
-            static_cast<unsigned long long>(c.lines), c.crlf ? "CRLF" : "LF",
-            static_cast<unsigned long long>(bytes), bestWc, bestCount, bestScan, bestScan / bestWc,
-            bestScan / bestCount, options.watch ? gapText(worstGap).c_str() : "-", pumps, peak,
-            status);
+        const Summary sc = summary(cat), sw = summary(wc), sg = summary(grep), sm = summary(memchr),
+                      ss = summary(scans);
+        std::vector<long> sortedPumps = pumps;
+        std::sort(sortedPumps.begin(), sortedPumps.end());
+        std::printf("%10llu %4s %11llu %9.2f %5.2f %9.2f %5.2f %9.2f %5.2f %9.2f %5.2f %9.2f "
+                    "%5.2f %5.2f %5.2f %5.2f %8s %5ld %8ld %3d\n",
+            static_cast<unsigned long long>(c.lines), c.form,
+            static_cast<unsigned long long>(bytes), sc.median, sc.spread, sw.median, sw.spread,
+            sg.median, sg.spread, sm.median, sm.spread, ss.median, ss.spread, ss.median / sc.median,
+            ss.median / sw.median, ss.median / sg.median,
+            options.watch ? gapText(worstGap).c_str() : "-", sortedPumps[sortedPumps.size() / 2],
+            peak, status);
         std::fflush(stdout);
         std::remove(path.c_str());
     }

@@ -267,7 +267,7 @@ void kernels(const Options& o, const std::string& dir)
     std::filesystem::remove(path);
     std::printf("\nSearch over %zu MB in memory, chunks of %zu KiB\n", bytes.size() / 1'000'000,
         o.chunk / 1024);
-    for (const char* kind : {"avx2", "sse2", "plain"}) {
+    for (const char* kind : {"avx512", "avx2", "sse2", "plain"}) {
         if (!searchkernels::use(kind))
             continue;
         double best = 1e300;

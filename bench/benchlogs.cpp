@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <limits>
+#include <linux/perf_event.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -142,22 +144,47 @@ void appendLines(const std::string& path, std::size_t bytes)
     std::fclose(f);
 }
 
-double wcMs(const std::string& path)
+double wcMs(const std::string& path) { return commandMs({"wc", "-l", path}); }
+
+double commandMs(const std::vector<std::string>& argv, std::string* output)
 {
-    const char* argv[] = {"wc", "-l", path.c_str(), nullptr};
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (output && ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const Clock::time_point t = Clock::now();
-    if (posix_spawnp(&pid, "wc", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-        std::perror("wc");
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        std::perror(args[0]);
         std::exit(2);
+    }
+    if (output) {
+        ::close(pipeEnds[1]);
+        output->clear();
+        char text[4096];
+        for (ssize_t got; (got = ::read(pipeEnds[0], text, sizeof text)) > 0;)
+            output->append(text, static_cast<std::size_t>(got));
+        ::close(pipeEnds[0]);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     const double ms = msSince(t);
     posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
+        std::fprintf(stderr, "%s failed\n", args[0]);
+        std::exit(2);
+    }
     return ms;
 }
 
@@ -167,6 +194,73 @@ double cpuSeconds()
     ::getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
         + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+namespace {
+
+long long counterValue(int fd)
+{
+    long long value = 0;
+    if (fd < 0 || ::read(fd, &value, sizeof value) != sizeof value)
+        return 0;
+    return value;
+}
+
+}  // namespace
+
+// Threads started later are counted too (inherit); a thread's counts join once it has ended.
+ProcessCounters::ProcessCounters()
+{
+    perf_event_attr attr {};
+    attr.type = PERF_TYPE_SOFTWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_SW_CPU_MIGRATIONS;
+    attr.inherit = 1;
+    attr.exclude_hv = 1;
+    m_migrations = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+}
+
+ProcessCounters::~ProcessCounters()
+{
+    if (m_migrations >= 0)
+        ::close(m_migrations);
+}
+
+void ProcessCounters::start()
+{
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    m_faults = u.ru_minflt;
+    m_voluntary = u.ru_nvcsw;
+    m_involuntary = u.ru_nivcsw;
+    m_user = static_cast<double>(u.ru_utime.tv_sec) * 1e3
+        + static_cast<double>(u.ru_utime.tv_usec) / 1e3;
+    m_system = static_cast<double>(u.ru_stime.tv_sec) * 1e3
+        + static_cast<double>(u.ru_stime.tv_usec) / 1e3;
+    m_migrationsAt = counterValue(m_migrations);
+}
+
+void ProcessCounters::stop()
+{
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    m_faults = u.ru_minflt - m_faults;
+    m_voluntary = u.ru_nvcsw - m_voluntary;
+    m_involuntary = u.ru_nivcsw - m_involuntary;
+    m_user = static_cast<double>(u.ru_utime.tv_sec) * 1e3
+        + static_cast<double>(u.ru_utime.tv_usec) / 1e3 - m_user;
+    m_system = static_cast<double>(u.ru_stime.tv_sec) * 1e3
+        + static_cast<double>(u.ru_stime.tv_usec) / 1e3 - m_system;
+    m_migrationCount = counterValue(m_migrations) - m_migrationsAt;
+}
+
+std::string ProcessCounters::text() const
+{
+    char out[160];
+    std::snprintf(out, sizeof out, "faults %ld, switches %ld+%ld, migrations %s, cpu %.0f+%.0f ms",
+        m_faults, m_voluntary, m_involuntary,
+        m_migrations >= 0 ? std::to_string(m_migrationCount).c_str() : "-", m_user, m_system);
+    return out;
 }
 
 }  // namespace bench

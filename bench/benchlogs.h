@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -54,6 +55,10 @@ inline std::uint64_t countNewlines(const char* p, const char* const end)
 std::uint64_t countLines(const std::string& path);
 // Milliseconds that `wc -l` takes on the file.
 double wcMs(const std::string& path);
+// Milliseconds that a program takes, found on PATH and given argv (argv[0] its name, then the
+// arguments). Its standard output goes to output when given, through a pipe (grep treats
+// /dev/null as -q and stops at the first match), else to /dev/null.
+double commandMs(const std::vector<std::string>& argv, std::string* output = nullptr);
 
 // User and system seconds of this process, all its threads.
 double cpuSeconds();
@@ -61,5 +66,32 @@ double cpuSeconds();
 long statusKb(const char* field);
 // Starts the peak resident size afresh (Linux 4.0 and later).
 void resetPeak();
+
+// What the system counted for this process, all its threads, between start() and stop(): the
+// counts that do not depend on how busy the machine is, and those that show what waited.
+class ProcessCounters
+{
+public:
+    ProcessCounters();
+    ~ProcessCounters();
+    ProcessCounters(const ProcessCounters&) = delete;
+    ProcessCounters& operator=(const ProcessCounters&) = delete;
+
+    void start();
+    void stop();
+    // "faults F, switches V+I, migrations M, cpu U+S ms": minor page faults, voluntary and
+    // involuntary context switches, moves to another processor, user and system time.
+    std::string text() const;
+
+private:
+    int m_migrations = -1;  // a perf event counter for all threads, -1 where there is none
+    long long m_migrationsAt = 0;
+    long long m_migrationCount = 0;
+    long m_faults = 0;
+    long m_voluntary = 0;
+    long m_involuntary = 0;
+    double m_user = 0;
+    double m_system = 0;
+};
 
 }  // namespace bench

@@ -37,7 +37,7 @@ Result run(Scan& scan, std::string_view log, std::size_t chunk)
     return r;
 }
 
-const char* const Kernels[] = {"plain", "sse2", "avx2"};
+const char* const Kernels[] = {"plain", "sse2", "avx2", "avx512"};
 
 }  // namespace
 

@@ -80,7 +80,8 @@ public:
     static std::uint64_t hashBytes(std::string_view bytes, std::uint64_t seed = HashSeed);
     static constexpr std::uint64_t HashSeed = 0xcbf29ce484222325ull;
 
-    // Which vector width the search runs with on this processor: "avx2", "sse2" or "plain".
+    // Which vector width the search runs with on this processor: "avx512", "avx2", "sse2" or
+    // "plain".
     static const char* vectorKind();
 
 private:

@@ -249,6 +249,30 @@ __attribute__((target("avx2,popcnt,bmi"))) std::size_t lastEndAvx2(
     return lastEndPlain(data, from, at);
 }
 
+// ---- AVX-512: one 64-byte load makes a block, and its compares give the masks ---------------
+
+__attribute__((target("avx512f,avx512bw,popcnt,bmi"))) SkipResult skipAvx512(
+    const char* data, std::size_t from, std::size_t to, bool lineStart, bool afterCr, Marks marks)
+{
+    Carry carry {afterCr ? 1u : 0u, lineStart ? 1u : 0u};
+    std::uint64_t ends = 0;
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i hash = _mm512_set1_epi8('#');
+    std::size_t at = from;
+    for (; at + 64 <= to; at += 64) {
+        const __m512i v = _mm512_loadu_si512(data + at);
+        const std::uint64_t h = marks == Marks::NoneWanted || marks == Marks::LongLine
+            ? 0
+            : _mm512_cmpeq_epi8_mask(v, hash);
+        const unsigned stop = block(data, at, to, _mm512_cmpeq_epi8_mask(v, cr),
+            _mm512_cmpeq_epi8_mask(v, lf), h, marks, carry, ends);
+        if (stop < 64)
+            return {at + stop, ends};
+    }
+    return finishPlain(data, at, to, carry, marks, ends);
+}
+
 #endif  // VL_SEARCH_X86
 
 struct Kernels
@@ -263,6 +287,8 @@ constexpr Kernels Plain {"plain", skipPlain, firstEndPlain, lastEndPlain};
 #ifdef VL_SEARCH_X86
 constexpr Kernels Sse2 {"sse2", skipSse2, firstEndSse2, lastEndSse2};
 constexpr Kernels Avx2 {"avx2", skipAvx2, firstEndAvx2, lastEndAvx2};
+// A line's end is looked for only once per line: 32-byte steps find it as soon.
+constexpr Kernels Avx512 {"avx512", skipAvx512, firstEndAvx2, lastEndAvx2};
 #endif
 
 bool hasAvx2()
@@ -271,6 +297,16 @@ bool hasAvx2()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
         && __builtin_cpu_supports("bmi");
+#else
+    return false;
+#endif
+}
+
+bool hasAvx512()
+{
+#ifdef VL_SEARCH_X86
+    __builtin_cpu_init();
+    return hasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #else
     return false;
 #endif
@@ -289,6 +325,8 @@ bool hasSse2()
 const Kernels& best()
 {
 #ifdef VL_SEARCH_X86
+    if (hasAvx512())
+        return Avx512;
     if (hasAvx2())
         return Avx2;
     if (hasSse2())
@@ -340,6 +378,10 @@ bool use(const char* name)
     }
     if (std::strcmp(name, "avx2") == 0 && hasAvx2()) {
         chosen() = &Avx2;
+        return true;
+    }
+    if (std::strcmp(name, "avx512") == 0 && hasAvx512()) {
+        chosen() = &Avx512;
         return true;
     }
 #endif

@@ -1,7 +1,8 @@
 #pragma once
 
-// The byte loops of the log search, in the widest vectors the processor has: AVX2 when it
-// reports it, SSE2 otherwise on x86, a plain loop elsewhere. Chosen once, at the first call.
+// The byte loops of the log search, in the widest vectors the processor has: AVX-512 (with its
+// byte compares) or AVX2 when it reports them, SSE2 otherwise on x86, a plain loop elsewhere.
+// Chosen once, at the first call.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,12 +40,12 @@ std::size_t firstEnd(const char* data, std::size_t from, std::size_t to);
 // The last CR or LF in data[from, to), or None.
 std::size_t lastEnd(const char* data, std::size_t from, std::size_t to);
 
-// "avx2", "sse2" or "plain".
+// "avx512", "avx2", "sse2" or "plain".
 const char* kind();
 
-// Tests run every kernel against the plain loops: picks one by name for this process ("avx2"
-// only where the processor has it; "best" goes back to the widest). Returns false when it is
-// not available.
+// Tests run every kernel against the plain loops: picks one by name for this process ("avx512"
+// and "avx2" only where the processor has them; "best" goes back to the widest). Returns false when
+// it is not available.
 bool use(const char* name);
 
 }  // namespace searchkernels

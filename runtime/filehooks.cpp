@@ -14,6 +14,7 @@ public:
     void inputOpened() override { }
     void inputClosed() override { }
     void beforeRead(const QString&) override { }
+    bool readSteered() override { return false; }
     void bytesRead(std::size_t) override { }
     void readerWaits(bool) override { }
     bool readHeld() override { return false; }

@@ -23,6 +23,9 @@ public:
     virtual void inputClosed() = 0;
     // Before each read of an input file. It may block, or throw the read's failure.
     virtual void beforeRead(const QString& path) = 0;
+    // True while the hooks mean to fail or hold a coming read: a read of what the system holds
+    // ready, which never waits for the device, then leaves it to a plain read.
+    virtual bool readSteered() = 0;
     // A read of an input file returned bytes.
     virtual void bytesRead(std::size_t bytes) = 0;
     // A reader begins or ends a wait for the next chunk of its file.

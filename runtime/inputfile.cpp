@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 #ifdef _WIN32
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +30,12 @@ namespace {
 void beforeRead(const QString& path) { fileHooks().beforeRead(path); }
 
 void beforeOpen(const QString& path) { fileHooks().beforeOpen(path); }
+
+#ifndef _WIN32
+// A read that the hooks mean to fail or hold is one that may wait: readReady() leaves it to
+// read(), which asks them.
+bool readPicked() { return fileHooks().readSteered(); }
+#endif
 
 std::size_t counted(std::size_t got)
 {
@@ -103,6 +111,9 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
     }
     return counted(got);
 }
+
+// Windows has no read that declines to wait for the device.
+std::size_t InputFile::readReady(char*, std::size_t) { return NeverReady; }
 
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)
 {
@@ -225,6 +236,30 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
             return counted(static_cast<std::size_t>(got));
         if (errno != EINTR)
             raise(DeviceIoError, m_path);
+    }
+}
+
+std::size_t InputFile::readReady(char* buffer, std::size_t max)
+{
+    if (m_neverReady)
+        return NeverReady;
+    if (readPicked())
+        return NotReady;
+    iovec piece {
+        buffer, std::min(max, static_cast<std::size_t>(std::numeric_limits<ssize_t>::max()))};
+    for (;;) {
+        // Offset -1: at the position of read(), which it moves on.
+        const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
+        if (got >= 0)
+            return counted(static_cast<std::size_t>(got));
+        if (errno == EINTR)
+            continue;
+        // A file system, or a kernel, that cannot promise not to wait.
+        if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
+            m_neverReady = true;
+            return NeverReady;
+        }
+        return NotReady;
     }
 }
 

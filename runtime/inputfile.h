@@ -26,6 +26,15 @@ public:
     // "Device I/O error".
     virtual std::size_t read(char* buffer, std::size_t max);
 
+    // What readReady() returns when a read would have to wait for the device, and when the
+    // system cannot read this file without waiting at all.
+    static constexpr std::size_t NotReady = static_cast<std::size_t>(-1);
+    static constexpr std::size_t NeverReady = static_cast<std::size_t>(-2);
+    // Reads, as read() does, up to max bytes, but only those the system holds in its cache, so
+    // that it never waits for the device: the bytes read (0 at the end), NotReady when a read
+    // would wait (or fail: read() then tells why), NeverReady when this file cannot be read so.
+    virtual std::size_t readReady(char* buffer, std::size_t max);
+
     // Reads up to max bytes at offset, leaving the position of read() alone; 0 past the end.
     // A failed read is a "Device I/O error".
     virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t max);
@@ -49,6 +58,7 @@ private:
     void* m_handle = nullptr;
 #else
     int m_fd = -1;
+    bool m_neverReady = false;
 #endif
     bool m_systemReadAhead = true;
 };

@@ -31,6 +31,17 @@ constexpr std::size_t SmallRead = 64 * 1024;
 // window is served, so that the watcher's own clock finds it due in time.
 constexpr double WaitSlice = 0.008;
 
+static_assert(ReadAhead::NotReady == InputFile::NotReady);
+static_assert(ReadAhead::NeverReady == InputFile::NeverReady);
+
+// Reads on the reader's thread what the system holds ready, once the thread has opened the file.
+ReadAhead::ReadyFunction readyFunction(std::shared_ptr<std::shared_ptr<InputFile>> held)
+{
+    return [held = std::move(held)](char* buffer, std::size_t max) {
+        return *held ? (*held)->readReady(buffer, max) : ReadAhead::NotReady;
+    };
+}
+
 // Tells the hooks that a reader waits, for as long as it lives.
 struct WaitingReader
 {
@@ -57,10 +68,12 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     , m_watcher(&watcher)
     , m_buffer(std::max<std::size_t>(chunkSize, 1))
 {
+    // The file, once the thread has opened it, is shared with reads on the reader's thread.
+    const auto held = std::make_shared<std::shared_ptr<InputFile>>();
     m_ahead = std::make_unique<ReadAhead>(
-        [path, opened = m_opened, open = readServices().inputOpener(),
-            file = std::shared_ptr<InputFile>(), prepare = std::move(prepare),
-            prepared = false](char* buffer, std::size_t max) mutable {
+        [path, opened = m_opened, open = readServices().inputOpener(), held,
+            prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
+            std::shared_ptr<InputFile>& file = *held;
             if (!file) {
                 file = open(path);
                 *opened = true;
@@ -71,7 +84,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), readServices().threadClock());
+        m_buffer.size(), readServices().threadClock(), readyFunction(held));
 }
 
 LineReader::~LineReader() = default;
@@ -95,7 +108,8 @@ void LineReader::readInBackground(
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), readServices().threadClock());
+        m_buffer.size(), readServices().threadClock(),
+        readyFunction(std::make_shared<std::shared_ptr<InputFile>>(file)));
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }

@@ -35,6 +35,7 @@ constexpr std::size_t SmallestRead = 4 * 1024;
 struct ReadAhead::Shared
 {
     ReadFunction read;
+    ReadyFunction readReady;  // none: the thread reads everything, a chunk ahead
     std::size_t chunkSize;
     Clock clock;
     std::mutex mutex;
@@ -45,12 +46,16 @@ struct ReadAhead::Shared
     bool paused = false;      // a read failed: the next one waits until the reader asks again
     bool ended = false;       // the end of the file was read
     bool confirming = false;  // the reader reached that end: read once more
+    bool reading = false;     // the thread is inside read(): the file is its own
+    bool wanted = false;      // with readReady: the reader waits for the thread's next read
+    bool begun = false;       // the thread has read once: the file is open and prepared
 };
 
-ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock)
+ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock, ReadyFunction readReady)
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->read = std::move(read);
+    m_shared->readReady = std::move(readReady);
     m_shared->clock = std::move(clock);
     m_shared->chunkSize = chunkSize > 0 ? chunkSize : 1;
     std::thread(run, m_shared).detach();
@@ -75,11 +80,16 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
     // Closes the file here, outside the lock, once the reader has gone.
     const auto end = [&] {
         const ReadFunction done = std::exchange(s.read, nullptr);
+        const ReadyFunction doneReady = std::exchange(s.readReady, nullptr);
         lock.unlock();
     };
     for (;;) {
-        s.changed.wait(
-            lock, [&] { return s.stop || (!s.paused && !s.ended && s.ready.size() < Depth); });
+        // With readReady, the thread reads only what the reader could not read itself.
+        s.changed.wait(lock, [&] {
+            return s.stop
+                || (!s.paused && !s.ended && s.ready.size() < Depth
+                    && (!s.readReady || s.wanted || s.confirming || !s.begun));
+        });
         if (s.stop)
             return end();
         Chunk chunk;
@@ -87,6 +97,7 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
             chunk.bytes = std::move(s.spare.back());
             s.spare.pop_back();
         }
+        s.reading = true;
         lock.unlock();
         try {
             chunk.bytes.resize(s.chunkSize);
@@ -101,10 +112,13 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
             chunk.error = std::current_exception();
         }
         lock.lock();
+        s.reading = false;
         if (s.stop)
             return end();
         chunk.confirmed = s.confirming;
         s.confirming = false;
+        s.wanted = false;
+        s.begun = s.begun || !chunk.error;
         if (chunk.error)
             s.paused = true;
         else if (chunk.size == 0)
@@ -121,8 +135,11 @@ bool ReadAhead::take(std::vector<char>& buffer, std::size_t& size, double second
     if (s.paused && s.ready.empty()) {
         // Asked again after a failure: the failed read is made again.
         s.paused = false;
+        s.wanted = true;
         s.changed.notify_all();
     }
+    if (takeReady(buffer, size))
+        return true;
     const auto until = std::chrono::steady_clock::now()
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(seconds > 0 ? seconds : 0));
@@ -151,6 +168,28 @@ bool ReadAhead::take(std::vector<char>& buffer, std::size_t& size, double second
     size = chunk.size;
     s.changed.notify_all();
     return true;
+}
+
+bool ReadAhead::takeReady(std::vector<char>& buffer, std::size_t& size)
+{
+    Shared& s = *m_shared;
+    if (!s.readReady || !s.begun || s.wanted || s.reading || s.paused || s.ended || s.confirming
+        || !s.ready.empty())
+        return false;
+    // The thread is idle and stays so while the lock is held: the file is the reader's alone.
+    if (buffer.size() < s.chunkSize)
+        buffer.resize(s.chunkSize);
+    const std::size_t got = s.readReady(buffer.data(), s.chunkSize);
+    if (got != NotReady && got != NeverReady) {
+        // An end found now was found after this call asked.
+        size = got;
+        return true;
+    }
+    if (got == NeverReady)
+        s.readReady = nullptr;
+    s.wanted = true;
+    s.changed.notify_all();
+    return false;
 }
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include "runtime/error.h"
 #include "runtime/inputfile.h"
 #include "runtime/linereader.h"
+#include "runtime/readahead.h"
 #include "runtime/readwatcher.h"
 
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 using Lines = QList<QByteArray>;
 
@@ -464,6 +466,88 @@ private slots:
         std::error_code error;
         std::filesystem::rename(fresh.toStdWString(), path.toStdWString(), error);
         QVERIFY2(!error, error.message().c_str());
+    }
+
+    // A file the system holds in its cache is read without waiting, as read() reads it: on from
+    // the same position, 0 at the end. A read that a test holds or fails is left to read().
+    void readyBytesAreReadWithoutWaiting()
+    {
+        const QByteArray content = "first line\nsecond line\n";
+        rt::InputFile file(fixture(content));
+        char buffer[64];
+        QCOMPARE(file.read(buffer, 6), std::size_t(6));
+        const std::size_t got = file.readReady(buffer, sizeof buffer);
+        if (got == rt::InputFile::NeverReady)
+            QSKIP("this file system cannot read without waiting");
+        QCOMPARE(got, std::size_t(content.size() - 6));
+        QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(got)), content.mid(6));
+        QCOMPARE(file.readReady(buffer, sizeof buffer), std::size_t(0));
+        file.seek(0);
+        rt::testing::holdReadAt(1);
+        QCOMPARE(file.readReady(buffer, sizeof buffer), rt::InputFile::NotReady);
+        rt::testing::holdReadAt(0);
+        QCOMPARE(file.readReady(buffer, sizeof buffer), std::size_t(content.size()));
+    }
+
+    // Given a read that never waits, the reader reads what is ready itself; the thread reads
+    // the first chunk (it opens the file), each chunk that would wait, and every chunk once the
+    // file can never be read so. No byte is lost or repeated.
+    void threadReadsOnlyWhatWouldWait_data()
+    {
+        QTest::addColumn<QByteArray>("answers");  // R: ready, N: not ready, E: never ready
+        QTest::addColumn<QList<int>>("threadReads");
+        QTest::newRow("all ready") << QByteArray("R") << QList<int> {0};
+        QTest::newRow("some would wait") << QByteArray("RNRE") << QList<int> {0, 8, 16};
+        QTest::newRow("never ready") << QByteArray("E") << QList<int> {0, 4, 8, 12, 16};
+    }
+    void threadReadsOnlyWhatWouldWait()
+    {
+        QFETCH(QByteArray, answers);
+        QFETCH(QList<int>, threadReads);
+        const QByteArray content = "abcdefghijklmnopqrst";
+        struct Source
+        {
+            std::mutex mutex;
+            qsizetype at = 0;
+            QList<int> threadReads;
+            qsizetype answered = 0;
+        };
+        const auto source = std::make_shared<Source>();
+        const auto take = [source, content](char* buffer, std::size_t max, bool onThread) {
+            const std::lock_guard lock(source->mutex);
+            const qsizetype n
+                = std::min<qsizetype>(static_cast<qsizetype>(max), content.size() - source->at);
+            if (onThread && n > 0)
+                source->threadReads.append(static_cast<int>(source->at));
+            std::copy_n(content.constData() + source->at, n, buffer);
+            source->at += n;
+            return static_cast<std::size_t>(n);
+        };
+        rt::ReadAhead ahead(
+            [take](char* buffer, std::size_t max) { return take(buffer, max, true); }, 4,
+            [] { return 0.0; },
+            [take, source, answers](char* buffer, std::size_t max) {
+                const char answer
+                    = source->answered < answers.size() ? answers[source->answered++] : 'R';
+                if (answer == 'N')
+                    return rt::ReadAhead::NotReady;
+                if (answer == 'E')
+                    return rt::ReadAhead::NeverReady;
+                return take(buffer, max, false);
+            });
+        std::vector<char> buffer;
+        QByteArray got;
+        for (;;) {
+            std::size_t size = 0;
+            if (!ahead.take(buffer, size, 5.0))
+                continue;
+            if (size == 0)
+                break;
+            got.append(buffer.data(), static_cast<qsizetype>(size));
+        }
+        QCOMPARE(got, content);
+        const std::lock_guard lock(source->mutex);
+        QCOMPARE(source->threadReads, threadReads);
     }
 
     // A reader may go while its read is held: nothing waits for the read.

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(DateTestEnd)
 
 namespace {
 
-const char* const Kernels[] = {"plain", "sse2", "avx2"};
+const char* const Kernels[] = {"plain", "sse2", "avx2", "avx512"};
 
 // Chunk sizes that put every line end, CR LF pair and marker across a chunk's edge somewhere;
 // 63, 64 and 65 cross the 64-byte blocks of the vector loops.

@@ -42,6 +42,7 @@ public:
         if (reached(failAt))
             raise(DeviceIoError, path);
     }
+    bool readSteered() override { return failAt.load() > 0 || holdAt.load() > 0; }
     void bytesRead(std::size_t got) override { bytes += got; }
     void readerWaits(bool waiting) override { waiting ? ++waitingReaders : --waitingReaders; }
     bool readHeld() override { return held; }
