@@ -1,5 +1,7 @@
 #include "bytetext.h"
 
+#include "filehooks.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -11,15 +13,9 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;  // byte b >= 0x80 is carried as EscapeBase + b
 
-QByteArray& codePageName()
-{
-    static QByteArray name;  // empty: the system's
-    return name;
-}
-
 QStringEncoder encoderOfCodePage()
 {
-    const QByteArray& name = codePageName();
+    const QByteArray name = fileHooks().codePage();
     return name.isEmpty()
         ? QStringEncoder(QStringConverter::System, QStringConverter::Flag::Stateless)
         : QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
@@ -27,7 +23,7 @@ QStringEncoder encoderOfCodePage()
 
 QStringDecoder decoderOfCodePage()
 {
-    const QByteArray& name = codePageName();
+    const QByteArray name = fileHooks().codePage();
     return name.isEmpty()
         ? QStringDecoder(QStringConverter::System, QStringConverter::Flag::Stateless)
         : QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
@@ -166,18 +162,6 @@ QString firstUnstorable(const QString& text)
     }
     return {};
 }
-
-namespace testing {
-
-bool useCodePage(const QByteArray& name)
-{
-    if (!name.isEmpty() && !QStringEncoder(name.constData()).isValid())
-        return false;
-    codePageName() = name;
-    return true;
-}
-
-}  // namespace testing
 
 #ifdef _WIN32
 QString nativeFileName(const QString& path)

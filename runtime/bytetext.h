@@ -33,11 +33,4 @@ QString nativeFileName(const QString& path);
 QByteArray nativeFileName(const QString& path);
 #endif
 
-namespace testing {
-// From now on converts as a system set to the named code page would (a name Qt's converters
-// know, such as "windows-1252"); an empty name goes back to the system's. False, and nothing
-// changed, when no converter of that name is at hand.
-bool useCodePage(const QByteArray& name);
-}  // namespace testing
-
 }  // namespace rt

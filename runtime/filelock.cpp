@@ -1,12 +1,8 @@
 #include "filelock.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include "longpath.h"
-
-#include <windows.h>
+#include "winapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>

@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "error.h"
+#include "filehooks.h"
 #include "longpath.h"
 
 #include <QDir>
@@ -9,16 +10,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::numeric_limits<>::max() usable
-#endif
-#include <windows.h>
+#include "winapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -31,72 +26,20 @@ namespace rt {
 
 namespace {
 
-// The test seams of read(), shared by every file and thread.
-struct ReadSeams
-{
-    std::atomic<int> failAt {0};
-    std::atomic<int> holdAt {0};
-    std::atomic<int> holdOpenAt {0};
-    std::atomic<bool> held {false};
-    std::atomic<std::uint64_t> bytes {0};
-    std::atomic<int> open {0};
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-};
+// Runs before every read: a failure or a hold that the hooks ask for.
+void beforeRead(const QString& path) { fileHooks().beforeRead(path); }
 
-ReadSeams& seams()
-{
-    static ReadSeams instance;
-    return instance;
-}
-
-// Counts a read down to the one the test picked; true for that one.
-bool reached(std::atomic<int>& countdown)
-{
-    int n = countdown.load();
-    while (n > 0 && !countdown.compare_exchange_weak(n, n - 1)) { }
-    return n == 1;
-}
-
-// Waits until the test releases it.
-void hold(ReadSeams& s)
-{
-    std::unique_lock lock(s.mutex);
-    s.release = false;
-    s.held = true;
-    s.released.wait(lock, [&] { return s.release; });
-}
-
-// Runs before every read: a failure or a hold that a test asked for.
-void beforeRead(const QString& path)
-{
-    ReadSeams& s = seams();
-    if (reached(s.holdAt))
-        hold(s);
-    if (reached(s.failAt))
-        raise(DeviceIoError, path);
-}
+void beforeOpen(const QString& path) { fileHooks().beforeOpen(path); }
 
 #ifndef _WIN32
-// A read that a test fails or holds is one that may wait: readReady() leaves it to read().
-bool readPicked()
-{
-    const ReadSeams& s = seams();
-    return s.failAt.load() > 0 || s.holdAt.load() > 0;
-}
+// A read that the hooks mean to fail or hold is one that may wait: readReady() leaves it to
+// read(), which asks them.
+bool readPicked() { return fileHooks().readSteered(); }
 #endif
-
-void beforeOpen()
-{
-    ReadSeams& s = seams();
-    if (reached(s.holdOpenAt))
-        hold(s);
-}
 
 std::size_t counted(std::size_t got)
 {
-    seams().bytes += got;
+    fileHooks().bytesRead(got);
     return got;
 }
 
@@ -114,7 +57,7 @@ void checkName(const QString& path)
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    beforeOpen();
+    beforeOpen(path);
     checkName(path);
     const std::wstring native
         = systemPath(QDir::toNativeSeparators(nativeFileName(path)).toStdWString());
@@ -144,14 +87,14 @@ InputFile::InputFile(const QString& path)
         raise(PathFileAccessError, path);
     }
     m_handle = h;
-    ++seams().open;
+    fileHooks().inputOpened();
 }
 
 InputFile::~InputFile()
 {
     if (m_handle) {
         CloseHandle(static_cast<HANDLE>(m_handle));
-        --seams().open;
+        fileHooks().inputClosed();
     }
 }
 
@@ -232,7 +175,7 @@ namespace {
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    beforeOpen();
+    beforeOpen(path);
     checkName(path);
     // The exact bytes the name was read as, also those no encoding explains.
     const QByteArray name = nativeFileName(path);
@@ -267,7 +210,7 @@ InputFile::InputFile(const QString& path)
         raise(PathFileAccessError, path);
     }
     m_fd = fd;
-    ++seams().open;
+    fileHooks().inputOpened();
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -277,7 +220,7 @@ InputFile::~InputFile()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
-        --seams().open;
+        fileHooks().inputClosed();
     }
 }
 
@@ -364,30 +307,5 @@ std::uint64_t InputFile::size() const
 }
 
 #endif
-
-namespace testing {
-
-void failReadAt(int reads) { seams().failAt = reads > 0 ? reads : 0; }
-
-void holdReadAt(int reads) { seams().holdAt = reads > 0 ? reads : 0; }
-
-void holdOpenAt(int opens) { seams().holdOpenAt = opens > 0 ? opens : 0; }
-
-void releaseHeldRead()
-{
-    ReadSeams& s = seams();
-    const std::lock_guard lock(s.mutex);
-    s.release = true;
-    s.held = false;
-    s.released.notify_all();
-}
-
-bool readHeld() { return seams().held; }
-
-std::uint64_t bytesRead() { return seams().bytes; }
-
-int openFiles() { return seams().open; }
-
-}  // namespace testing
 
 }  // namespace rt

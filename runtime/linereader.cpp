@@ -1,10 +1,11 @@
 #include "linereader.h"
 
 #include "error.h"
+#include "filehooks.h"
 #include "inputfile.h"
 #include "readahead.h"
+#include "readservices.h"
 #include "readwatcher.h"
-#include "services.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +31,6 @@ constexpr std::size_t SmallRead = 64 * 1024;
 // window is served, so that the watcher's own clock finds it due in time.
 constexpr double WaitSlice = 0.008;
 
-std::atomic<int> g_waiting {0};
-
 static_assert(ReadAhead::NotReady == InputFile::NotReady);
 static_assert(ReadAhead::NeverReady == InputFile::NeverReady);
 
@@ -43,11 +42,11 @@ ReadAhead::ReadyFunction readyFunction(std::shared_ptr<std::shared_ptr<InputFile
     };
 }
 
-// Counts a reader as waiting for as long as it lives.
+// Tells the hooks that a reader waits, for as long as it lives.
 struct WaitingReader
 {
-    WaitingReader() { ++g_waiting; }
-    ~WaitingReader() { --g_waiting; }
+    WaitingReader() { fileHooks().readerWaits(true); }
+    ~WaitingReader() { fileHooks().readerWaits(false); }
     WaitingReader(const WaitingReader&) = delete;
     WaitingReader& operator=(const WaitingReader&) = delete;
 };
@@ -72,7 +71,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     // The file, once the thread has opened it, is shared with reads on the reader's thread.
     const auto held = std::make_shared<std::shared_ptr<InputFile>>();
     m_ahead = std::make_unique<ReadAhead>(
-        [path, opened = m_opened, open = services().inputOpener(), held,
+        [path, opened = m_opened, open = readServices().inputOpener(), held,
             prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
             std::shared_ptr<InputFile>& file = *held;
             if (!file) {
@@ -85,7 +84,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), services().threadClock(), readyFunction(held));
+        m_buffer.size(), readServices().threadClock(), readyFunction(held));
 }
 
 LineReader::~LineReader() = default;
@@ -109,7 +108,7 @@ void LineReader::readInBackground(
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), services().threadClock(),
+        m_buffer.size(), readServices().threadClock(),
         readyFunction(std::make_shared<std::shared_ptr<InputFile>>(file)));
 }
 
@@ -135,7 +134,7 @@ std::size_t LineReader::readChunk()
     if (!m_ahead)
         return m_file->read(m_buffer.data(), m_buffer.size());
     // The waits go through the services, whose clock measures them.
-    Services& s = services();
+    ReadServices& s = readServices();
     const auto take = [&](double seconds) { return m_ahead->take(m_buffer, got, seconds); };
     if (!s.waitFor(WaitSlice, take)) {
         const WaitingReader waiting;
@@ -237,11 +236,5 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
     m_last = m_spill;
     return m_last;
 }
-
-namespace testing {
-
-int waitingReaders() { return g_waiting; }
-
-}  // namespace testing
 
 }  // namespace rt

@@ -1,7 +1,6 @@
 #include "services.h"
 
 #include "inputdialog.h"
-#include "inputfile.h"
 #include "programend.h"
 #include "textfiles.h"
 
@@ -129,31 +128,17 @@ Services* g_installed = nullptr;
 
 }  // namespace
 
-bool Services::waitFor(double seconds, const std::function<bool(double seconds)>& wait)
-{
-    return wait(seconds);
-}
-
-std::function<double()> Services::threadClock()
-{
-    return [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
-}
-
-std::function<std::unique_ptr<InputFile>(const QString& path)> Services::inputOpener()
-{
-    return [](const QString& path) { return std::make_unique<InputFile>(path); };
-}
-
 Services& services()
 {
     static DesktopServices desktop;
     return g_installed ? *g_installed : desktop;
 }
 
-void setServices(Services* replacement) { g_installed = replacement; }
+void setServices(Services* replacement)
+{
+    g_installed = replacement;
+    setReadServices(replacement);
+}
 
 QString programTitle() { return QStringLiteral("Vessik Lumbra"); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readservices.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -9,8 +11,6 @@
 class QWidget;
 
 namespace rt {
-
-class InputFile;
 
 struct InputAnswer
 {
@@ -22,11 +22,9 @@ struct InputAnswer
 // the event pump, waits for other threads, the files a scan opens, modal boxes, the beep,
 // opening a document and the end of the program.
 // Tests install a fake with setServices(); the program uses the real desktop one.
-class Services
+class Services : public ReadServices
 {
 public:
-    virtual ~Services() = default;
-
     // Local wall-clock date and time.
     virtual QDateTime now() = 0;
     // Seconds on a clock that never jumps; pauses are measured on it.
@@ -37,15 +35,7 @@ public:
     virtual void pumpEvents() = 0;
     // Handles window events for up to the given time, resting while none arrive.
     virtual void pumpEventsFor(double seconds) = 0;
-    // Waits for another thread without handling window events: wait(seconds) waits up to that
-    // long and says whether what it waits for has come; so does the result.
-    virtual bool waitFor(double seconds, const std::function<bool(double seconds)>& wait);
-    // The monotonic clock for other threads: the function may be called on any thread and may
-    // outlive these services.
-    virtual std::function<double()> threadClock();
-    // Opens a file for reading, as InputFile does; the function runs on a reading thread and
-    // may outlive these services.
-    virtual std::function<std::unique_ptr<InputFile>(const QString& path)> inputOpener();
+    // Waits for other threads, their clock and the files a scan opens: see ReadServices.
 
     // Modal boxes; an empty title stands for the program title.
     virtual InputAnswer inputBox(

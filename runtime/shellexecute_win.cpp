@@ -2,8 +2,8 @@
 
 #ifdef _WIN32
 
-#include <windows.h>
-// after windows.h, whose types it uses
+#include "winapi.h"
+// after the Windows API, whose types it uses
 #include <shellapi.h>
 
 namespace rt {

@@ -6,11 +6,8 @@
 #include <QTimer>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// after windows.h, whose HANDLE it takes
+#include "winapi.h"
+// after the Windows API, whose HANDLE it takes
 #include <QWinEventNotifier>
 #else
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #include "tablelines.h"
 
-#include "error.h"
-#include "inputfile.h"
+#include "runtime/error.h"
+#include "runtime/inputfile.h"
 #include "tablefile.h"
 
 #include <algorithm>

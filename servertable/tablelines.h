@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linereader.h"
+#include "runtime/linereader.h"
 
 #include <QByteArray>
 #include <QString>

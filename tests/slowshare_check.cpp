@@ -6,7 +6,7 @@
 // longer than that, and the scan must not wait for it.
 
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QElapsedTimer>

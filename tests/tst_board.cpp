@@ -3,9 +3,9 @@
 // kind and during and after failures; every state a slot can show names its reason.
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "slotboard.h"
-#include "slotreport.h"
-#include "vessik_lumbra.h"
+#include "window/slotboard.h"
+#include "window/slotreport.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

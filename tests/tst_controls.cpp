@@ -1,7 +1,7 @@
-#include "controls.h"
-#include "inputdialog.h"
-#include "palette.h"
-#include "twips.h"
+#include "runtime/controls.h"
+#include "runtime/inputdialog.h"
+#include "runtime/palette.h"
+#include "runtime/twips.h"
 
 #include <QImage>
 #include <QSignalSpy>

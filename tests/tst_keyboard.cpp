@@ -2,7 +2,7 @@
 // names, lamps that say whether they are lit, and focus that shows with a frame that stands out.
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
-#include "error.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "inputfile.h"
-#include "linereader.h"
-#include "readahead.h"
-#include "readwatcher.h"
+#include "runtime/error.h"
+#include "runtime/inputfile.h"
+#include "runtime/linereader.h"
+#include "runtime/readahead.h"
+#include "runtime/readwatcher.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "fixtures.h"
-#include "longpath.h"
-#include "tablefile.h"
-#include "textfiles.h"
+#include "runtime/longpath.h"
+#include "servertable/tablefile.h"
+#include "runtime/textfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,11 +1,12 @@
-#include "bytetext.h"
-#include "error.h"
 #include "fakeservices.h"
-#include "filelock.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "modifyfixture.h"
-#include "textfiles.h"
-#include "vessik_lumbra.h"
+#include "runtime/bytetext.h"
+#include "runtime/error.h"
+#include "runtime/filelock.h"
+#include "runtime/textfiles.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The slot list of the command line applied to a started window: it assigns the slots it names
 // and unticks the ones it leaves empty, so that a board started from a list opens no empty path.
-#include "assignatstart.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "window/assignatstart.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

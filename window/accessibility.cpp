@@ -1,6 +1,6 @@
 #include "accessibility.h"
 
-#include "focusframe.h"
+#include "runtime/focusframe.h"
 #include "vessik_lumbra.h"
 
 #include <QAction>

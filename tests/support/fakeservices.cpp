@@ -1,7 +1,8 @@
 #include "fakeservices.h"
 
-#include "inputfile.h"
-#include "textfiles.h"
+#include "filefaults.h"
+#include "runtime/inputfile.h"
+#include "runtime/textfiles.h"
 
 #include <QCoreApplication>
 

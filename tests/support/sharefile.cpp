@@ -1,6 +1,7 @@
 #include "sharefile.h"
 
 #include "fakeservices.h"
+#include "filefaults.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
-#include "bytetext.h"
-#include "conversions.h"
-#include "services.h"
-#include "tablefile.h"
+#include "runtime/bytetext.h"
+#include "runtime/conversions.h"
+#include "runtime/services.h"
+#include "servertable/tablefile.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>
