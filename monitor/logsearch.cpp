@@ -36,6 +36,16 @@ LogSearch::LogSearch(State resumeFrom, ShortLineRule isShort)
     : m_s(std::move(resumeFrom))
     , m_isShort(isShort)
 {
+    setEncoding(m_s.encoding);
+}
+
+void LogSearch::setEncoding(LogEncoding encoding)
+{
+    m_s.encoding = encoding;
+    if (searchesUtf8(encoding))
+        m_isShort = isShortUtf8;
+    if (encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be)
+        m_utf16 = Utf16Decoder(encoding == LogEncoding::Utf16Be);
 }
 
 std::uint64_t LogSearch::hashBytes(std::string_view bytes, std::uint64_t seed)
@@ -55,8 +65,77 @@ void LogSearch::feed(std::string_view chunk)
 {
     if (chunk.empty() || m_finished)
         return;
+    // The common case first: an 8-bit log (or UTF-8 after its mark) is searched as it is read.
+    if (m_s.encoding == LogEncoding::Bytes || m_s.encoding == LogEncoding::Utf8Bom) {
+        searchFile(chunk);
+        return;
+    }
+    if (m_s.encoding == LogEncoding::Unknown && !sniff(chunk))
+        return;
+    if (m_s.encoding == LogEncoding::Utf16Le || m_s.encoding == LogEncoding::Utf16Be)
+        searchUtf16(chunk);
+    else
+        searchFile(chunk);
+}
+
+bool LogSearch::sniff(std::string_view& chunk)
+{
+    const std::size_t earlier = m_head.size();
+    m_head.append(chunk.substr(0, 3 - earlier));
+    const LogEncoding found = sniffEncoding(m_head);
+    if (found == LogEncoding::Unknown)
+        return false;  // the chunk was too short to tell: all of it is in m_head
+    setEncoding(found);
+    const std::string head = std::move(m_head);
+    m_head.clear();
+    if (found == LogEncoding::Bytes) {
+        // What came before this chunk is no mark but the log's first bytes.
+        searchFile(std::string_view(head).substr(0, earlier));
+        return true;
+    }
+    // The mark belongs to no line, but to the file's offsets and fingerprints.
+    const std::size_t mark = markBytes(found);
+    updateFingerprints(std::string_view(head).substr(0, mark));
+    m_s.offset += mark;
+    chunk.remove_prefix(mark - earlier);
+    return true;
+}
+
+void LogSearch::searchFile(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
     m_base = m_s.offset;
-    updateFingerprints(chunk);
+    m_decoded = false;
+    updateFingerprints(bytes);
+    search(bytes);
+    m_s.offset += bytes.size();
+}
+
+void LogSearch::searchUtf16(std::string_view chunk)
+{
+    // The fingerprints take the file's bytes that were decoded: what was held back from the
+    // chunk before, then the chunk up to what it holds back now.
+    const std::string heldBefore = m_utf16.held();
+    const std::string_view text = m_utf16.decode(chunk);
+    const std::size_t consumed = m_utf16.consumed();
+    const std::size_t fromHeld = std::min(consumed, heldBefore.size());
+    updateFingerprints(std::string_view(heldBefore).substr(0, fromHeld));
+    updateFingerprints(chunk.substr(0, consumed - fromHeld));
+    searchDecoded(text, consumed);
+}
+
+void LogSearch::searchDecoded(std::string_view text, std::size_t consumed)
+{
+    m_base = m_s.offset;
+    m_decoded = true;
+    if (!text.empty())
+        search(text);
+    m_s.offset += consumed;
+}
+
+void LogSearch::search(std::string_view chunk)
+{
     const std::size_t n = chunk.size();
     const char* data = chunk.data();
     std::size_t pos = 0;
@@ -101,11 +180,10 @@ void LogSearch::feed(std::string_view chunk)
         pos = r.stop;
         m_s.capturing = true;
         m_captureStart = pos;
-        m_captureLine = {m_s.lineEnds + 1, m_base + pos, {}};
+        m_captureLine = {m_s.lineEnds + 1, fileAt(pos), {}};
     }
     m_s.afterCr = data[n - 1] == '\r';
     updateLines(chunk, skipped);
-    m_s.offset += n;
 }
 
 void LogSearch::completeCapture(std::string_view chunk, std::size_t end)
@@ -176,11 +254,11 @@ void LogSearch::updateLines(std::string_view chunk, std::size_t from)
     ScanLine& complete = m_s.lastComplete;
     complete.number = m_s.lineEnds;
     if (before != None) {
-        complete.offset = m_base + before + 1;
+        complete.offset = fileAt(before + 1);
         complete.bytes.assign(
             chunk.substr(before + 1, std::min(contentEnd - before - 1, scanlimits::KeepLimit)));
     } else {
-        complete.offset = m_s.openLength > 0 ? m_s.open.offset : m_base + from;
+        complete.offset = m_s.openLength > 0 ? m_s.open.offset : fileAt(from);
         if (m_s.openLength > 0)
             complete.bytes.swap(m_s.open.bytes);
         else
@@ -198,7 +276,7 @@ void LogSearch::appendOpen(std::string_view chunk, std::size_t from)
         return;
     if (m_s.openLength == 0) {
         m_s.open.number = m_s.lineEnds + 1;
-        m_s.open.offset = m_base + from;
+        m_s.open.offset = fileAt(from);
         m_s.open.bytes.clear();
     }
     keep(m_s.open.bytes, chunk.substr(from));
@@ -225,6 +303,18 @@ void LogSearch::finish()
 {
     if (m_finished)
         return;
+    if (m_s.encoding == LogEncoding::Unknown) {
+        // Fewer bytes than a mark: an 8-bit log.
+        setEncoding(LogEncoding::Bytes);
+        const std::string head = std::move(m_head);
+        m_head.clear();
+        searchFile(head);
+    } else if (!m_utf16.held().empty()) {
+        const std::string held = m_utf16.held();
+        const std::string_view text = m_utf16.flush();
+        updateFingerprints(held);
+        searchDecoded(text, held.size());
+    }
     // A line that matters and runs to the end of the log has no line end to wait for.
     if (m_s.capturing) {
         m_captureStart = None;
@@ -240,6 +330,7 @@ void LogSearch::finish()
     o.lastTested = m_s.lastTested;
     o.lastTestedIsLast = o.lastTested.isSet() && o.lastTested.number == o.lineCount;
     o.lastTestArmedBefore = m_s.lastTestArmedBefore;
+    o.encoding = m_s.encoding;
     o.dateTest = o.lineCount == 0 ? DateTestEnd::Unchanged
         : o.lastTestedIsLast      ? DateTestEnd::TestResult
                                   : DateTestEnd::Zero;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logencoding.h"
 #include "scanevents.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 // characters, and the last line; everything else is only counted. Its events and outcome are
 // exactly those of a line-by-line scan of the same bytes (see ReferenceScan). Line ends are
 // CR LF, CR and LF. Memory stays bounded whatever the log's size: a few lines' first bytes.
+// A log that begins with a byte order mark is searched as the text it announces (see
+// LogEncoding): without the mark, UTF-16 turned into UTF-8 first; its lines' bytes are then
+// UTF-8, and every offset, the size and the fingerprints stay those of the file.
 //
 // Use: construct (or resume from a saved State), feed() every chunk, act on the new entries of
 // events() after each feed and after finish() (they are in file order and stay in the list; a
@@ -32,13 +36,16 @@ public:
         std::int16_t checkNextIn = 0;  // nCheckNext when the scan began
         std::int16_t status = 0;
         std::int16_t checkNext = 0;
-        std::uint64_t offset = 0;    // bytes fed
-        std::uint64_t lineEnds = 0;  // line ends seen (a CR LF is one)
-        bool afterCr = false;        // the last byte was a CR: an LF next belongs to it
-        bool atLineStart = true;     // the next byte begins a line
-        bool capturing = false;      // the line in progress matters and is read to its end
-        ScanLine lastComplete;       // the last line whose end was seen
-        ScanLine open;               // the line begun after it; set once it has a byte
+        // The file's bytes read up to here: the first byte not yet searched. A character cut at
+        // the end is not counted; a resume reads it again.
+        std::uint64_t offset = 0;
+        LogEncoding encoding = LogEncoding::Unknown;  // told by the log's first bytes
+        std::uint64_t lineEnds = 0;                   // line ends seen (a CR LF is one)
+        bool afterCr = false;     // the last byte was a CR: an LF next belongs to it
+        bool atLineStart = true;  // the next byte begins a line
+        bool capturing = false;   // the line in progress matters and is read to its end
+        ScanLine lastComplete;    // the last line whose end was seen
+        ScanLine open;            // the line begun after it; set once it has a byte
         std::uint64_t openLength = 0;
         std::vector<ScanEvent> events;
         ScanLine lastTested;
@@ -75,6 +82,8 @@ public:
     // The state to resume from; take it before finish().
     const State& state() const { return m_s; }
     bool finished() const { return m_finished; }
+    // How the log's bytes are read; its lines' bytes are UTF-8 when searchesUtf8() says so.
+    LogEncoding encoding() const { return m_s.encoding; }
 
     // The hash the fingerprints use, for comparing a file's bytes with a saved state.
     static std::uint64_t hashBytes(std::string_view bytes, std::uint64_t seed = HashSeed);
@@ -84,6 +93,20 @@ public:
     static const char* vectorKind();
 
 private:
+    void setEncoding(LogEncoding encoding);
+    // Tells the encoding from the first bytes and takes its mark off the chunk; false while the
+    // bytes seen could still begin a mark.
+    bool sniff(std::string_view& chunk);
+    // Searches file bytes as they are, or a UTF-16 log's bytes once decoded.
+    void searchFile(std::string_view bytes);
+    void searchUtf16(std::string_view chunk);
+    void searchDecoded(std::string_view text, std::size_t consumed);
+    void search(std::string_view bytes);
+    // The file offset of a character that begins at pos in the bytes being searched.
+    std::uint64_t fileAt(std::size_t pos) const
+    {
+        return m_decoded ? m_base + m_utf16.fileBytesBefore(pos) : m_base + pos;
+    }
     void completeCapture(std::string_view chunk, std::size_t end);
     void applyLine(const ScanLine& line);
     void updateLines(std::string_view chunk, std::size_t from);
@@ -94,7 +117,10 @@ private:
     ShortLineRule m_isShort;
     bool m_finished = false;
     ScanOutcome m_outcome;
-    std::uint64_t m_base = 0;  // offset of the chunk being fed
+    std::uint64_t m_base = 0;  // file offset of the bytes being searched
+    bool m_decoded = false;    // they are decoded UTF-16, not the file's own
+    std::string m_head;        // the first bytes, while they could still begin a mark
+    Utf16Decoder m_utf16;
     // Where in the chunk being fed the captured line began; None: in an earlier chunk, so it
     // is the open line.
     std::size_t m_captureStart = static_cast<std::size_t>(-1);

@@ -1,0 +1,199 @@
+#include "logencoding.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+
+bool isHigh(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool isLow(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+}  // namespace
+
+LogEncoding sniffEncoding(std::string_view head)
+{
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+    if (head.empty())
+        return LogEncoding::Unknown;
+    if (at(0) == 0xEF) {
+        if (head.size() < 2)
+            return LogEncoding::Unknown;
+        if (at(1) != 0xBB)
+            return LogEncoding::Bytes;
+        if (head.size() < 3)
+            return LogEncoding::Unknown;
+        return at(2) == 0xBF ? LogEncoding::Utf8Bom : LogEncoding::Bytes;
+    }
+    if (at(0) == 0xFF || at(0) == 0xFE) {
+        if (head.size() < 2)
+            return LogEncoding::Unknown;
+        if (at(0) == 0xFF && at(1) == 0xFE)
+            return LogEncoding::Utf16Le;
+        if (at(0) == 0xFE && at(1) == 0xFF)
+            return LogEncoding::Utf16Be;
+    }
+    return LogEncoding::Bytes;
+}
+
+std::size_t markBytes(LogEncoding encoding)
+{
+    switch (encoding) {
+    case LogEncoding::Utf8Bom:
+        return 3;
+    case LogEncoding::Utf16Le:
+    case LogEncoding::Utf16Be:
+        return 2;
+    case LogEncoding::Unknown:
+    case LogEncoding::Bytes:
+        break;
+    }
+    return 0;
+}
+
+bool searchesUtf8(LogEncoding encoding) { return markBytes(encoding) > 0; }
+
+const char* encodingName(LogEncoding encoding)
+{
+    switch (encoding) {
+    case LogEncoding::Unknown:
+        return "unknown";
+    case LogEncoding::Bytes:
+        return "8-bit";
+    case LogEncoding::Utf8Bom:
+        return "UTF-8 with mark";
+    case LogEncoding::Utf16Le:
+        return "UTF-16 LE";
+    case LogEncoding::Utf16Be:
+        return "UTF-16 BE";
+    }
+    return "";
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+        c = Replacement;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+char16_t Utf16Decoder::unitAt(const char* bytes) const
+{
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    return static_cast<char16_t>(m_bigEndian ? (first << 8) | second : (second << 8) | first);
+}
+
+std::size_t Utf16Decoder::decodeUnits(std::string_view bytes, bool final)
+{
+    const std::size_t n = bytes.size();
+    const char* data = bytes.data();
+    std::size_t i = 0;
+    while (i + 2 <= n) {
+        const char16_t unit = unitAt(data + i);
+        if (unit < 0x80) {
+            m_out.push_back(static_cast<char>(unit));
+            i += 2;
+            continue;
+        }
+        m_ascii = false;
+        if (!isHigh(unit)) {
+            appendUtf8(m_out, unit);  // a lone low surrogate becomes U+FFFD there
+            i += 2;
+            continue;
+        }
+        if (i + 4 > n) {
+            if (!final)
+                break;  // its partner may come with the next chunk
+            appendUtf8(m_out, Replacement);
+            i += 2;
+            continue;
+        }
+        const char16_t low = unitAt(data + i + 2);
+        if (isLow(low)) {
+            appendUtf8(m_out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00));
+            i += 4;
+        } else {
+            appendUtf8(m_out, Replacement);
+            i += 2;
+        }
+    }
+    if (final && i < n) {
+        appendUtf8(m_out, Replacement);  // an odd byte at the end
+        m_ascii = false;
+        i = n;
+    }
+    return i;
+}
+
+std::string_view Utf16Decoder::decode(std::string_view chunk)
+{
+    m_out.clear();
+    m_ascii = true;
+    m_cursorPos = 0;
+    m_cursorBytes = 0;
+    const std::size_t heldBefore = m_held.size();
+    std::size_t from = 0;
+    // What was held back is completed with the chunk's first bytes: at most a surrogate pair.
+    while (!m_held.empty() && from < chunk.size()) {
+        const std::size_t take = std::min(chunk.size() - from, 4 - m_held.size());
+        const std::string joined = m_held + std::string(chunk.substr(from, take));
+        const std::size_t used = decodeUnits(joined, false);
+        if (used >= m_held.size()) {
+            from += used - m_held.size();
+            m_held.clear();
+        } else {
+            m_held = joined.substr(used);
+            from += take;
+        }
+    }
+    if (m_held.empty()) {
+        const std::size_t used = decodeUnits(chunk.substr(from), false);
+        m_held.assign(chunk.substr(from + used));
+    }
+    m_consumed = heldBefore + chunk.size() - m_held.size();
+    return m_out;
+}
+
+std::string_view Utf16Decoder::flush()
+{
+    m_out.clear();
+    m_ascii = true;
+    m_cursorPos = 0;
+    m_cursorBytes = 0;
+    m_consumed = decodeUnits(m_held, true);
+    m_held.clear();
+    return m_out;
+}
+
+std::uint64_t Utf16Decoder::fileBytesBefore(std::size_t pos) const
+{
+    if (m_ascii)
+        return 2 * static_cast<std::uint64_t>(pos);
+    if (pos < m_cursorPos) {
+        m_cursorPos = 0;
+        m_cursorBytes = 0;
+    }
+    // A character of four UTF-8 bytes came from a surrogate pair, any other from one unit
+    // (the odd byte at a log's end is the last character, so no position lies behind it).
+    for (; m_cursorPos < pos; ++m_cursorPos) {
+        const auto b = static_cast<unsigned char>(m_out[m_cursorPos]);
+        if ((b & 0xC0) != 0x80)
+            m_cursorBytes += b >= 0xF0 ? 4 : 2;
+    }
+    return m_cursorBytes;
+}
