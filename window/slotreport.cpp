@@ -1,7 +1,7 @@
 #include "slotreport.h"
 
+#include "monitor/logtext.h"
 #include "monitor/stampverdict.h"
-#include "runtime/textfiles.h"
 
 #include <QStringList>
 
@@ -80,7 +80,7 @@ QString verdictText(const StampVerdict& v, std::int16_t timeout)
 
 QString quoteLine(const LineMark& mark)
 {
-    const QString text = rt::fromLocal8Bit(mark.start);
+    const QString text = markText(mark);
     // Counted in characters, so that a pair of UTF-16 units is never split.
     int units = 0;
     int characters = 0;
@@ -129,7 +129,7 @@ SlotReport slotReport(const SlotView& view)
             lines << QStringLiteral("Number box: no timestamp tested (a \"#2\" after a \"#1\" "
                                     "sends the next line to the test).");
         } else {
-            const QString line = rt::fromLocal8Bit(facts.testedLine.start);
+            const QString line = markText(facts.testedLine);
             const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
             const StampVerdict verdict
                 = stampVerdict(line, facts.testedIsLast, at, view.timeout, view.locale);
