@@ -60,8 +60,12 @@ struct Fields
     std::int16_t errCount = 0;
     std::int16_t maxErrors = 300;
     QString path;
+    std::int16_t timeout = 7;
 
-    ScanFields view() { return {status, fileNo, checkNext, dateTest, errCount, maxErrors, path}; }
+    ScanFields view()
+    {
+        return {status, fileNo, checkNext, dateTest, errCount, maxErrors, path, timeout};
+    }
 };
 
 const QString Stamp = QStringLiteral(" 3/5/26 9:58:00 AM job 17 ended");
