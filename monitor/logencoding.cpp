@@ -1,6 +1,8 @@
 #include "logencoding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -70,25 +72,51 @@ const char* encodingName(LogEncoding encoding)
     return "";
 }
 
-void appendUtf8(std::string& out, char32_t c)
+namespace {
+
+// Writes the UTF-8 form of c at out (room for 4 bytes) and returns the end.
+char* putUtf8(char* out, char32_t c)
 {
     if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
         c = Replacement;
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
+}
+
+// True when the eight code units at p are all below U+0080.
+bool eightAscii(const char* p, bool bigEndian)
+{
+    // Loaded as host words: which byte of a unit is the high one depends on both orders.
+    constexpr bool hostLittle = std::endian::native == std::endian::little;
+    const std::uint64_t mask
+        = bigEndian == hostLittle ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    return ((a | b) & mask) == 0;
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    char bytes[4];
+    out.append(bytes, putUtf8(bytes, c));
 }
 
 char16_t Utf16Decoder::unitAt(const char* bytes) const
@@ -102,41 +130,56 @@ std::size_t Utf16Decoder::decodeUnits(std::string_view bytes, bool final)
 {
     const std::size_t n = bytes.size();
     const char* data = bytes.data();
+    // A unit yields at most three bytes, a pair four, an odd byte three.
+    const std::size_t start = m_out.size();
+    m_out.resize(start + n / 2 * 3 + 3);
+    char* out = m_out.data() + start;
+    const std::size_t lowByte = m_bigEndian ? 1 : 0;
     std::size_t i = 0;
     while (i + 2 <= n) {
+        // Logs are mostly ASCII: eight units at a time while they are.
+        while (i + 16 <= n && eightAscii(data + i, m_bigEndian)) {
+            for (std::size_t k = 0; k < 8; ++k)
+                out[k] = data[i + 2 * k + lowByte];
+            out += 8;
+            i += 16;
+        }
+        if (i + 2 > n)
+            break;
         const char16_t unit = unitAt(data + i);
         if (unit < 0x80) {
-            m_out.push_back(static_cast<char>(unit));
+            *out++ = static_cast<char>(unit);
             i += 2;
             continue;
         }
         m_ascii = false;
         if (!isHigh(unit)) {
-            appendUtf8(m_out, unit);  // a lone low surrogate becomes U+FFFD there
+            out = putUtf8(out, unit);  // a lone low surrogate becomes U+FFFD there
             i += 2;
             continue;
         }
         if (i + 4 > n) {
             if (!final)
                 break;  // its partner may come with the next chunk
-            appendUtf8(m_out, Replacement);
+            out = putUtf8(out, Replacement);
             i += 2;
             continue;
         }
         const char16_t low = unitAt(data + i + 2);
         if (isLow(low)) {
-            appendUtf8(m_out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00));
+            out = putUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00));
             i += 4;
         } else {
-            appendUtf8(m_out, Replacement);
+            out = putUtf8(out, Replacement);
             i += 2;
         }
     }
     if (final && i < n) {
-        appendUtf8(m_out, Replacement);  // an odd byte at the end
+        out = putUtf8(out, Replacement);  // an odd byte at the end
         m_ascii = false;
         i = n;
     }
+    m_out.resize(static_cast<std::size_t>(out - m_out.data()));
     return i;
 }
 
