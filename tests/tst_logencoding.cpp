@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 Q_DECLARE_METATYPE(LogEncoding)
@@ -127,6 +129,7 @@ private slots:
     void markedLogsReadAsTheirText();
     void unmarkedLogsStayBytes_data();
     void unmarkedLogsStayBytes();
+    void randomUtf16LogsAgree();
 };
 
 void TestLogEncoding::sniffsTheMark_data()
@@ -310,6 +313,48 @@ void TestLogEncoding::unmarkedLogsStayBytes()
         resumed.finish();
         QVERIFY(resumed.events() == reference.events);
         QVERIFY(resumed.outcome() == reference.outcome);
+    }
+}
+
+// UTF-16 logs from pieces that matter: markers, line ends of every kind, short lines, wide
+// characters, surrogate pairs and lone halves, runs of ASCII, and now and then an odd byte.
+void TestLogEncoding::randomUtf16LogsAgree()
+{
+    std::mt19937_64 rng(20261225);
+    const QString pieces[] = {QStringLiteral("#1"), QStringLiteral("#2"), QStringLiteral("#"),
+        QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("x"),
+        QStringLiteral("\u00e9"), QStringLiteral("\u65e5\u672c"), QString(QChar(0xD83D)),
+        QString(QChar(0xDE00)), QStringLiteral("\U0001F600"), Stamp,
+        QStringLiteral("an ordinary line of log text that runs for a while")};
+    for (int round = 0; round < 800; ++round) {
+        QString text;
+        const std::size_t count = 1 + rng() % 60;
+        for (std::size_t i = 0; i < count; ++i)
+            text += pieces[rng() % std::size(pieces)];
+        const LogEncoding form = rng() % 2 ? LogEncoding::Utf16Le : LogEncoding::Utf16Be;
+        const std::string bytes = str(encoded(text, form, rng() % 5 == 0));
+        const auto in = static_cast<std::int16_t>(rng() % 4 == 0);
+        Chunking chunks;
+        for (int i = 0; i < 4; ++i)
+            chunks.push_back(1 + rng() % (rng() % 2 ? 8 : 300));
+        const ScanRun reference = runReference(bytes, in, chunks);
+        const QString diff = differences(reference, runSearch(bytes, in, chunks));
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
+        const QByteArray file = QByteArray::fromStdString(bytes);
+        const std::string utf8 = asUtf8(file, form);
+        const ScanRun asText = asFileRun(runReference(utf8, in, {0}), utf8, file, form);
+        QVERIFY2(reference.events == asText.events && reference.outcome == asText.outcome,
+            qPrintable(QStringLiteral("round %1: %2").arg(round).arg(describe(asText.outcome))));
+
+        const std::size_t cut = rng() % (bytes.size() + 1);
+        LogSearch first(in);
+        first.feed(std::string_view(bytes).substr(0, cut));
+        LogSearch resumed(first.state());
+        resumed.feed(std::string_view(bytes).substr(first.state().offset));
+        resumed.finish();
+        QVERIFY2(resumed.outcome() == reference.outcome,
+            qPrintable(QStringLiteral("round %1, cut at %2").arg(round).arg(cut)));
+        QVERIFY(resumed.events() == reference.events);
     }
 }
 
