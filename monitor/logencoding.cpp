@@ -189,7 +189,6 @@ std::string_view Utf16Decoder::decode(std::string_view chunk)
     m_ascii = true;
     m_cursorPos = 0;
     m_cursorBytes = 0;
-    const std::size_t heldBefore = m_held.size();
     std::size_t from = 0;
     // What was held back is completed with the chunk's first bytes: at most a surrogate pair.
     while (!m_held.empty() && from < chunk.size()) {
@@ -208,7 +207,6 @@ std::string_view Utf16Decoder::decode(std::string_view chunk)
         const std::size_t used = decodeUnits(chunk.substr(from), false);
         m_held.assign(chunk.substr(from + used));
     }
-    m_consumed = heldBefore + chunk.size() - m_held.size();
     return m_out;
 }
 
@@ -218,7 +216,7 @@ std::string_view Utf16Decoder::flush()
     m_ascii = true;
     m_cursorPos = 0;
     m_cursorBytes = 0;
-    m_consumed = decodeUnits(m_held, true);
+    decodeUnits(m_held, true);
     m_held.clear();
     return m_out;
 }

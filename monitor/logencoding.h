@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // How a log's bytes become the bytes the search reads, told by its first bytes. A log that
 // begins with a byte order mark is read as the text the mark announces; any other log is read
@@ -34,8 +35,10 @@ void appendUtf8(std::string& out, char32_t codePoint);
 class Utf16Decoder
 {
 public:
-    explicit Utf16Decoder(bool bigEndian = false)
+    // held: bytes held back by an earlier decoder of the same log, to go on where it stopped.
+    explicit Utf16Decoder(bool bigEndian = false, std::string held = {})
         : m_bigEndian(bigEndian)
+        , m_held(std::move(held))
     {
     }
 
@@ -45,8 +48,7 @@ public:
     // The log ended: what was held back, as replacement characters.
     std::string_view flush();
 
-    // File bytes the last call consumed, and those held back after it (at most 3).
-    std::size_t consumed() const { return m_consumed; }
+    // The bytes held back after the last call (at most 3).
     const std::string& held() const { return m_held; }
     // File bytes behind the decoded bytes before pos, a character's first byte in the last
     // call's output: the map from the search's offsets back to the file's.
@@ -61,7 +63,6 @@ private:
     bool m_bigEndian;
     std::string m_held;
     std::string m_out;
-    std::size_t m_consumed = 0;
     bool m_ascii = true;  // every character of m_out came from one unit and is one byte
     // Where fileBytesBefore() last counted to, so that later positions count on from there.
     mutable std::size_t m_cursorPos = 0;

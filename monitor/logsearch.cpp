@@ -45,7 +45,7 @@ void LogSearch::setEncoding(LogEncoding encoding)
     if (searchesUtf8(encoding))
         m_isShort = isShortUtf8;
     if (encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be)
-        m_utf16 = Utf16Decoder(encoding == LogEncoding::Utf16Be);
+        m_utf16 = Utf16Decoder(encoding == LogEncoding::Utf16Be, m_s.held);
 }
 
 std::uint64_t LogSearch::hashBytes(std::string_view bytes, std::uint64_t seed)
@@ -65,73 +65,69 @@ void LogSearch::feed(std::string_view chunk)
 {
     if (chunk.empty() || m_finished)
         return;
+    std::uint64_t start = m_s.offset;
+    updateFingerprints(chunk);
+    m_s.offset += chunk.size();
     // The common case first: an 8-bit log (or UTF-8 after its mark) is searched as it is read.
     if (m_s.encoding == LogEncoding::Bytes || m_s.encoding == LogEncoding::Utf8Bom) {
-        searchFile(chunk);
+        searchAt(chunk, start);
         return;
     }
-    if (m_s.encoding == LogEncoding::Unknown && !sniff(chunk))
+    if (m_s.encoding == LogEncoding::Unknown && !sniff(chunk, start))
         return;
     if (m_s.encoding == LogEncoding::Utf16Le || m_s.encoding == LogEncoding::Utf16Be)
         searchUtf16(chunk);
     else
-        searchFile(chunk);
+        searchAt(chunk, start);
 }
 
-bool LogSearch::sniff(std::string_view& chunk)
+bool LogSearch::sniff(std::string_view& chunk, std::uint64_t& start)
 {
-    const std::size_t earlier = m_head.size();
-    m_head.append(chunk.substr(0, 3 - earlier));
-    const LogEncoding found = sniffEncoding(m_head);
+    const std::size_t earlier = m_s.held.size();
+    m_s.held.append(chunk.substr(0, 3 - earlier));
+    const LogEncoding found = sniffEncoding(m_s.held);
     if (found == LogEncoding::Unknown)
-        return false;  // the chunk was too short to tell: all of it is in m_head
+        return false;  // the chunk was too short to tell: all of it is held
+    const std::string head = std::move(m_s.held);
+    m_s.held.clear();
     setEncoding(found);
-    const std::string head = std::move(m_head);
-    m_head.clear();
     if (found == LogEncoding::Bytes) {
         // What came before this chunk is no mark but the log's first bytes.
-        searchFile(std::string_view(head).substr(0, earlier));
+        searchAt(std::string_view(head).substr(0, earlier), 0);
         return true;
     }
-    // The mark belongs to no line, but to the file's offsets and fingerprints.
-    const std::size_t mark = markBytes(found);
-    updateFingerprints(std::string_view(head).substr(0, mark));
-    m_s.offset += mark;
-    chunk.remove_prefix(mark - earlier);
+    // The mark belongs to no line.
+    const std::size_t rest = markBytes(found) - earlier;
+    chunk.remove_prefix(rest);
+    start += rest;
     return true;
 }
 
-void LogSearch::searchFile(std::string_view bytes)
+void LogSearch::searchAt(std::string_view bytes, std::uint64_t base)
 {
     if (bytes.empty())
         return;
-    m_base = m_s.offset;
+    m_base = base;
     m_decoded = false;
-    updateFingerprints(bytes);
     search(bytes);
-    m_s.offset += bytes.size();
 }
 
 void LogSearch::searchUtf16(std::string_view chunk)
 {
-    // The fingerprints take the file's bytes that were decoded: what was held back from the
-    // chunk before, then the chunk up to what it holds back now.
-    const std::string heldBefore = m_utf16.held();
+    // The decoded bytes begin with what was held back from the chunk before.
+    const std::uint64_t base = m_s.offset - chunk.size() - m_s.held.size();
     const std::string_view text = m_utf16.decode(chunk);
-    const std::size_t consumed = m_utf16.consumed();
-    const std::size_t fromHeld = std::min(consumed, heldBefore.size());
-    updateFingerprints(std::string_view(heldBefore).substr(0, fromHeld));
-    updateFingerprints(chunk.substr(0, consumed - fromHeld));
-    searchDecoded(text, consumed);
+    m_s.held = m_utf16.held();
+    searchDecoded(text, base);
 }
 
-void LogSearch::searchDecoded(std::string_view text, std::size_t consumed)
+void LogSearch::searchDecoded(std::string_view text, std::uint64_t base)
 {
-    m_base = m_s.offset;
+    if (text.empty())
+        return;
+    m_base = base;
     m_decoded = true;
-    if (!text.empty())
-        search(text);
-    m_s.offset += consumed;
+    search(text);
 }
 
 void LogSearch::search(std::string_view chunk)
@@ -305,15 +301,14 @@ void LogSearch::finish()
         return;
     if (m_s.encoding == LogEncoding::Unknown) {
         // Fewer bytes than a mark: an 8-bit log.
+        const std::string head = std::move(m_s.held);
+        m_s.held.clear();
         setEncoding(LogEncoding::Bytes);
-        const std::string head = std::move(m_head);
-        m_head.clear();
-        searchFile(head);
-    } else if (!m_utf16.held().empty()) {
-        const std::string held = m_utf16.held();
-        const std::string_view text = m_utf16.flush();
-        updateFingerprints(held);
-        searchDecoded(text, held.size());
+        searchAt(head, 0);
+    } else if (!m_s.held.empty()) {
+        const std::uint64_t base = m_s.offset - m_s.held.size();
+        m_s.held.clear();
+        searchDecoded(m_utf16.flush(), base);
     }
     // A line that matters and runs to the end of the log has no line end to wait for.
     if (m_s.capturing) {

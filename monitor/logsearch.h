@@ -36,16 +36,18 @@ public:
         std::int16_t checkNextIn = 0;  // nCheckNext when the scan began
         std::int16_t status = 0;
         std::int16_t checkNext = 0;
-        // The file's bytes read up to here: the first byte not yet searched. A character cut at
-        // the end is not counted; a resume reads it again.
-        std::uint64_t offset = 0;
+        std::uint64_t offset = 0;                     // bytes fed
         LogEncoding encoding = LogEncoding::Unknown;  // told by the log's first bytes
-        std::uint64_t lineEnds = 0;                   // line ends seen (a CR LF is one)
-        bool afterCr = false;     // the last byte was a CR: an LF next belongs to it
-        bool atLineStart = true;  // the next byte begins a line
-        bool capturing = false;   // the line in progress matters and is read to its end
-        ScanLine lastComplete;    // the last line whose end was seen
-        ScanLine open;            // the line begun after it; set once it has a byte
+        // The last bytes fed when they make no whole character yet (the start of a mark, a cut
+        // UTF-16 code unit, a high surrogate without its partner): the next bytes complete
+        // them, so a resume goes on from a character's start.
+        std::string held;
+        std::uint64_t lineEnds = 0;  // line ends seen (a CR LF is one)
+        bool afterCr = false;        // the last byte was a CR: an LF next belongs to it
+        bool atLineStart = true;     // the next byte begins a line
+        bool capturing = false;      // the line in progress matters and is read to its end
+        ScanLine lastComplete;       // the last line whose end was seen
+        ScanLine open;               // the line begun after it; set once it has a byte
         std::uint64_t openLength = 0;
         std::vector<ScanEvent> events;
         ScanLine lastTested;
@@ -94,13 +96,13 @@ public:
 
 private:
     void setEncoding(LogEncoding encoding);
-    // Tells the encoding from the first bytes and takes its mark off the chunk; false while the
-    // bytes seen could still begin a mark.
-    bool sniff(std::string_view& chunk);
-    // Searches file bytes as they are, or a UTF-16 log's bytes once decoded.
-    void searchFile(std::string_view bytes);
+    // Tells the encoding from the first bytes and takes its mark off the chunk, which begins
+    // at file offset start; false while the bytes seen could still begin a mark.
+    bool sniff(std::string_view& chunk, std::uint64_t& start);
+    // Searches file bytes that begin at file offset base, or a UTF-16 log's bytes decoded.
+    void searchAt(std::string_view bytes, std::uint64_t base);
     void searchUtf16(std::string_view chunk);
-    void searchDecoded(std::string_view text, std::size_t consumed);
+    void searchDecoded(std::string_view text, std::uint64_t base);
     void search(std::string_view bytes);
     // The file offset of a character that begins at pos in the bytes being searched.
     std::uint64_t fileAt(std::size_t pos) const
@@ -119,7 +121,6 @@ private:
     ScanOutcome m_outcome;
     std::uint64_t m_base = 0;  // file offset of the bytes being searched
     bool m_decoded = false;    // they are decoded UTF-16, not the file's own
-    std::string m_head;        // the first bytes, while they could still begin a mark
     Utf16Decoder m_utf16;
     // Where in the chunk being fed the captured line began; None: in an earlier chunk, so it
     // is the open line.

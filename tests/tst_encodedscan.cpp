@@ -272,8 +272,8 @@ void TestEncodedScan::rescanReadsOnlyTheAppendedBytes()
     write(file.left(cut));
     SlotScan scan;
     scanOnce(scan, true);
-    const std::uint64_t resumeAt = scan.memo().state().offset;
-    QVERIFY(resumeAt <= std::uint64_t(cut) && std::uint64_t(cut) - resumeAt <= 3);
+    const std::uint64_t resumeAt = std::uint64_t(cut);
+    QCOMPARE(scan.memo().state().offset, resumeAt);
 
     write(file.mid(cut), QIODevice::Append);
     const FakeHost rescan = scanOnce(scan, false);

@@ -255,14 +255,20 @@ void TestLogEncoding::markedLogsReadAsTheirText()
         }
     }
 
-    // Stopped anywhere, it resumes from a whole character with the file's fingerprints.
+    // Stopped anywhere, it resumes there: the bytes of a character not yet whole are kept, from
+    // a code unit's start, and the fingerprints are the file's.
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
         LogSearch first(in);
         first.feed(std::string_view(bytes).substr(0, cut));
         const LogSearch::State& state = first.state();
-        QVERIFY(state.offset <= cut && cut - state.offset <= 3);
-        if (encoding != LogEncoding::Utf8Bom && state.offset > 0)
-            QCOMPARE(state.offset % 2, 0u);
+        QCOMPARE(state.offset, std::uint64_t(cut));
+        QVERIFY(state.held.size() <= 3);
+        if (cut >= 3)
+            QCOMPARE(state.encoding, encoding);
+        if (encoding != LogEncoding::Utf8Bom && cut >= 2)
+            QCOMPARE((cut - state.held.size()) % 2, 0u);
+        if (encoding == LogEncoding::Utf8Bom && cut >= 3)
+            QVERIFY(state.held.empty());
         QCOMPARE(LogSearch::hashBytes(std::string_view(bytes).substr(0, state.headLength)),
             state.headHash);
         QCOMPARE(state.tail, bytes.substr(state.offset - state.tail.size(), state.tail.size()));
