@@ -24,6 +24,9 @@ set(VL_PACKAGE_MAINTAINER "${VL_DEFAULT_MAINTAINER}"
 if(VL_PACKAGE_MAINTAINER STREQUAL "Vessik Lumbra maintainers <vessik-lumbra@localhost>")
   set_property(CACHE VL_PACKAGE_MAINTAINER PROPERTY VALUE "${VL_DEFAULT_MAINTAINER}")
 endif()
+# Who publishes the program, as Windows shows it, and its copyright under the MIT licence (LICENSE).
+set(VL_PUBLISHER "Vessik Lumbra maintainers")
+set(VL_COPYRIGHT "Copyright (c) 2026 ${VL_PUBLISHER}. MIT License.")
 # The AppStream id, in reverse-DNS form as AppStream requires.
 set(VL_APPSTREAM_ID "org.example.vessik_lumbra" CACHE STRING "The AppStream component id")
 # The day of this release, for the changelog, the AppStream release and the man page.
@@ -83,9 +86,18 @@ if(WIN32)
   # drawing of the same icon there, as ":/icons/vessik-lumbra.png": the Qt for Windows this is
   # built against may lack the SVG module.
   set(VL_WINDOWS_ICO ${VL_PACKAGING_DIR}/windows/vessik-lumbra.ico)
-  configure_file(${VL_PACKAGING_DIR}/windows/vessik-lumbra.rc.in
-                 ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.rc @ONLY)
-  target_sources(vessik-lumbra PRIVATE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.rc)
+  include(${PROJECT_SOURCE_DIR}/cmake/windowsresources.cmake)
+  vl_windows_resources(vessik-lumbra "Vessik Lumbra log scanner")
+  # The monitoring plugin, where the build has it: beside the scanner in the zip and the MSI
+  # (should its own rules install it too, the second copy changes nothing), with resources
+  # unless it brings its own.
+  if(TARGET vessik-lumbra-check)
+    install(TARGETS vessik-lumbra-check RUNTIME DESTINATION bin)
+    get_target_property(_vl_check_sources vessik-lumbra-check SOURCES)
+    if(NOT _vl_check_sources MATCHES "\\.rc(;|$)")
+      vl_windows_resources(vessik-lumbra-check "Vessik Lumbra monitoring check")
+    endif()
+  endif()
   qt_add_resources(vessik-lumbra vl_icons_png
     PREFIX /icons
     BASE ${VL_PACKAGING_DIR}/windows
@@ -120,6 +132,9 @@ if(WIN32)
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION bin)
     include(InstallRequiredSystemLibraries)
   endif()
+  # The licence and the notices of what the zip and the MSI ship; then the MSI itself.
+  include(${PROJECT_SOURCE_DIR}/cmake/windowsnotices.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/msi.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME vessik-lumbra)

@@ -64,7 +64,7 @@ struct Setting
 struct QuietWatcher final : rt::ReadWatcher
 {
     void beforeRead() override { }
-    void readWaiting(bool, bool) override { }
+    void readWaiting(bool) override { }
 };
 
 // Tiny buffers put line ends and CR LF pairs across a refill; small keep limits cut lines.

@@ -1,5 +1,6 @@
 #include "rescanmemo.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,6 +18,30 @@ bool readExactly(const RescanMemo::ReadAt& readAt, std::uint64_t offset, std::ve
         got += n;
     }
     return true;
+}
+
+// True when every line that made the kept state (the lines that raised it, the lines tested)
+// still begins at its offset with its first bytes: a rewrite that moved or changed one of
+// them would leave the resumed state wrong.
+bool linesStand(const RescanMemo::ReadAt& readAt, const LogSearch::State& state)
+{
+    std::vector<char> read;
+    const auto stands = [&](std::uint64_t offset, const std::string& bytes) {
+        const std::size_t n = std::min(bytes.size(), RescanMemo::MarkCompareBytes);
+        // The byte before, when there is one, must end a line.
+        const std::uint64_t from = offset > 0 ? offset - 1 : 0;
+        const std::size_t before = offset > 0 ? 1 : 0;
+        if (!readExactly(readAt, from, read, before + n))
+            return false;
+        if (before == 1 && read[0] != '\n' && read[0] != '\r')
+            return false;
+        return std::equal(
+            read.begin() + static_cast<std::ptrdiff_t>(before), read.end(), bytes.begin());
+    };
+    for (const ScanEvent& e : state.events)
+        if (!stands(e.offset, e.bytes))
+            return false;
+    return !state.lastTested.isSet() || stands(state.lastTested.offset, state.lastTested.bytes);
 }
 
 }  // namespace
@@ -41,6 +66,9 @@ RescanMemo::Decision RescanMemo::decide(const std::string& path, std::int16_t ch
         return whole(Verdict::OtherFile);
     if (facts->size < state.offset)
         return whole(Verdict::Shorter);
+    // Written since, yet no longer than it was: only a rewrite does that.
+    if (facts->size == state.offset && facts->modified != kept.modified)
+        return whole(Verdict::Rewritten);
 
     std::vector<char> head;
     if (!readExactly(readAt, 0, head, static_cast<std::size_t>(state.headLength))
@@ -59,6 +87,8 @@ RescanMemo::Decision RescanMemo::decide(const std::string& path, std::int16_t ch
     }
     if (LogSearch::hashBytes(tail) != kept.tailHash)
         return whole(Verdict::TailChanged);
+    if (!linesStand(readAt, state))
+        return whole(Verdict::LineMoved);
     return {Verdict::Resume, state.offset};
 }
 
@@ -70,8 +100,8 @@ LogSearch RescanMemo::search(
     return LogSearch(checkNextIn, isShort);
 }
 
-void RescanMemo::remember(
-    const std::string& path, const FileIdentity& identity, const LogSearch::State& state)
+void RescanMemo::remember(const std::string& path, const FileIdentity& identity,
+    const LogSearch::State& state, std::int64_t modified)
 {
-    m_kept = Kept {path, identity, state, LogSearch::hashBytes(state.tail)};
+    m_kept = Kept {path, identity, state, LogSearch::hashBytes(state.tail), modified};
 }

@@ -12,7 +12,9 @@
 // that only grew reads just the bytes appended: the file's identity, the search's state at that
 // offset (status and the events of its rises and tests, nCheckNext, line count, the last line's
 // start and first bytes, the line tested last) and fingerprints of the file's first bytes and of
-// the bytes just before the offset. Qt-free; one per slot.
+// the bytes just before the offset. A rescan resumes only when the file is the same one, was
+// not written since without growing, still holds both fingerprints, and still has every line
+// that made the kept state where it stood. Qt-free; one per slot.
 //
 // Use, per scan: take the facts from the open file (fileFactsOfFd / fileFactsOfHandle, so that
 // they describe the file that is read), decide(), start search() from the decision, read from
@@ -33,6 +35,8 @@ public:
         Shorter,         // truncated below the old end
         HeadChanged,     // its first bytes differ: rewritten
         TailChanged,     // the bytes before the old end differ: rewritten
+        Rewritten,       // written since, yet no longer: rewritten in place
+        LineMoved,       // a line that made the state no longer stands where it stood
     };
 
     struct Decision
@@ -46,8 +50,15 @@ public:
     // the end of the file). A failure may throw; it passes to the caller.
     using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
 
-    // decide() reads at most this many bytes: the two fingerprint windows.
-    static constexpr std::uint64_t MaxProbeBytes = 2 * LogSearch::FingerprintBytes;
+    // decide() compares this much of the start of each line that made the kept state.
+    static constexpr std::size_t MarkCompareBytes = 512;
+    // The lines that make a state: at most two rises, a test armed by the slot before and one
+    // armed in the log, and the line tested last.
+    static constexpr std::uint64_t MaxMarks = 5;
+    // decide() reads at most this many bytes: the two fingerprint windows and those lines'
+    // starts, each with the byte before it.
+    static constexpr std::uint64_t MaxProbeBytes
+        = 2 * LogSearch::FingerprintBytes + MaxMarks * (MarkCompareBytes + 1);
 
     // Whether the scan of path, with nCheckNext coming in as checkNextIn, may resume. facts:
     // the file as it is now (none when it could not be looked at). wholePass: the cadence asks
@@ -60,8 +71,9 @@ public:
         ShortLineRule isShort = isShortUtf8) const;
 
     // Keeps what the scan of path knew at the end it reached; state as taken before finish().
-    void remember(
-        const std::string& path, const FileIdentity& identity, const LogSearch::State& state);
+    // modified: FileFacts::modified of the file as the scan opened it.
+    void remember(const std::string& path, const FileIdentity& identity,
+        const LogSearch::State& state, std::int64_t modified = 0);
     void forget() { m_kept.reset(); }
 
     bool holds() const { return m_kept.has_value(); }
@@ -75,6 +87,7 @@ private:
         FileIdentity identity;
         LogSearch::State state;
         std::uint64_t tailHash = 0;
+        std::int64_t modified = 0;
     };
     std::optional<Kept> m_kept;
 };

@@ -11,6 +11,7 @@
 #include "runtime/textfiles.h"
 #include "scanhost.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ constexpr std::size_t LongestCharacter = 4;
 // The host is served at least every 20 ms while a log is read. The clock is looked at only
 // now and then and a pump's own work varies, so the interval leaves room for both.
 constexpr double PumpInterval = 0.016;
+// A bounded wait for the reading thread lasts some milliseconds; one that seems to have lasted
+// longer saw the program stopped or the machine asleep, and counts only this much.
+constexpr double LongestWaitStep = 0.25;
 // The log is read in chunks of this size: large reads cost the system least, and three of
 // them (one searched, one waiting, one being read) keep memory small.
 constexpr std::size_t ReadBytes = 4 << 20;
@@ -107,15 +111,18 @@ public:
     void scan();
 
     // The reader's news, on this thread: between its chunks, inside a long line too, and while
-    // a read waits, the host is served at the same pace; a read still waiting after a second
-    // counts as a failure for every second it waits.
+    // a read waits, the host is served at the same pace. Each whole second in which no byte came
+    // counts as a failure; only the reader's own bounded waits count towards it, so time in the
+    // host's handlers (a modal box) does not, nor does a jump of the clock while the program was
+    // stopped or the machine suspended.
     void beforeRead() override
     {
         afterFailures();
         if (m_host.monotonic() - m_lastPump >= PumpInterval)
             pump();
+        m_resumedAt = m_host.monotonic();
     }
-    void readWaiting(bool first, bool stalled) override;
+    void readWaiting(bool first) override;
 
 private:
     // Runs one step; a failure is reported, the host pauses and the step runs again.
@@ -145,7 +152,7 @@ private:
             show(m_search->recentLine());
         m_host.pumpEvents();
     }
-    // A failure's report has served the host and paused: the pace starts again from there.
+    // A failure's report and pause has served the host: the pace starts again from there.
     void afterFailures()
     {
         if (m_f.errCount != m_failuresSeen) {
@@ -185,30 +192,35 @@ private:
     std::string_view m_bytes;  // the chunk read last
 
     // The status box shows a line only when the host can show it: at each pump and at the
-    // end. A failure report written meanwhile stays until a later line replaces it.
+    // end. A failure report written meanwhile stays until a line read after it replaces it.
     std::uint64_t m_shownLine = 0;
     // The first bytes are always preceded by a pump; a clock reading set back by the interval
     // would not do, as the subtraction can round to just under it.
     bool m_pumpDue = true;
     double m_lastPump;
-    double m_waitStart = 0;
+    double m_stalled = 0;    // seconds waited since the last chunk came
+    double m_resumedAt = 0;  // when the reader's current bounded wait began
     int m_waitReports = 0;
     std::int16_t m_failuresSeen = 0;
 };
 
-void SlotScan::Run::readWaiting(bool first, bool stalled)
+void SlotScan::Run::readWaiting(bool first)
 {
-    afterFailures();
     if (first) {
-        m_waitStart = m_host.monotonic();
+        m_stalled = 0;
         m_waitReports = 0;
     }
-    if (stalled || m_host.monotonic() - m_lastPump >= PumpInterval)
+    m_stalled += std::clamp(m_host.monotonic() - m_resumedAt, 0.0, LongestWaitStep);
+    afterFailures();
+    if (m_host.monotonic() - m_lastPump >= PumpInterval)
         pump();
-    while (m_host.monotonic() - m_waitStart >= m_waitReports + 1) {
+    while (m_stalled >= m_waitReports + 1) {
         ++m_waitReports;
         report(rt::RuntimeError(rt::DeviceTimeout, QString(), m_f.logPath));
     }
+    // Reports made here neither served the host nor paused.
+    m_failuresSeen = m_f.errCount;
+    m_resumedAt = m_host.monotonic();
 }
 
 void SlotScan::Run::report(const rt::RuntimeError& error)
@@ -216,6 +228,9 @@ void SlotScan::Run::report(const rt::RuntimeError& error)
     const QString text = failureReport(m_f.logPath, error.number(), error.description());
     ++m_f.errCount;
     m_host.reportFailure(text);
+    // The lines read so far came before the report: none of them may replace it.
+    if (m_search)
+        m_shownLine = m_search->recentLine().number;
     ScanFacts& kept = m_scan.m_facts;
     kept.failure = text;
     kept.failureAt = m_host.now();
@@ -333,7 +348,7 @@ void SlotScan::Run::finish()
     retry([&] { paint(); });
     const Prepared& prepared = *m_prepared;
     if (prepared.file)
-        m_scan.m_memo.remember(m_path, prepared.file->identity, reached);
+        m_scan.m_memo.remember(m_path, prepared.file->identity, reached, prepared.file->modified);
     else
         m_scan.m_memo.forget();
     m_facts.bytesRead = m_reader->bytesRead() + prepared.probed;

@@ -25,6 +25,9 @@ std::optional<FileFacts> fileFactsOfHandle(void* handle)
     facts.identity.index
         = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32)
+        | info.ftLastWriteTime.dwLowDateTime);
     return facts;
 }
 
@@ -61,6 +64,12 @@ std::optional<FileFacts> factsOf(const struct stat& st)
     facts.identity.device = static_cast<std::uint64_t>(st.st_dev);
     facts.identity.index = static_cast<std::uint64_t>(st.st_ino);
     facts.size = static_cast<std::uint64_t>(st.st_size);
+#ifdef __APPLE__
+    const struct timespec& written = st.st_mtimespec;
+#else
+    const struct timespec& written = st.st_mtim;
+#endif
+    facts.modified = static_cast<std::int64_t>(written.tv_sec) * 1'000'000'000 + written.tv_nsec;
     return facts;
 }
 

@@ -20,6 +20,9 @@ struct FileFacts
 {
     FileIdentity identity;
     std::uint64_t size = 0;
+    // When the file was last written, in the system's own units (nanoseconds since 1970, on
+    // Windows 100 ns since 1601); only ever compared for equality.
+    std::int64_t modified = 0;
 };
 
 // The facts of the file a path names; none when it cannot be looked at or is not a plain file.

@@ -1,6 +1,7 @@
 #include "filelock.h"
 
 #ifdef _WIN32
+#include "longpath.h"
 #include "winapi.h"
 #else
 #include <cerrno>
@@ -73,9 +74,10 @@ bool sameFile(HANDLE held, const std::wstring& path)
 
 }  // namespace
 
-FileLock::Result FileLock::tryLock(const NativeName& path, Mode mode)
+FileLock::Result FileLock::tryLock(const NativeName& given, Mode mode)
 {
     unlock();
+    const std::wstring path = systemPath(given);
     for (int round = 0; round < 8; ++round) {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

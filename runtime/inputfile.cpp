@@ -3,6 +3,7 @@
 #include "bytetext.h"
 #include "error.h"
 #include "filehooks.h"
+#include "longpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,9 +51,10 @@ InputFile::InputFile(const QString& path)
 {
     beforeOpen(path);
     checkName(path);
-    const QString native = QDir::toNativeSeparators(nativeFileName(path));
+    const std::wstring native
+        = systemPath(QDir::toNativeSeparators(nativeFileName(path)).toStdWString());
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
-    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
+    HANDLE h = CreateFileW(native.c_str(), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -131,6 +133,8 @@ void InputFile::seek(std::uint64_t offset)
     if (!SetFilePointerEx(static_cast<HANDLE>(m_handle), to, nullptr, FILE_BEGIN))
         raise(DeviceIoError, m_path);
 }
+
+void InputFile::readAheadBySystem(bool on) { m_systemReadAhead = on; }
 
 std::intptr_t InputFile::nativeHandle() const { return reinterpret_cast<std::intptr_t>(m_handle); }
 
@@ -243,6 +247,16 @@ void InputFile::seek(std::uint64_t offset)
 {
     if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
         raise(DeviceIoError, m_path);
+}
+
+void InputFile::readAheadBySystem(bool on)
+{
+    if (on == m_systemReadAhead)
+        return;
+    m_systemReadAhead = on;
+#if defined(POSIX_FADV_SEQUENTIAL) && defined(POSIX_FADV_RANDOM)
+    ::posix_fadvise(m_fd, 0, 0, on ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+#endif
 }
 
 std::intptr_t InputFile::nativeHandle() const { return m_fd; }

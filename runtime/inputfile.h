@@ -7,7 +7,8 @@
 
 namespace rt {
 
-// A file opened for reading through the operating system directly. Other programs may keep
+// A file opened for reading through the operating system directly; tests put in files of
+// their own that read or close as a slow share would. Other programs may keep
 // writing, renaming or deleting the file while it is open: a server must never notice that
 // its log is being read. Failures are runtime errors that name the file.
 class InputFile
@@ -17,19 +18,23 @@ public:
     // found" for a missing folder and "Path/File access error" for a file that may not be
     // read or is not a plain file (a folder, a pipe, a device).
     explicit InputFile(const QString& path);
-    ~InputFile();
+    virtual ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
     // Reads up to max bytes into buffer; 0 at the end of the file. A failed read is a
     // "Device I/O error".
-    std::size_t read(char* buffer, std::size_t max);
+    virtual std::size_t read(char* buffer, std::size_t max);
 
     // Reads up to max bytes at offset, leaving the position of read() alone; 0 past the end.
     // A failed read is a "Device I/O error".
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t max);
+    virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t max);
     // Moves the position of read() to offset; "Device I/O error" when it cannot.
     void seek(std::uint64_t offset);
+    // Whether the system reads ahead of read() on its own (on by default). Off for a slow
+    // file: on a share the system's read-ahead asks for far more than a small read, and the
+    // read waits for all of it. Only a hint; nothing on Windows, where it is fixed at open.
+    void readAheadBySystem(bool on);
 
     // The file's size now, as the system reports it; 0 when it cannot say.
     std::uint64_t size() const;
@@ -45,6 +50,7 @@ private:
 #else
     int m_fd = -1;
 #endif
+    bool m_systemReadAhead = true;
 };
 
 }  // namespace rt

@@ -4,6 +4,7 @@
 #include "filehooks.h"
 #include "inputfile.h"
 #include "readahead.h"
+#include "readservices.h"
 #include "readwatcher.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
     if (out.size() < keepLimit)
         out.append(bytes, std::min(size, keepLimit - out.size()));
 }
+
+// A read asked for less than this is one the reading thread made small because reads were
+// slow: the system's own read-ahead is turned off for it (see InputFile::readAheadBySystem).
+constexpr std::size_t SmallRead = 64 * 1024;
 
 // How long one wait for a chunk lasts before the watcher hears of it: half the pace at which a
 // window is served, so that the watcher's own clock finds it due in time.
@@ -53,18 +58,20 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     , m_buffer(std::max<std::size_t>(chunkSize, 1))
 {
     m_ahead = std::make_unique<ReadAhead>(
-        [path, opened = m_opened, file = std::shared_ptr<InputFile>(), prepare = std::move(prepare),
+        [path, opened = m_opened, open = readServices().inputOpener(),
+            file = std::shared_ptr<InputFile>(), prepare = std::move(prepare),
             prepared = false](char* buffer, std::size_t max) mutable {
             if (!file) {
-                file = std::make_shared<InputFile>(path);
+                file = open(path);
                 *opened = true;
             }
+            file->readAheadBySystem(max >= SmallRead);
             if (!prepared && prepare)
                 prepare(*file);
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size());
+        m_buffer.size(), readServices().threadClock());
 }
 
 LineReader::~LineReader() = default;
@@ -82,12 +89,13 @@ void LineReader::readInBackground(
     m_ahead = std::make_unique<ReadAhead>(
         [file, prepare = std::move(prepare), prepared = false](
             char* buffer, std::size_t max) mutable {
+            file->readAheadBySystem(max >= SmallRead);
             if (!prepared && prepare)
                 prepare(*file);
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size());
+        m_buffer.size(), readServices().threadClock());
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }
@@ -109,16 +117,18 @@ std::size_t LineReader::readChunk()
     if (m_watcher)
         m_watcher->beforeRead();
     std::size_t got = 0;
-    if (!m_ahead) {
-        got = m_file->read(m_buffer.data(), m_buffer.size());
-    } else if (!m_ahead->take(m_buffer, got, WaitSlice)) {
+    if (!m_ahead)
+        return m_file->read(m_buffer.data(), m_buffer.size());
+    // The waits go through the services, whose clock measures them.
+    ReadServices& s = readServices();
+    const auto take = [&](double seconds) { return m_ahead->take(m_buffer, got, seconds); };
+    if (!s.waitFor(WaitSlice, take)) {
         const WaitingReader waiting;
         bool first = true;
         do {
-            // A read the hooks hold will not come by waiting: the watcher must serve its owner.
-            m_watcher->readWaiting(first, fileHooks().readHeld());
+            m_watcher->readWaiting(first);
             first = false;
-        } while (!m_ahead->take(m_buffer, got, fileHooks().readHeld() ? 0.0 : WaitSlice));
+        } while (!s.waitFor(WaitSlice, take));
     }
     return got;
 }

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include "bytetext.h"
+#include "longpath.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -28,6 +29,15 @@ NativeName nativeName(const QString& path)
 #else
     const QByteArray bytes = nativeFileName(path);
     return NativeName(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+#endif
+}
+
+NativeName systemName(const QString& path)
+{
+#ifdef _WIN32
+    return systemPath(nativeName(path));
+#else
+    return nativeName(path);
 #endif
 }
 

@@ -26,5 +26,8 @@ QString windowIconResource();
 // A path as the system's file calls take it: UTF-16 on Windows, the bytes it was read as
 // elsewhere.
 NativeName nativeName(const QString& path);
+// The same, on Windows made absolute and in the extended-length form of a long path (see
+// longpath.h), as the file functions are handed it.
+NativeName systemName(const QString& path);
 
 }  // namespace rt

@@ -23,12 +23,12 @@ struct Chunk
 
 // Chunks read ahead of the reader, besides the one it works on and the one being read.
 constexpr std::size_t Depth = 1;
-// A read that takes longer than this on a slow file asks for less the next time, down to
-// SmallestRead, so that a slow but working file is never mistaken for one that hangs; a fast
-// read asks for more again, up to the chunk size.
+// A read that takes longer than this on a slow file asks for less the next time, down to a
+// page, so that a slow but working file keeps delivering within every second and is never
+// mistaken for one that hangs; a fast read asks for more again, up to the chunk size.
 constexpr double SlowRead = 0.1;
 constexpr double FastRead = 0.02;
-constexpr std::size_t SmallestRead = 64 * 1024;
+constexpr std::size_t SmallestRead = 4 * 1024;
 
 }  // namespace
 
@@ -36,6 +36,7 @@ struct ReadAhead::Shared
 {
     ReadFunction read;
     std::size_t chunkSize;
+    Clock clock;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Chunk> ready;
@@ -44,27 +45,24 @@ struct ReadAhead::Shared
     bool paused = false;      // a read failed: the next one waits until the reader asks again
     bool ended = false;       // the end of the file was read
     bool confirming = false;  // the reader reached that end: read once more
-    bool reading = false;     // the thread is inside read(), which must live until it returns
 };
 
-ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize)
+ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock)
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->read = std::move(read);
+    m_shared->clock = std::move(clock);
     m_shared->chunkSize = chunkSize > 0 ? chunkSize : 1;
     std::thread(run, m_shared).detach();
 }
 
 ReadAhead::~ReadAhead()
 {
-    ReadFunction idle;
+    // The thread lets go of what the read function holds (the open file) as soon as it wakes,
+    // or once a read that blocks returns: a close may flush to a share that hangs, and must
+    // not hold this thread.
     const std::lock_guard lock(m_shared->mutex);
     m_shared->stop = true;
-    // Outside a read, what the read function holds (the open file) goes now, not whenever the
-    // thread wakes to end: on Windows a log still open cannot be replaced by its server's
-    // rotation. A read that blocks keeps it until it returns.
-    if (!m_shared->reading)
-        idle = std::exchange(m_shared->read, nullptr);
     m_shared->changed.notify_all();
 }
 
@@ -72,26 +70,29 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
 {
     Shared& s = *shared;
     // Small at first: how fast the file is is not known yet.
-    std::size_t want = std::min(s.chunkSize, 4 * SmallestRead);
+    std::size_t want = std::min(s.chunkSize, SmallestRead);
     std::unique_lock lock(s.mutex);
+    // Closes the file here, outside the lock, once the reader has gone.
+    const auto end = [&] {
+        const ReadFunction done = std::exchange(s.read, nullptr);
+        lock.unlock();
+    };
     for (;;) {
         s.changed.wait(
             lock, [&] { return s.stop || (!s.paused && !s.ended && s.ready.size() < Depth); });
         if (s.stop)
-            return;
+            return end();
         Chunk chunk;
         if (!s.spare.empty()) {
             chunk.bytes = std::move(s.spare.back());
             s.spare.pop_back();
         }
-        s.reading = true;
         lock.unlock();
         try {
             chunk.bytes.resize(s.chunkSize);
-            const auto started = std::chrono::steady_clock::now();
+            const double started = s.clock();
             chunk.size = s.read(chunk.bytes.data(), want);
-            const double took
-                = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double took = s.clock() - started;
             if (took > SlowRead)
                 want = std::max(std::min(SmallestRead, s.chunkSize), want / 2);
             else if (took < FastRead)
@@ -100,9 +101,8 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
             chunk.error = std::current_exception();
         }
         lock.lock();
-        s.reading = false;
         if (s.stop)
-            return;
+            return end();
         chunk.confirmed = s.confirming;
         s.confirming = false;
         if (chunk.error)

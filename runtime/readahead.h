@@ -16,10 +16,14 @@ public:
     // Reads up to max bytes into a buffer; 0 at the end. May throw; may block.
     using ReadFunction = std::function<std::size_t(char* buffer, std::size_t max)>;
 
+    // Seconds on a clock that the thread may read; it times the reads.
+    using Clock = std::function<double()>;
+
     // Starts the thread, which begins reading at once.
-    ReadAhead(ReadFunction read, std::size_t chunkSize);
-    // Never waits for the thread: a read that still blocks keeps the thread, and whatever the
-    // read function holds, until it returns; the program may end meanwhile.
+    ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock);
+    // Never waits for the thread, which lets go of the read function (and so closes the file)
+    // on its own: at once between reads, or once a read that still blocks returns; the program
+    // may end meanwhile.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;

@@ -10,11 +10,10 @@ public:
     virtual ~ReadWatcher() = default;
     // Before each chunk of the file is taken.
     virtual void beforeRead() = 0;
-    // Again and again, every few milliseconds, while the chunk asked for has not come: first
-    // on the first call of each wait; stalled when the read is known not to come by waiting
-    // (a test holds it), so the owner's clock must be moved on by serving the window. It may
+    // Again and again, after each bounded wait (services().waitFor()) of a few milliseconds in
+    // which the chunk asked for has not come: first on the first call of each wait. It may
     // throw; the read is then asked for again by the next call of the reader.
-    virtual void readWaiting(bool first, bool stalled) = 0;
+    virtual void readWaiting(bool first) = 0;
 };
 
 }  // namespace rt

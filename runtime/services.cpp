@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include "inputdialog.h"
+#include "programend.h"
 #include "textfiles.h"
 
 #ifdef _WIN32
@@ -102,9 +103,16 @@ public:
 
     [[noreturn]] void end(int exitStatus) override
     {
-        closeAll();
-        std::fflush(nullptr);
-        std::_Exit(exitStatus);
+        struct Steps final : EndSteps
+        {
+            void closeFiles() override { closeAll(); }
+            [[noreturn]] void leave(int status) override
+            {
+                std::fflush(nullptr);
+                std::_Exit(status);
+            }
+        } steps;
+        endProgram(exitStatus, steps);
     }
 
 private:
@@ -126,7 +134,11 @@ Services& services()
     return g_installed ? *g_installed : desktop;
 }
 
-void setServices(Services* replacement) { g_installed = replacement; }
+void setServices(Services* replacement)
+{
+    g_installed = replacement;
+    setReadServices(replacement);
+}
 
 QString programTitle() { return QStringLiteral("Vessik Lumbra"); }
 

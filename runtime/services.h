@@ -1,7 +1,12 @@
 #pragma once
 
+#include "readservices.h"
+
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -14,13 +19,12 @@ struct InputAnswer
 };
 
 // Everything the program needs from the outside world that a test must control: the clock,
-// the event pump, modal boxes, the beep, opening a document and the end of the program.
+// the event pump, waits for other threads, the files a scan opens, modal boxes, the beep,
+// opening a document and the end of the program.
 // Tests install a fake with setServices(); the program uses the real desktop one.
-class Services
+class Services : public ReadServices
 {
 public:
-    virtual ~Services() = default;
-
     // Local wall-clock date and time.
     virtual QDateTime now() = 0;
     // Seconds on a clock that never jumps; pauses are measured on it.
@@ -31,6 +35,7 @@ public:
     virtual void pumpEvents() = 0;
     // Handles window events for up to the given time, resting while none arrive.
     virtual void pumpEventsFor(double seconds) = 0;
+    // Waits for other threads, their clock and the files a scan opens: see ReadServices.
 
     // Modal boxes; an empty title stands for the program title.
     virtual InputAnswer inputBox(

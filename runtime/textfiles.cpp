@@ -113,7 +113,7 @@ void openOutput(std::int16_t fileNo, const QString& path)
 {
     Slot& slot = closedSlot(fileNo, path);
     auto file = std::make_unique<FileReplacement>();
-    const NativeName name = nativeName(path);
+    const NativeName name = systemName(path);
     // The new text goes to a temporary file beside the old one and replaces it only at close;
     // a read-only file is kept, also for root, who could write it anyway.
     if (const FileFault fault = file->open(name))

@@ -416,6 +416,9 @@ void TestCycle::startAfterStopGivesAWholePass()
     QFETCH(QList<bool>, barsAfter);
 
     w().Continious->setValue(continious ? 1 : 0);
+    QList<bool> resumed;  // per scan, in order
+    connect(m_w.get(), &Vessik_Lumbra_::scanFactsChanged, this,
+        [&](int scanned) { resumed << w().scanFacts[static_cast<std::size_t>(scanned)].resumed; });
     int restarts = 0;
     double nestedStartTook = -1;
     watch([&] {
@@ -447,6 +450,8 @@ void TestCycle::startAfterStopGivesAWholePass()
     // another's scan.
     QCOMPARE(m_scanned, OnePass + OnePass);
     QVERIFY(!m_twoBusy);
+    // The Start made that whole pass a whole read of every log, as any Start does.
+    QCOMPARE(resumed.mid(OnePass.size()), QList<bool>(OnePass.size(), false));
     QCOMPARE(barsEnabled(), barsAfter);
     QVERIFY(w().Start->isEnabled());
     QVERIFY(!w().StopProg->isEnabled());

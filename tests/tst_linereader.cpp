@@ -32,7 +32,7 @@ struct CountingWatcher final : rt::ReadWatcher
     int waits = 0;
     std::function<void()> onWait;
     void beforeRead() override { ++reads; }
-    void readWaiting(bool, bool) override
+    void readWaiting(bool) override
     {
         ++waits;
         if (onWait)
@@ -432,8 +432,8 @@ private slots:
         rt::testing::holdReadAt(0);
     }
 
-    // A reader that goes between reads closes its file at once, not when its thread gets round
-    // to it: a server may rotate the log the moment the scan is done (on Windows an open file
+    // A reader that goes between reads has its file closed at once, by its thread, which wakes
+    // for it: a server may rotate the log the moment the scan is done (on Windows an open file
     // cannot be replaced).
     void readerClosesItsFileAsItGoes_data()
     {
@@ -458,7 +458,7 @@ private slots:
                 reader->readLine();
             QCOMPARE(rt::testing::openFiles(), before + 1);
         }
-        QCOMPARE(rt::testing::openFiles(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(rt::testing::openFiles(), before, 1000);
         const QString fresh = path + QStringLiteral(".new");
         writeFile(fresh, "three\n");
         std::error_code error;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -53,6 +54,32 @@ QByteArray plainLines(int count)
     for (int i = 1; i <= count; ++i)
         out += "line " + QByteArray::number(i).rightJustified(7, '0') + " nothing to report\n";
     return out;
+}
+
+// True when a rewrite of before into after keeps everything a rescan compares: after is no
+// shorter, and keeps the first and the last fingerprint window of before and every line of
+// before's whole scan that rose or was tested, at its offset with its first bytes.
+bool keepsWhatARescanLooksAt(
+    const std::string& before, const std::string& after, std::int16_t checkNextIn)
+{
+    if (after.size() < before.size())
+        return false;
+    const std::size_t window = LogSearch::FingerprintBytes;
+    const std::size_t head = std::min(window, before.size());
+    const std::size_t tail = std::min(window, before.size());
+    if (after.compare(0, head, before, 0, head) != 0
+        || after.compare(before.size() - tail, tail, before, before.size() - tail, tail) != 0)
+        return false;
+    ReferenceScan reference(checkNextIn, &isShortUtf8);
+    reference.feed(before);
+    reference.finish();
+    for (const ScanEvent& e : reference.events())
+        if (after.compare(e.offset, std::min(e.bytes.size(), scanlimits::MarkBytes), e.bytes, 0,
+                std::min(e.bytes.size(), scanlimits::MarkBytes))
+                != 0
+            || (e.offset > 0 && after[e.offset - 1] != '\n' && after[e.offset - 1] != '\r'))
+            return false;
+    return true;
 }
 
 // What a scan showed: everything the operator can see of it, and its facts.
@@ -195,6 +222,8 @@ void TestRescan::appendedBytesOnly_data()
     QTest::newRow("an armed test meets its stamp") << big + "#2 raised\n" << FreshStamp;
     QTest::newRow("the tested stamp stays the last line") << "#1\n#2\n" + FreshStamp << QByteArray();
     QTest::newRow("a small log") << QByteArray("#1 raised\n") << QByteArray("#2 raised\n");
+    // The kept state is the one before the end's handling, which took the "#" for a line.
+    QTest::newRow("a marker split by the old end") << QByteArray("#1\n#") << QByteArray("2 fail\n");
     // clang-format on
 }
 
@@ -233,6 +262,7 @@ void TestRescan::readWhole_data()
     QTest::newRow("another path") << "path";
     QTest::newRow("another nCheckNext coming in") << "checkNext";
     QTest::newRow("Start pressed") << "start";
+    QTest::newRow("rewritten in place, same length") << "same length";
     // clang-format on
 }
 
@@ -267,6 +297,17 @@ void TestRescan::readWhole()
     } else if (change == QLatin1String("start")) {
         appendFile(logPath(), "#1 again\n");
         m_w->startPressed();
+    } else if (change == QLatin1String("same length")) {
+        // A "#2" written over a line in the middle, far from both fingerprint windows.
+        now = log;
+        const qsizetype at = now.indexOf("line 0010000");
+        now.replace(at, 8, "#2 later");
+        writeFile(logPath(), now);
+        // Later by a second, whatever the file system's clock resolution.
+        QFile f(logPath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(1),
+            QFileDevice::FileModificationTime));
     }
 
     const Seen rescanned = scan(*m_w, checkNext);
@@ -310,6 +351,9 @@ void TestRescan::randomHistories()
     std::string log = randomLog(rng, 40);
     writeFile(logPath(), QByteArray::fromStdString(log));
     int resumed = 0;
+    std::string before;  // the log as the last scan read it
+    std::int16_t checkNextBefore = 0;
+    bool missable = false;  // a rewrite since the last whole read may still be missed
     for (int step = 0; step < 25; ++step) {
         const std::uint64_t r = rng();
         QString what;
@@ -352,12 +396,21 @@ void TestRescan::randomHistories()
             break;
         }
         const std::int16_t checkNext = (r >> 40) % 4 == 0 ? 1 : 0;
+        // A rewrite in place a rescan may miss until the next whole read: one that keeps the
+        // old part's first and last 4 KiB and every line that made the kept state, where they
+        // stood, and does not shorten the log. Anything else must be seen at once.
+        if (what.startsWith(QLatin1String("rewrite")) || what.startsWith(QLatin1String("write")))
+            missable = missable || keepsWhatARescanLooksAt(before, log, checkNextBefore);
         const Seen rescanned = scan(*m_w, checkNext);
-        resumed += m_w->scanFacts[2].resumed ? 1 : 0;
+        const bool wasResumed = m_w->scanFacts[2].resumed;
+        resumed += wasResumed ? 1 : 0;
+        if (!wasResumed)
+            missable = false;
         m_whole->startPressed();
         const Seen whole = scan(*m_whole, checkNext);
-        // A rewrite in place that keeps both fingerprints is found only by the whole passes.
-        if (rescanned != whole && what.startsWith(QLatin1String("rewrite")))
+        before = log;
+        checkNextBefore = checkNext;
+        if (missable)
             continue;
         QVERIFY2(rescanned == whole,
             qPrintable(QStringLiteral("step %1 (%2): %3 / whole %4")

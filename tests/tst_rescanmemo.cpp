@@ -26,8 +26,9 @@ struct MemoryLog
 {
     std::string bytes;
     FileIdentity identity {1, 1};
+    std::int64_t modified = 0;
 
-    std::optional<FileFacts> facts() const { return FileFacts {identity, bytes.size()}; }
+    std::optional<FileFacts> facts() const { return FileFacts {identity, bytes.size(), modified}; }
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const
     {
         if (offset >= bytes.size())
@@ -67,7 +68,8 @@ Rescan rescan(RescanMemo& memo, const std::string& path, const Log& log, std::in
         search.feed(std::string_view(buffer.data(), n));
         at += n;
     }
-    memo.remember(path, facts ? facts->identity : FileIdentity {}, search.state());
+    memo.remember(path, facts ? facts->identity : FileIdentity {}, search.state(),
+        facts ? facts->modified : 0);
     search.finish();
     r.run.events = search.events();
     r.run.outcome = search.outcome();
@@ -93,6 +95,8 @@ class TestRescanMemo : public QObject
 private slots:
     void decisions_data();
     void decisions();
+    void rewritesInPlace_data();
+    void rewritesInPlace();
     void randomHistoriesMatchWholeScans();
     void realFilesMatchWholeScans();
     void cadenceReadsWholeOnFirstPassAndEveryTenth();
@@ -137,6 +141,70 @@ void TestRescanMemo::decisions_data()
         << big << tailEdited << false << path << 0 << false << Verdict::TailChanged;
     QTest::newRow("small log rewritten") << QByteArray("ab\r\n") << QByteArray("Ab\r\nc") << false
                                          << path << 0 << false << Verdict::HeadChanged;
+    // The head window is all of the first 4 KiB, not only its start.
+    QByteArray deepHeadEdited = big;
+    deepHeadEdited[4000] = 'X';
+    QTest::newRow("head rewritten at byte 4000")
+        << big << deepHeadEdited << false << path << 0 << false << Verdict::HeadChanged;
+}
+
+void TestRescanMemo::rewritesInPlace_data()
+{
+    // Rewrites that keep the file and both fingerprint windows: lines of 11 bytes each, so a
+    // line taken out or put in shifts nothing the windows see.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("written");  // the modification time moved on
+    QTest::addColumn<Verdict>("verdict");
+
+    const QByteArray beat = "heartbeat\r\n";
+    const QByteArray text = "some text\r\n";
+    // A preallocated log, padded with NULs and written in place: the size never changes.
+    const QByteArray padded = "#1 started\n" + QByteArray(20000, '\0');
+    QByteArray paddedOn = padded;
+    paddedOn.replace(8000, 10, "\n#2 crash\n");
+    QTest::newRow("same size, written again") << padded << paddedOn << true << Verdict::Rewritten;
+    QTest::newRow("same size, nothing written") << padded << padded << false << Verdict::Resume;
+    // Copy-truncate rotation of a repetitive log, regrown past the old end with heartbeats.
+    const QByteArray crashed = beat.repeated(1000) + "#2 crash!\r\n" + beat.repeated(500);
+    QTest::newRow("the red line is gone")
+        << crashed << beat.repeated(1600) << true << Verdict::LineMoved;
+    // A "#1" in the middle taken out, and a line appended.
+    const QByteArray raised = text.repeated(1000) + "#1 middle\r\n" + text.repeated(1000);
+    QTest::newRow("the yellow line is gone") << raised << text.repeated(2001) + "more\r\n"
+                                             << true << Verdict::LineMoved;
+    QTest::newRow("the yellow line is gone, the size kept")
+        << raised << text.repeated(2001) << true << Verdict::Rewritten;
+    // The tested timestamp line rewritten in place, its line kept.
+    const QByteArray stamped
+        = text.repeated(1000) + "#1 y\r\n#2 r\r\n 3/5/26 9:59:00 AM\r\n" + text.repeated(1000);
+    QByteArray restamped = stamped + text;
+    restamped.replace(restamped.indexOf(" 3/5/26"), 7, " 4/4/26");
+    QTest::newRow("the tested line rewritten")
+        << stamped << restamped << true << Verdict::LineMoved;
+    QTest::newRow("appended, every line still standing")
+        << raised << raised + text << true << Verdict::Resume;
+}
+
+void TestRescanMemo::rewritesInPlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, written);
+    QFETCH(Verdict, verdict);
+
+    RescanMemo memo;
+    MemoryLog log {before.toStdString()};
+    log.modified = 1000;
+    rescan(memo, Path, log, 0, false, 4096);
+    log.bytes = after.toStdString();
+    log.modified += written ? 1 : 0;
+    const Rescan r = rescan(memo, Path, log, 0, false, 4096);
+    QCOMPARE(r.decision.verdict, verdict);
+    const QString diff = differences(wholeScan(log.bytes, 0), r.run);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(r.bytesRead <= (r.decision.resumes() ? after.size() - before.size() : after.size())
+            + RescanMemo::MaxProbeBytes);
 }
 
 void TestRescanMemo::decisions()

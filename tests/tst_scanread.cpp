@@ -6,10 +6,10 @@
 #include "fakeservices.h"
 #include "filefaults.h"
 #include "fixtures.h"
-#include "runtime/error.h"
 #include "runtime/inputfile.h"
 #include "runtime/linereader.h"
 #include "runtime/textfiles.h"
+#include "sharefile.h"
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
@@ -21,6 +21,8 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -60,7 +62,15 @@ private slots:
     void heldReadIsServedAndCounted_data();
     void heldReadIsServedAndCounted();
     void heldReadEndsAtTheFailureLimit();
+    void timeOutsideTheWaitIsNotCounted_data();
+    void timeOutsideTheWaitIsNotCounted();
     void heldOpenIsWaitedFor();
+    void failureReportIsShownLast_data();
+    void failureReportIsShownLast();
+    void slowShareIsReadToItsEnd_data();
+    void slowShareIsReadToItsEnd();
+    void closeThatHangsLeavesTheScan();
+    void growthWhileReadingAheadIsRead();
     void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
     void stopActsWhileReadIsHeld();
@@ -104,8 +114,10 @@ void TestScanRead::cleanup()
 {
     rt::testing::holdReadAt(0);
     rt::testing::holdOpenAt(0);
+    rt::testing::failReadAt(0);
     rt::testing::releaseHeldRead();
     m_fake->onPump = nullptr;
+    m_fake->onWait = nullptr;
     m_w.reset();
     rt::closeAll();
     m_dir.reset();
@@ -193,6 +205,55 @@ void TestScanRead::heldReadEndsAtTheFailureLimit()
     QVERIFY(rt::testing::readHeld());
 }
 
+void TestScanRead::timeOutsideTheWaitIsNotCounted_data()
+{
+    QTest::addColumn<double>("inPump");  // seconds a pump of the wait takes
+    QTest::addColumn<double>("inWait");  // seconds the clock leaps in one wait of the reader
+    // A modal box (About, the Quit question, Modify's boxes) opened inside the wait's pump
+    // keeps it that long; the read itself came long before.
+    QTest::newRow("About open 5 s") << 5.0 << 0.0;
+    QTest::newRow("About open 6 minutes") << 360.0 << 0.0;
+    // Stopped (SIGSTOP) or suspended while the reader waited.
+    QTest::newRow("stopped 305 s in a wait") << 0.0 << 305.0;
+}
+
+void TestScanRead::timeOutsideTheWaitIsNotCounted()
+{
+    QFETCH(double, inPump);
+    QFETCH(double, inWait);
+
+    writeFile(logPath(3), "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    int waitPumps = 0;
+    m_fake->onPump = [&] {
+        if (!waitingOnHeldRead())
+            return;
+        ++waitPumps;
+        if (waitPumps == 1)
+            m_fake->advance(inPump);
+        if (waitPumps == 2)
+            rt::testing::releaseHeldRead();
+    };
+    bool leapt = false;
+    m_fake->onWait = [&] {
+        if (!std::exchange(leapt, true))
+            m_fake->advance(inWait);
+    };
+    rt::testing::holdReadAt(1);
+    std::optional<int> ended;
+    try {
+        scan(3);
+    } catch (const ProgramEnded& e) {
+        ended = e.status;
+    }
+    QCOMPARE(ended, std::optional<int>());
+    QVERIFY(waitPumps >= 2);
+    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QCOMPARE(m_w->Text19->backColour(), m_w->lWhite);
+    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
+    QVERIFY(m_fake->messages.isEmpty());
+}
+
 void TestScanRead::heldOpenIsWaitedFor()
 {
     // Opening a log on a share that stopped answering may hang as a read does.
@@ -209,6 +270,124 @@ void TestScanRead::heldOpenIsWaitedFor()
     QCOMPARE(m_w->nErrCount, std::int16_t(2));
     QCOMPARE(m_w->Text19->backColour(), Red);
     QCOMPARE(m_w->nStatus(6), std::int16_t(2));
+    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+}
+
+void TestScanRead::failureReportIsShownLast_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<int>("failingRead");
+    QTest::addColumn<bool>("reportLast");  // else the last line, read after the report
+
+    const QByteArray small = "first line\n#1 raised\nthe last line\n";
+    const QByteArray large = longLines(20) + "the last line\n";
+    // The first read finds every byte, the second the end, the third confirms it.
+    QTest::newRow("after the last line") << small << 3 << true;
+    QTest::newRow("before the first line") << small << 1 << false;
+    QTest::newRow("between two lines") << large << 2 << false;
+}
+
+void TestScanRead::failureReportIsShownLast()
+{
+    // As when every line is shown as it is read: a report stays until a later line is read.
+    QFETCH(QByteArray, log);
+    QFETCH(int, failingRead);
+    QFETCH(bool, reportLast);
+    writeFile(logPath(5), log);
+    // Quick pumps: the window is not served between the reads of a small log.
+    m_fake->pumpStep = 0;
+    rt::testing::failReadAt(failingRead);
+    scan(5);
+    rt::testing::failReadAt(0);
+
+    QCOMPARE(m_w->nErrCount, std::int16_t(1));
+    QCOMPARE(m_w->Text19->backColour(), Red);
+    const QString shown = m_w->Text19->text();
+    if (reportLast) {
+        QVERIFY2(shown.startsWith(QStringLiteral("Opening Input File  Error ") + logPath(5)),
+            qPrintable(shown));
+        QCOMPARE(shown, m_w->scanFacts[5].failure);
+    } else {
+        QCOMPARE(shown, QStringLiteral("the last line"));
+    }
+    QCOMPARE(m_w->scanFacts[5].bytesRead, std::uint64_t(log.size()));
+}
+
+void TestScanRead::slowShareIsReadToItsEnd_data()
+{
+    QTest::addColumn<double>("bytesPerSecond");
+    QTest::newRow("32 KiB/s") << 32.0 * 1024;
+    QTest::newRow("6 KiB/s") << 6.0 * 1024;
+}
+
+void TestScanRead::slowShareIsReadToItsEnd()
+{
+    // Slow but working: every read delivers, so no second passes without a byte.
+    QFETCH(double, bytesPerSecond);
+    const QByteArray log = "#1 raised\n" + longLines(250) + "#2 raised\n" + FreshStamp + "\n";
+    writeFile(logPath(3), log);
+    const auto share = std::make_shared<Share>();
+    share->bytesPerSecond = bytesPerSecond;
+    share->install(*m_fake);
+    const double started = m_fake->mono;
+
+    scan(3);
+
+    QVERIFY(!share->starved());
+    // The share's own pace: the whole log took its time on the fake clock.
+    QVERIFY(m_fake->mono - started >= log.size() / bytesPerSecond);
+    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QCOMPARE(m_w->Text19->backColour(), m_w->lWhite);
+    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->scanFacts[3].bytesRead, std::uint64_t(log.size()));
+    QVERIFY(m_fake->messages.isEmpty());
+}
+
+void TestScanRead::closeThatHangsLeavesTheScan()
+{
+    // Every close of a network or FUSE file flushes, and may wait on a share that stopped
+    // answering: the scan, and the window, must not wait with it.
+    writeFile(logPath(2), "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    const auto share = std::make_shared<Share>();
+    share->holdClose = true;
+    share->install(*m_fake);
+
+    scan(2);
+
+    QVERIFY(!share->closed());
+    QCOMPARE(m_w->nStatus(2), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QTRY_VERIFY(share->closeStarted());
+    QVERIFY(share->closedOn() != std::this_thread::get_id());
+    share->releaseClose();
+    QTRY_VERIFY(share->closed());
+}
+
+void TestScanRead::growthWhileReadingAheadIsRead()
+{
+    // The reading thread reaches the end before the scan does, and the log grows meanwhile:
+    // the end holds only once a read made after the scan got there finds it too.
+    const QString path = logPath(4);
+    writeFile(path, "#1 raised\n");
+    const QByteArray more = "#2 raised\n" + FreshStamp + "\n";
+    const auto share = std::make_shared<Share>();
+    share->afterRead = [path, more, grown = false](std::size_t got) mutable {
+        if (got != 0 || std::exchange(grown, true))
+            return;
+        QFile f(path);
+        if (f.open(QIODevice::Append))
+            f.write(more);
+    };
+    share->install(*m_fake);
+
+    scan(4);
+
+    QCOMPARE(m_w->nStatus(4), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->scanFacts[4].bytesRead, std::uint64_t(10 + more.size()));
     QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
 }
 

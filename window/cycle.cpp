@@ -4,6 +4,8 @@
 
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace {
 
 constexpr std::int16_t EndHour = 20;
@@ -13,7 +15,6 @@ constexpr std::int16_t PauseSeconds = 2;
 
 void Vessik_Lumbra_::Start_Click()
 {
-    startPressed();
     StopProg->setEnabled(true);
     Command1->setEnabled(false);
     nStop = 0;
@@ -22,8 +23,11 @@ void Vessik_Lumbra_::Start_Click()
     // withdraws the stop request and asks the running cycle for a whole pass after this one.
     if (m_cycleRunning) {
         m_passAsked = true;
+        m_wholeAsked = true;
         return;
     }
+    startPressed();
+    m_wholeAsked = false;
     const QScopedValueRollback running(m_cycleRunning, true);
     for (int n = 1; n <= 8; ++n)
         slotControls(n).bar->setEnabled(false);
@@ -38,6 +42,9 @@ void Vessik_Lumbra_::Start_Click()
         }
 
         m_passAsked = false;
+        // Every Start counts: the pass after it reads whole, not the rest of the running one.
+        if (std::exchange(m_wholeAsked, false))
+            startPressed();
         for (int turn = 1; turn <= 8; ++turn) {
             if (StopProg->value()) {
                 turn = 8;

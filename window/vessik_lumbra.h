@@ -1,8 +1,9 @@
 #pragma once
 
-#include "monitor/rescancadence.h"
-#include "monitor/rescanmemo.h"
 #include "monitor/scanfacts.h"
+#include "monitor/scanhost.h"
+#include "monitor/scanpasses.h"
+#include "monitor/slotscan.h"
 #include "runtime/controlarray.h"
 #include "runtime/controls.h"
 #include "runtime/error.h"
@@ -20,13 +21,10 @@
 
 class QAction;
 class QMenu;
-namespace rt {
-class LineReader;
-}
-
-// The main window. It owns the whole state of the monitor and every control; its procedures
-// are defined in the folders of their subsystems (monitor/, servertable/, window/).
-class Vessik_Lumbra_ : public QMainWindow
+// The main window. It owns the whole state of the monitor and every control; every procedure
+// of it is defined in window/. It hosts the scans of the slots (SlotScan, monitor/): they show
+// their lines, paints and failures on it and serve its events.
+class Vessik_Lumbra_ : public QMainWindow, private ScanHost
 {
     Q_OBJECT
 
@@ -49,9 +47,8 @@ public:
     // Lamp display: paints slot nSlot for status nMode.
     void Robot();
 
-    // Log scan of one slot, and the report of one of its failures.
+    // Log scan of one slot.
     void ScanLog(std::int16_t& nServr);
-    void ErrorHandler(const QString& sFileName);
 
     // Freshness code of a timestamp line: 2 not tested or dated before today, 1 fresh, 0 stale.
     std::int16_t nTestDate(const QString& sString);
@@ -90,7 +87,7 @@ public:
     // True while a scan cycle runs (Start_Click has not returned).
     bool cycleRunning() const { return m_cycleRunning; }
     // Start was pressed: the next pass reads every log whole.
-    void startPressed() { ++m_startCount; }
+    void startPressed() { m_passes.startPressed(); }
 
 signals:
     // scanFacts(n) changed: a scan of slot n ended or reported a failure, or n was assigned.
@@ -243,34 +240,31 @@ private:
 
     // Slot assignment of slot n from its scroll bar.
     void assignSlot(int n);
-    // Sets nMode and nSlot and calls Robot.
-    void paintSlot(std::int16_t nServr);
-    // Runs one step of a scan; a failure is reported by ErrorHandler and the step runs again.
-    template <typename Step>
-    void retryStep(std::int16_t nServr, Step&& step);
-    // Shows a line of the log in the status box, cut to what the box can usefully show, unless
-    // it is the one shown last before a failure report took its place.
-    void showLine(const ScanLine& line);
-    // ErrorHandler's report: shows and counts the current failure, ends the program past the
-    // limit, and notes it in the scanned slot's facts. No pause.
-    void reportFailure(const QString& sFileName);
+
+    // The scan's window side (window/scanlog.cpp): the status box, the lamps through Robot,
+    // nTestDate, ErrorHandler's report, end and pause, the facts, the event pump and the clock.
+    void showLine(const QString& text) override;
+    void paintStatus(std::int16_t status, std::int16_t dateTest) override;
+    std::int16_t testStamp(const QString& line) override;
+    void reportFailure(const QString& report) override;
+    [[noreturn]] void failureLimitPassed() override;
+    void pauseAfterFailure() override;
+    void factsChanged(const ScanFacts& facts) override;
+    void pumpEvents() override;
+    double monotonic() override;
+    QDateTime now() override;
 
     QString m_dataFolder;
     QString m_guideFolder;                   // where the installed guide lies
     bool m_loading = false;                  // Form_Load is running: no change handler may run
     bool m_cycleRunning = false;             // Start_Click has not returned
     bool m_passAsked = false;                // Start pressed again while a stopped pass runs
+    bool m_wholeAsked = false;               // and so the next pass reads every log whole
     int m_handlerDepth = 0;                  // event handlers of the program now running
-    std::optional<rt::RuntimeError> m_err;   // the failure ErrorHandler reports
-    std::uint64_t m_shownLine = 0;           // number of the log line the status box shows
     std::int16_t m_scanSlot = 0;             // the slot ScanLog is scanning, 0 between scans
     std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
-    // What each slot's last scan knew at the end of its log, so a rescan reads only what was
-    // appended; the whole-read passes; the Start that the passes count from.
-    std::array<RescanMemo, 9> m_rescan {};
-    RescanCadence m_cadence;
-    unsigned m_startCount = 0;
-    unsigned m_cadenceStart = ~0u;
-    std::int16_t m_lastScanned = 0;
-    bool m_wholePass = true;
+    // The scan of each slot (its rescan memo and facts; index as nStatus), and which passes
+    // read every log whole.
+    std::array<SlotScan, 10> m_scans {};
+    ScanPasses m_passes;
 };

@@ -21,9 +21,31 @@ ensure_packages() {
         exit 1
     fi
     echo "Installing ${missing[*]} ..."
-    # Another apt run (a helper's, an unattended upgrade) holds the lock for a while: wait.
-    apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >/dev/null
+    apt_update
+    apt_get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# How long a script waits for another install to release the package manager's locks.
+APT_LOCK_WAIT=${APT_LOCK_WAIT:-600}
+
+# apt-get that waits for dpkg's lock instead of failing while another install holds it.
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" "$@"
+}
+
+# apt-get update, waiting while another update holds the lists lock (the timeout above covers
+# only dpkg's lock); any other failure is reported at once.
+apt_update() {
+    local deadline=$((SECONDS + APT_LOCK_WAIT)) out
+    while ! out=$(apt_get update -qq 2>&1); do
+        if ! grep -qi 'lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "$out" >&2
+            return 1
+        fi
+        echo "Waiting for another package manager to finish ..."
+        sleep 5
+    done
+    [ -z "$out" ] || echo "$out"
 }
 
 # Configures and builds into BUILD_DIR with any extra CMake arguments.
@@ -38,10 +60,12 @@ build_project() {
 PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base lintian appstream)
 # For scripts/check-windows: Debian's cross compilers for 64-bit Windows (the posix thread model,
 # which Qt needs), the host Qt's moc, rcc and uic with their CMake packages, wine64 to run the
-# tests, Xvfb for the windows platform, the fonts the offscreen platform draws with, and the
-# locale sources that give Wine another code page.
+# tests, Xvfb for the windows platform, the fonts the offscreen platform draws with, the locale
+# sources that give Wine another code page, wixl to make the MSI, msitools to read it back and
+# icoutils' wrestool to read the exe's resources.
 WINDOWS_CHECK_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    qt6-base-dev qt6-base-dev-tools wine64 xvfb xauth fonts-dejavu-core locales)
+    qt6-base-dev qt6-base-dev-tools wine64 xvfb xauth fonts-dejavu-core locales
+    wixl msitools icoutils)
 # For scripts/sanitize and scripts/fuzz: clang with its sanitizer and libFuzzer runtimes, for
 # whichever clang is the distribution's default.
 CLANG_PACKAGES=(clang libclang-rt-dev)

@@ -1,8 +1,12 @@
 #include "fakeservices.h"
 
+#include "filefaults.h"
+#include "runtime/inputfile.h"
 #include "runtime/textfiles.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 FakeServices::FakeServices()
     : clock(QDate(2026, 3, 5), QTime(10, 0, 0))
@@ -15,6 +19,7 @@ FakeServices::~FakeServices() { rt::setServices(nullptr); }
 void FakeServices::advance(double seconds)
 {
     mono += seconds;
+    threadMono->store(mono);
     clock = clock.addMSecs(static_cast<qint64>(seconds * 1000.0));
 }
 
@@ -43,6 +48,32 @@ void FakeServices::pumpEventsFor(double seconds)
         QCoreApplication::processEvents();
     if (onPump)
         onPump();
+}
+
+bool FakeServices::waitFor(double seconds, const std::function<bool(double)>& wait)
+{
+    if (wait(0.0))
+        return true;
+    const bool fake = waitIsFake ? waitIsFake() : rt::testing::readHeld();
+    // A little real time, so that the other thread's real work can end meanwhile.
+    const bool came = wait(fake ? 0.0 : std::min(seconds, 0.002));
+    if (!fake)
+        return came;
+    ++waits;
+    advance(waitStep);
+    if (onWait)
+        onWait();
+    return came;
+}
+
+std::function<double()> FakeServices::threadClock()
+{
+    return [mono = threadMono] { return mono->load(); };
+}
+
+std::function<std::unique_ptr<rt::InputFile>(const QString&)> FakeServices::inputOpener()
+{
+    return opener ? opener : rt::Services::inputOpener();
 }
 
 rt::InputAnswer FakeServices::inputBox(

@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 
 // The end of the program as a test sees it: FakeServices::end() throws it.
 struct ProgramEnded
@@ -28,6 +30,19 @@ public:
     double mono = 1000.0;    // the monotonic clock
     double pumpStep = 0.25;  // seconds each pump moves both clocks on
     void advance(double seconds);
+    // The monotonic clock as other threads read it (threadClock()); it follows mono.
+    std::shared_ptr<std::atomic<double>> threadMono = std::make_shared<std::atomic<double>>(1000.0);
+
+    // ---- waits for other threads -----------------------------------------------------------
+    // A wait that does not end at once moves the clocks on by waitStep, but only while
+    // waitIsFake() says the thread waited for runs on this fake clock (by default: while a
+    // read is held); a wait for real work moves nothing, so a busy machine counts no time.
+    double waitStep = 0.25;
+    std::function<bool()> waitIsFake;
+    int waits = 0;                 // waits that moved the clock
+    std::function<void()> onWait;  // runs after such a wait has moved the clock
+    // Opens the files the scans read; unset: the real ones.
+    std::function<std::unique_ptr<rt::InputFile>(const QString&)> opener;
 
     // ---- the pump ------------------------------------------------------------------------
     int pumps = 0;
@@ -66,6 +81,9 @@ public:
     void sleep(double seconds) override;
     void pumpEvents() override;
     void pumpEventsFor(double seconds) override;
+    bool waitFor(double seconds, const std::function<bool(double)>& wait) override;
+    std::function<double()> threadClock() override;
+    std::function<std::unique_ptr<rt::InputFile>(const QString&)> inputOpener() override;
     rt::InputAnswer inputBox(
         const QString& prompt, const QString& title, const QString& defaultText) override;
     void messageBox(const QString& text, const QString& title) override;

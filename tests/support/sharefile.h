@@ -1,0 +1,72 @@
+#pragma once
+
+#include "runtime/inputfile.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class FakeServices;
+
+// A log as a share serves it, for the scan's reading thread: reads that deliver at a set rate
+// on the fake clock, and a close that waits until the test lets it go. The test drives the
+// fake clock; tick() lets a read go once the clock has reached its time. Shared between the
+// test and the files opened through opener().
+class Share : public std::enable_shared_from_this<Share>
+{
+public:
+    // Bytes a second on the fake clock; 0: reads take no time.
+    double bytesPerSecond = 0;
+    // Closes wait for releaseClose().
+    bool holdClose = false;
+    // Runs on the reading thread after each read, with the bytes it got.
+    std::function<void(std::size_t got)> afterRead;
+
+    // Installs this share as the fake's opener, ticked at every pump and fake wait.
+    void install(FakeServices& fake);
+    // Lets a read go that is due by the fake clock.
+    void tick(double now);
+    // True while a read waits for the fake clock; the fake's waits then move it on.
+    bool waitingOnClock() const;
+
+    void releaseClose();
+    bool closeStarted() const;
+    bool closed() const;
+    std::thread::id closedOn() const;
+    // A read waited for the fake clock longer in real time than any test should.
+    bool starved() const;
+
+    // Called by the files.
+    void delay(double now, std::size_t got);
+    void closing();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_pending = false;
+    double m_due = 0;
+    bool m_starved = false;
+    bool m_closeReleased = false;
+    bool m_closeStarted = false;
+    bool m_closed = false;
+    std::thread::id m_closedOn;
+};
+
+// A file of a Share: the real file underneath, read and closed at the share's pace.
+class ShareFile final : public rt::InputFile
+{
+public:
+    ShareFile(const QString& path, std::shared_ptr<Share> share,
+        std::shared_ptr<std::atomic<double>> clock);
+    ~ShareFile() override;
+    std::size_t read(char* buffer, std::size_t max) override;
+
+private:
+    std::shared_ptr<Share> m_share;
+    std::shared_ptr<std::atomic<double>> m_clock;
+};
