@@ -119,6 +119,51 @@ void appendUtf8(std::string& out, char32_t c)
     out.append(bytes, putUtf8(bytes, c));
 }
 
+std::size_t unitBytes(LogEncoding encoding)
+{
+    return encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be ? 2 : 1;
+}
+
+bool endsLine(const char* p, LogEncoding encoding)
+{
+    if (unitBytes(encoding) == 1)
+        return *p == '\r' || *p == '\n';
+    const char low = encoding == LogEncoding::Utf16Be ? p[1] : p[0];
+    const char high = encoding == LogEncoding::Utf16Be ? p[0] : p[1];
+    return high == 0 && (low == '\r' || low == '\n');
+}
+
+std::string fileBytesOf(std::string_view searched, LogEncoding encoding)
+{
+    if (unitBytes(encoding) == 1)
+        return std::string(searched);
+    const bool big = encoding == LogEncoding::Utf16Be;
+    std::string out;
+    const auto put = [&](char32_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        out.push_back(big ? high : low);
+        out.push_back(big ? low : high);
+    };
+    for (std::size_t i = 0; i < searched.size();) {
+        const auto lead = static_cast<unsigned char>(searched[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > searched.size())
+            break;  // a character that the keep limit cut
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(searched[i + k]) & 0x3F);
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+        i += length;
+    }
+    return out;
+}
+
 char16_t Utf16Decoder::unitAt(const char* bytes) const
 {
     const auto first = static_cast<unsigned char>(bytes[0]);

@@ -27,6 +27,15 @@ const char* encodingName(LogEncoding encoding);
 // The UTF-8 form of a code point (U+FFFD stands in for a surrogate or a value out of range).
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// The bytes that a line's start, as the search handed it on, has in the file: the same bytes,
+// or for UTF-16 its whole characters encoded back (a lone surrogate read as U+FFFD does not
+// come back as itself, so such a line never matches the file).
+std::string fileBytesOf(std::string_view searched, LogEncoding encoding);
+// True when the code unit at p (1 byte, or 2 for UTF-16) is a CR or an LF.
+bool endsLine(const char* p, LogEncoding encoding);
+// Bytes of one code unit.
+std::size_t unitBytes(LogEncoding encoding);
+
 // Turns the complete characters of a UTF-16 log into UTF-8 for the search, chunk by chunk: a
 // code unit cut by a chunk's edge, and a high surrogate still waiting for its partner, are held
 // back for the next chunk. A lone surrogate, and an odd byte at the log's end, read as U+FFFD.

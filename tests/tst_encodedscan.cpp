@@ -4,6 +4,7 @@
 #include "monitor/logencoding.h"
 #include "monitor/logtext.h"
 #include "monitor/referencescan.h"
+#include "monitor/rescanmemo.h"
 #include "monitor/scanfacts.h"
 #include "monitor/scanhost.h"
 #include "monitor/slotscan.h"
@@ -120,6 +121,8 @@ private slots:
     void markedLogScansAsText();
     void rescanReadsOnlyTheAppendedBytes_data();
     void rescanReadsOnlyTheAppendedBytes();
+    void rescanAfterAMarkerWasRewrittenReadsWhole_data();
+    void rescanAfterAMarkerWasRewrittenReadsWhole();
 
 private:
     void write(const QByteArray& bytes, QIODevice::OpenMode mode = {});
@@ -280,7 +283,11 @@ void TestEncodedScan::rescanReadsOnlyTheAppendedBytes()
     const ScanFacts facts = scan.facts();
     QVERIFY(facts.resumed);
     QCOMPARE(facts.resumedAt, resumeAt);
-    QCOMPARE(facts.bytesRead, std::uint64_t(file.size()) - resumeAt + probeBytes(resumeAt));
+    // The appended bytes, and what the memo reads to tell that the rest stands.
+    const std::uint64_t appended = std::uint64_t(file.size()) - resumeAt;
+    QVERIFY2(facts.bytesRead >= appended + probeBytes(resumeAt)
+            && facts.bytesRead <= appended + RescanMemo::MaxProbeBytes,
+        qPrintable(QString::number(facts.bytesRead)));
 
     // Just as a whole scan of the grown log, and as the reference reads it.
     const std::int16_t status = m_fields.status;
@@ -296,6 +303,31 @@ void TestEncodedScan::rescanReadsOnlyTheAppendedBytes()
     QCOMPARE(facts.fileSize, std::uint64_t(file.size()));
     QCOMPARE(rescan.shown.back(), logText(expected.lastLine.bytes, true));
     QCOMPARE(markText(facts.red), QStringLiteral("#2 fail"));
+}
+
+void TestEncodedScan::rescanAfterAMarkerWasRewrittenReadsWhole_data()
+{
+    QTest::addColumn<LogEncoding>("form");
+    QTest::newRow("UTF-16 LE") << LogEncoding::Utf16Le;
+    QTest::newRow("UTF-16 BE") << LogEncoding::Utf16Be;
+    QTest::newRow("UTF-8 mark") << LogEncoding::Utf8Bom;
+}
+
+void TestEncodedScan::rescanAfterAMarkerWasRewrittenReadsWhole()
+{
+    QFETCH(LogEncoding, form);
+    // The "#1" lies beyond the first bytes and before the last ones that the memo fingerprints.
+    const QString filler = QStringLiteral("line of text\r\n").repeated(700);
+    write(encoded(filler + "#1 warn\r\n" + filler, form));
+    SlotScan scan;
+    scanOnce(scan, true);
+    QCOMPARE(m_fields.status, std::int16_t(1));
+
+    // Rewritten in place: the marker is gone, the size and the fingerprinted bytes are the same.
+    write(encoded(filler + "#3 warn\r\n" + filler + "ok\r\n", form));
+    scanOnce(scan, false);
+    QVERIFY(!scan.facts().resumed);
+    QCOMPARE(m_fields.status, std::int16_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestEncodedScan)
