@@ -20,7 +20,7 @@ struct ScanFields
     std::int16_t& checkNext;        // nonzero: the next line of two characters or more is tested
     std::int16_t& dateTest;         // the freshness code of the last test; 0 after any other line
     std::int16_t& errCount;         // failures counted in this scan
-    const std::int16_t& maxErrors;  // the failure past this many ends the scan's program
+    const std::int16_t& maxErrors;  // one failure more in a scan: host.failureLimitPassed()
     const QString& logPath;         // read again each time the open is retried
     const std::int16_t& timeout;    // the limit in minutes the host's test uses, for the facts
 };
