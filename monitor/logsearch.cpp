@@ -36,6 +36,16 @@ LogSearch::LogSearch(State resumeFrom, ShortLineRule isShort)
     : m_s(std::move(resumeFrom))
     , m_isShort(isShort)
 {
+    setEncoding(m_s.encoding);
+}
+
+void LogSearch::setEncoding(LogEncoding encoding)
+{
+    m_s.encoding = encoding;
+    if (searchesUtf8(encoding))
+        m_isShort = isShortUtf8;
+    if (encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be)
+        m_utf16 = Utf16Decoder(encoding == LogEncoding::Utf16Be, m_s.held);
 }
 
 std::uint64_t LogSearch::hashBytes(std::string_view bytes, std::uint64_t seed)
@@ -55,8 +65,73 @@ void LogSearch::feed(std::string_view chunk)
 {
     if (chunk.empty() || m_finished)
         return;
-    m_base = m_s.offset;
+    std::uint64_t start = m_s.offset;
     updateFingerprints(chunk);
+    m_s.offset += chunk.size();
+    // The common case first: an 8-bit log (or UTF-8 after its mark) is searched as it is read.
+    if (m_s.encoding == LogEncoding::Bytes || m_s.encoding == LogEncoding::Utf8Bom) {
+        searchAt(chunk, start);
+        return;
+    }
+    if (m_s.encoding == LogEncoding::Unknown && !sniff(chunk, start))
+        return;
+    if (m_s.encoding == LogEncoding::Utf16Le || m_s.encoding == LogEncoding::Utf16Be)
+        searchUtf16(chunk);
+    else
+        searchAt(chunk, start);
+}
+
+bool LogSearch::sniff(std::string_view& chunk, std::uint64_t& start)
+{
+    const std::size_t earlier = m_s.held.size();
+    m_s.held.append(chunk.substr(0, 3 - earlier));
+    const LogEncoding found = sniffEncoding(m_s.held);
+    if (found == LogEncoding::Unknown)
+        return false;  // the chunk was too short to tell: all of it is held
+    const std::string head = std::move(m_s.held);
+    m_s.held.clear();
+    setEncoding(found);
+    if (found == LogEncoding::Bytes) {
+        // What came before this chunk is no mark but the log's first bytes.
+        searchAt(std::string_view(head).substr(0, earlier), 0);
+        return true;
+    }
+    // The mark belongs to no line.
+    const std::size_t rest = markBytes(found) - earlier;
+    chunk.remove_prefix(rest);
+    start += rest;
+    return true;
+}
+
+void LogSearch::searchAt(std::string_view bytes, std::uint64_t base)
+{
+    if (bytes.empty())
+        return;
+    m_base = base;
+    m_decoded = false;
+    search(bytes);
+}
+
+void LogSearch::searchUtf16(std::string_view chunk)
+{
+    // The decoded bytes begin with what was held back from the chunk before.
+    const std::uint64_t base = m_s.offset - chunk.size() - m_s.held.size();
+    const std::string_view text = m_utf16.decode(chunk);
+    m_s.held = m_utf16.held();
+    searchDecoded(text, base);
+}
+
+void LogSearch::searchDecoded(std::string_view text, std::uint64_t base)
+{
+    if (text.empty())
+        return;
+    m_base = base;
+    m_decoded = true;
+    search(text);
+}
+
+void LogSearch::search(std::string_view chunk)
+{
     const std::size_t n = chunk.size();
     const char* data = chunk.data();
     std::size_t pos = 0;
@@ -101,11 +176,10 @@ void LogSearch::feed(std::string_view chunk)
         pos = r.stop;
         m_s.capturing = true;
         m_captureStart = pos;
-        m_captureLine = {m_s.lineEnds + 1, m_base + pos, {}};
+        m_captureLine = {m_s.lineEnds + 1, fileAt(pos), {}};
     }
     m_s.afterCr = data[n - 1] == '\r';
     updateLines(chunk, skipped);
-    m_s.offset += n;
 }
 
 void LogSearch::completeCapture(std::string_view chunk, std::size_t end)
@@ -176,11 +250,11 @@ void LogSearch::updateLines(std::string_view chunk, std::size_t from)
     ScanLine& complete = m_s.lastComplete;
     complete.number = m_s.lineEnds;
     if (before != None) {
-        complete.offset = m_base + before + 1;
+        complete.offset = fileAt(before + 1);
         complete.bytes.assign(
             chunk.substr(before + 1, std::min(contentEnd - before - 1, scanlimits::KeepLimit)));
     } else {
-        complete.offset = m_s.openLength > 0 ? m_s.open.offset : m_base + from;
+        complete.offset = m_s.openLength > 0 ? m_s.open.offset : fileAt(from);
         if (m_s.openLength > 0)
             complete.bytes.swap(m_s.open.bytes);
         else
@@ -198,7 +272,7 @@ void LogSearch::appendOpen(std::string_view chunk, std::size_t from)
         return;
     if (m_s.openLength == 0) {
         m_s.open.number = m_s.lineEnds + 1;
-        m_s.open.offset = m_base + from;
+        m_s.open.offset = fileAt(from);
         m_s.open.bytes.clear();
     }
     keep(m_s.open.bytes, chunk.substr(from));
@@ -225,6 +299,17 @@ void LogSearch::finish()
 {
     if (m_finished)
         return;
+    if (m_s.encoding == LogEncoding::Unknown) {
+        // Fewer bytes than a mark: an 8-bit log.
+        const std::string head = std::move(m_s.held);
+        m_s.held.clear();
+        setEncoding(LogEncoding::Bytes);
+        searchAt(head, 0);
+    } else if (!m_s.held.empty()) {
+        const std::uint64_t base = m_s.offset - m_s.held.size();
+        m_s.held.clear();
+        searchDecoded(m_utf16.flush(), base);
+    }
     // A line that matters and runs to the end of the log has no line end to wait for.
     if (m_s.capturing) {
         m_captureStart = None;
@@ -240,6 +325,7 @@ void LogSearch::finish()
     o.lastTested = m_s.lastTested;
     o.lastTestedIsLast = o.lastTested.isSet() && o.lastTested.number == o.lineCount;
     o.lastTestArmedBefore = m_s.lastTestArmedBefore;
+    o.encoding = m_s.encoding;
     o.dateTest = o.lineCount == 0 ? DateTestEnd::Unchanged
         : o.lastTestedIsLast      ? DateTestEnd::TestResult
                                   : DateTestEnd::Zero;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logencoding.h"
 #include "scanevents.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 // characters, and the last line; everything else is only counted. Its events and outcome are
 // exactly those of a line-by-line scan of the same bytes (see ReferenceScan). Line ends are
 // CR LF, CR and LF. Memory stays bounded whatever the log's size: a few lines' first bytes.
+// A log that begins with a byte order mark is searched as the text it announces (see
+// LogEncoding): without the mark, UTF-16 turned into UTF-8 first; its lines' bytes are then
+// UTF-8, and every offset, the size and the fingerprints stay those of the file.
 //
 // Use: construct (or resume from a saved State), feed() every chunk, act on the new entries of
 // events() after each feed and after finish() (they are in file order and stay in the list; a
@@ -32,7 +36,12 @@ public:
         std::int16_t checkNextIn = 0;  // nCheckNext when the scan began
         std::int16_t status = 0;
         std::int16_t checkNext = 0;
-        std::uint64_t offset = 0;    // bytes fed
+        std::uint64_t offset = 0;                     // bytes fed
+        LogEncoding encoding = LogEncoding::Unknown;  // told by the log's first bytes
+        // The last bytes fed when they make no whole character yet (the start of a mark, a cut
+        // UTF-16 code unit, a high surrogate without its partner): the next bytes complete
+        // them, so a resume goes on from a character's start.
+        std::string held;
         std::uint64_t lineEnds = 0;  // line ends seen (a CR LF is one)
         bool afterCr = false;        // the last byte was a CR: an LF next belongs to it
         bool atLineStart = true;     // the next byte begins a line
@@ -75,6 +84,8 @@ public:
     // The state to resume from; take it before finish().
     const State& state() const { return m_s; }
     bool finished() const { return m_finished; }
+    // How the log's bytes are read; its lines' bytes are UTF-8 when searchesUtf8() says so.
+    LogEncoding encoding() const { return m_s.encoding; }
 
     // The hash the fingerprints use, for comparing a file's bytes with a saved state.
     static std::uint64_t hashBytes(std::string_view bytes, std::uint64_t seed = HashSeed);
@@ -85,6 +96,20 @@ public:
     static const char* vectorKind();
 
 private:
+    void setEncoding(LogEncoding encoding);
+    // Tells the encoding from the first bytes and takes its mark off the chunk, which begins
+    // at file offset start; false while the bytes seen could still begin a mark.
+    bool sniff(std::string_view& chunk, std::uint64_t& start);
+    // Searches file bytes that begin at file offset base, or a UTF-16 log's bytes decoded.
+    void searchAt(std::string_view bytes, std::uint64_t base);
+    void searchUtf16(std::string_view chunk);
+    void searchDecoded(std::string_view text, std::uint64_t base);
+    void search(std::string_view bytes);
+    // The file offset of a character that begins at pos in the bytes being searched.
+    std::uint64_t fileAt(std::size_t pos) const
+    {
+        return m_decoded ? m_base + m_utf16.fileBytesBefore(pos) : m_base + pos;
+    }
     void completeCapture(std::string_view chunk, std::size_t end);
     void applyLine(const ScanLine& line);
     void updateLines(std::string_view chunk, std::size_t from);
@@ -95,7 +120,9 @@ private:
     ShortLineRule m_isShort;
     bool m_finished = false;
     ScanOutcome m_outcome;
-    std::uint64_t m_base = 0;  // offset of the chunk being fed
+    std::uint64_t m_base = 0;  // file offset of the bytes being searched
+    bool m_decoded = false;    // they are decoded UTF-16, not the file's own
+    Utf16Decoder m_utf16;
     // Where in the chunk being fed the captured line began; None: in an earlier chunk, so it
     // is the open line.
     std::size_t m_captureStart = static_cast<std::size_t>(-1);

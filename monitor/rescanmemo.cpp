@@ -26,14 +26,17 @@ bool readExactly(const RescanMemo::ReadAt& readAt, std::uint64_t offset, std::ve
 bool linesStand(const RescanMemo::ReadAt& readAt, const LogSearch::State& state)
 {
     std::vector<char> read;
-    const auto stands = [&](std::uint64_t offset, const std::string& bytes) {
+    // Compared in the file's own encoding; the first line begins after a byte order mark.
+    const LogEncoding encoding = state.encoding;
+    const std::uint64_t firstLine = markBytes(encoding);
+    const auto stands = [&](std::uint64_t offset, const std::string& searched) {
+        const std::string bytes = fileBytesOf(searched, encoding);
         const std::size_t n = std::min(bytes.size(), RescanMemo::MarkCompareBytes);
-        // The byte before, when there is one, must end a line.
-        const std::uint64_t from = offset > 0 ? offset - 1 : 0;
-        const std::size_t before = offset > 0 ? 1 : 0;
-        if (!readExactly(readAt, from, read, before + n))
+        // The code unit before, when there is one, must end a line.
+        const std::size_t before = offset > firstLine ? unitBytes(encoding) : 0;
+        if (!readExactly(readAt, offset - before, read, before + n))
             return false;
-        if (before == 1 && read[0] != '\n' && read[0] != '\r')
+        if (before > 0 && !endsLine(read.data(), encoding))
             return false;
         return std::equal(
             read.begin() + static_cast<std::ptrdiff_t>(before), read.end(), bytes.begin());

@@ -56,9 +56,9 @@ public:
     // armed in the log, and the line tested last.
     static constexpr std::uint64_t MaxMarks = 5;
     // decide() reads at most this many bytes: the two fingerprint windows and those lines'
-    // starts, each with the byte before it.
+    // starts, each with the code unit before it (two bytes in a UTF-16 log).
     static constexpr std::uint64_t MaxProbeBytes
-        = 2 * LogSearch::FingerprintBytes + MaxMarks * (MarkCompareBytes + 1);
+        = 2 * LogSearch::FingerprintBytes + MaxMarks * (MarkCompareBytes + 2);
 
     // Whether the scan of path, with nCheckNext coming in as checkNextIn, may resume. facts:
     // the file as it is now (none when it could not be looked at). wholePass: the cadence asks

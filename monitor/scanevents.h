@@ -4,6 +4,8 @@
 // matter, in file order, and the outcome at the end. Qt-free; shared by the fast search and the
 // plain line-by-line reference scan, which must agree on every file.
 
+#include "logencoding.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,6 +78,8 @@ struct ScanOutcome
     bool lastTestedIsLast = false;
     // That test was armed by a "#2" at the end of the scan before (nCheckNext came in as 1).
     bool lastTestArmedBefore = false;
+    // How the log was read; its lines' bytes above are UTF-8 when searchesUtf8() says so.
+    LogEncoding encoding = LogEncoding::Bytes;
 
     bool operator==(const ScanOutcome&) const = default;
 };

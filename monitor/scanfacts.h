@@ -11,6 +11,7 @@ struct LineMark
 {
     std::uint64_t number = 0;  // 0: no such line
     std::string start;         // at most StartBytes bytes of the line, in the log's encoding
+    bool utf8 = false;         // start is UTF-8, not the code page's (markText() decodes it)
 
     static constexpr std::size_t StartBytes = 512;
     bool isSet() const { return number != 0; }

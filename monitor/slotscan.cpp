@@ -1,6 +1,7 @@
 #include "slotscan.h"
 
 #include "logsearch.h"
+#include "logtext.h"
 #include "runtime/conversions.h"
 #include "runtime/error.h"
 #include "runtime/fileidentity.h"
@@ -61,23 +62,23 @@ bool isShort(std::string_view line)
 
 // The start of a line as the status box shows it: at most ShowLimit bytes, cut before a
 // character that would not fit whole.
-QString shownText(std::string_view line)
+QString shownText(std::string_view line, bool utf8)
 {
     if (line.size() <= ShowLimit)
-        return rt::fromLocal8Bit(line);
+        return logText(line, utf8);
     // A character cut in half decodes differently from the same character whole: keep only
     // what both readings agree on.
-    const QString cut = rt::fromLocal8Bit(line.substr(0, ShowLimit));
-    const QString more = rt::fromLocal8Bit(line.substr(0, ShowLimit + LongestCharacter));
+    const QString cut = logText(line.substr(0, ShowLimit), utf8);
+    const QString more = logText(line.substr(0, ShowLimit + LongestCharacter), utf8);
     qsizetype n = 0;
     while (n < cut.size() && n < more.size() && cut[n] == more[n])
         ++n;
     return cut.left(n);
 }
 
-LineMark markOf(std::uint64_t number, std::string_view line)
+LineMark markOf(std::uint64_t number, std::string_view line, bool utf8)
 {
-    return {number, std::string(line.substr(0, LineMark::StartBytes))};
+    return {number, std::string(line.substr(0, LineMark::StartBytes)), utf8};
 }
 
 // What the reader's thread finds before its first read: whether the log only grew since the
@@ -164,10 +165,12 @@ private:
     {
         if (!line.isSet() || line.number == m_shownLine)
             return;
-        m_host.showLine(shownText(line.bytes));
+        m_host.showLine(shownText(line.bytes, utf8()));
         m_shownLine = line.number;
     }
     void paint() { m_host.paintStatus(m_f.status, m_f.dateTest); }
+    // The lines the search hands on are UTF-8: the log began with a byte order mark.
+    bool utf8() const { return searchesUtf8(m_search->encoding()); }
     void open();
     void act();
     void finish();
@@ -245,10 +248,10 @@ void SlotScan::Run::act()
         const ScanEvent& e = events[m_acted];
         m_f.dateTest = 0;
         if (e.test) {
-            const QString text = rt::fromLocal8Bit(e.bytes);
+            const QString text = logText(e.bytes, utf8());
             retry([&] { m_f.dateTest = m_host.testStamp(text); });
             m_facts.tested = true;
-            m_facts.testedLine = markOf(e.line, e.bytes);
+            m_facts.testedLine = markOf(e.line, e.bytes, utf8());
             m_facts.armedByPrevious = !m_armedHere;
             m_facts.dateTest = m_f.dateTest;
             m_facts.timeout = m_f.timeout;
@@ -257,7 +260,7 @@ void SlotScan::Run::act()
         if (e.rise == 0)
             continue;
         m_f.status = e.rise;
-        (e.rise == 1 ? m_facts.yellow : m_facts.red) = markOf(e.line, e.bytes);
+        (e.rise == 1 ? m_facts.yellow : m_facts.red) = markOf(e.line, e.bytes, utf8());
         m_armedHere = m_armedHere || e.checkNextAfter != 0;
         retry([&] { paint(); });
     }

@@ -563,11 +563,18 @@ void TestFaults::junkInLog_data()
                                                                "1\n#\0"
                                                                "2\n")
                                                         << 0 << 0;
+    // Its first bytes make no byte order mark: FF FE first would make it a UTF-16 log.
     QTest::newRow("invalid UTF-8")
-        << QByteArray("\xff\xfe\xfd\n\xc3\x28 broken\n#1 \xe2\x82 cut\n\xed\xa0\x80 surrogate\n"
+        << QByteArray("\xfd\xfe\xff\n\xc3\x28 broken\n#1 \xe2\x82 cut\n\xed\xa0\x80 surrogate\n"
                       "#2\xff\n")
             + FreshStamp + "\xf0\x28\x8c\x28\n"
         << 2 << 1;
+    // The same bytes after a UTF-16 mark are read as UTF-16: no line there begins "#1" or "#2".
+    QTest::newRow("invalid UTF-8 after a UTF-16 mark")
+        << QByteArray("\xff\xfe\xfd\n\xc3\x28 broken\n#1 \xe2\x82 cut\n\xed\xa0\x80 surrogate\n"
+                      "#2\xff\n")
+            + FreshStamp + "\xf0\x28\x8c\x28\n"
+        << 0 << 0;
     // Several reader buffers of random bytes, CR and LF among them.
     QTest::newRow("binary junk") << junk(3 * 1024 * 1024, 7) + "\n#1 after junk\n"
             + junk(1024 * 1024 + 17, 8) + "\n#2 after more junk\n"

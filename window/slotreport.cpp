@@ -1,7 +1,7 @@
 #include "slotreport.h"
 
+#include "monitor/logtext.h"
 #include "monitor/stampverdict.h"
-#include "runtime/textfiles.h"
 
 #include <QStringList>
 
@@ -98,12 +98,12 @@ QString verdictText(const StampVerdict& v, std::int16_t timeout)
 QString failingText(const SlotView& view)
 {
     const ScanFacts& facts = view.facts;
-    QString text = QStringLiteral("Failing: at %1 the log could not be read: %2\nThe scan tries "
-                                  "again about once a second. Until it reads the log, the lamps "
-                                  "show only what it read before the failure (the lamp is %3), "
-                                  "not what the log holds.")
-                       .arg(timeText(facts.failureAt, view.now), facts.failure,
-                           lampName(view.lamp));
+    QString text
+        = QStringLiteral("Failing: at %1 the log could not be read: %2\nThe scan tries "
+                         "again about once a second. Until it reads the log, the lamps "
+                         "show only what it read before the failure (the lamp is %3), "
+                         "not what the log holds.")
+              .arg(timeText(facts.failureAt, view.now), facts.failure, lampName(view.lamp));
     if (view.numberRed)
         text += QStringLiteral(" The number box is red with the mark the scan before left.");
     return text;
@@ -123,7 +123,7 @@ QStringList numberBoxLines(const SlotView& view, SlotReport& report)
                                "the next line to the test).")};
 
     QStringList lines;
-    const QString line = rt::fromLocal8Bit(facts.testedLine.start);
+    const QString line = markText(facts.testedLine);
     const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
     // Judged with the limit the scan's own test used, as its paint of the number box was.
     const StampVerdict verdict
@@ -146,7 +146,7 @@ QStringList numberBoxLines(const SlotView& view, SlotReport& report)
 
 QString quoteLine(const LineMark& mark)
 {
-    const QString text = rt::fromLocal8Bit(mark.start);
+    const QString text = markText(mark);
     // Counted in characters, so that a pair of UTF-16 units is never split.
     int units = 0;
     int characters = 0;
@@ -201,8 +201,8 @@ SlotReport slotReport(const SlotView& view)
         lines << scan
               << lampLines(facts,
                      facts.failing ? QStringLiteral("It left the lamp")
-                         : dark        ? QStringLiteral("Its log would light the lamp")
-                                       : QStringLiteral("Lamp"));
+                         : dark    ? QStringLiteral("Its log would light the lamp")
+                                   : QStringLiteral("Lamp"));
         if (dark)
             lines << QStringLiteral("Lamps dark: the slot was unticked when that scan painted "
                                     "it.");

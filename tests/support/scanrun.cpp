@@ -89,7 +89,8 @@ QString describe(const ScanOutcome& o)
         .arg(o.size)
         .arg(describe(o.lastLine), describe(o.lastTested))
         .arg(QString(o.lastTestedIsLast ? QStringLiteral(" is last") : QString())
-            + (o.lastTestArmedBefore ? QStringLiteral(" armed before") : QString()));
+            + (o.lastTestArmedBefore ? QStringLiteral(" armed before") : QString())
+            + QStringLiteral(" read as ") + QLatin1String(encodingName(o.encoding)));
 }
 
 QString differences(const ScanRun& expected, const ScanRun& actual)

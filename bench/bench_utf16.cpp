@@ -1,0 +1,242 @@
+// Times the log search alone (read() in chunks and LogSearch, no window) on the same log written
+// four ways: 8-bit, UTF-8 after its mark, and UTF-16 of either byte order as PowerShell writes
+// it, each against a plain read()+memchr pass over the same file; then a rescan of the UTF-16
+// log after 1 KiB of text was appended, with the bytes it read.
+//
+//   bench_utf16 [--lines N] [--repeat R] [--dir FOLDER] [--chunk BYTES]
+
+#include "benchlogs.h"
+#include "monitor/logencoding.h"
+#include "monitor/logsearch.h"
+#include "monitor/rescanmemo.h"
+#include "runtime/fileidentity.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bench::Clock;
+using bench::msSince;
+
+[[noreturn]] void die(const std::string& what)
+{
+    std::perror(what.c_str());
+    std::exit(2);
+}
+
+struct Options
+{
+    std::uint64_t lines = 3'000'000;
+    int repeat = 3;
+    std::string dir = std::filesystem::temp_directory_path().string();
+    std::size_t chunk = 256 * 1024;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&] { return bench::optionValue(argc, argv, i); };
+        if (a == "--lines")
+            o.lines = static_cast<std::uint64_t>(std::stod(value()));
+        else if (a == "--repeat")
+            o.repeat = std::max(1, std::stoi(value()));
+        else if (a == "--dir")
+            o.dir = value();
+        else if (a == "--chunk")
+            o.chunk = std::max<std::size_t>(64, static_cast<std::size_t>(std::stod(value())));
+        else {
+            std::fprintf(stderr,
+                "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--chunk BYTES]\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The 8-bit text in the given form: a mark, then UTF-16 units of its (ASCII) bytes.
+std::string inForm(const std::string& text, LogEncoding form)
+{
+    if (form == LogEncoding::Bytes)
+        return text;
+    if (form == LogEncoding::Utf8Bom)
+        return "\xEF\xBB\xBF" + text;
+    const bool big = form == LogEncoding::Utf16Be;
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    out.reserve(2 + 2 * text.size());
+    for (const char c : text) {
+        out.push_back(big ? '\0' : c);
+        out.push_back(big ? c : '\0');
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes, bool append = false)
+{
+    std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
+}
+
+std::vector<char>& buffer(std::size_t size)
+{
+    static std::vector<char> b;
+    b.resize(size);
+    return b;
+}
+
+std::uint64_t memchrPass(const std::string& path, std::size_t chunk)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        die(path);
+    std::vector<char>& b = buffer(chunk);
+    std::uint64_t count = 0;
+    for (ssize_t got; (got = ::read(fd, b.data(), b.size())) > 0;)
+        count += bench::countNewlines(b.data(), b.data() + got);
+    ::close(fd);
+    return count;
+}
+
+// Reads the file from offset through the search; returns the bytes read.
+std::uint64_t feedFile(int fd, std::uint64_t offset, LogSearch& search, std::size_t chunk)
+{
+    std::vector<char>& b = buffer(chunk);
+    std::uint64_t read = 0;
+    for (ssize_t got;
+         (got = ::pread(fd, b.data(), b.size(), static_cast<off_t>(offset + read))) > 0;) {
+        search.feed(std::string_view(b.data(), static_cast<std::size_t>(got)));
+        read += static_cast<std::uint64_t>(got);
+    }
+    return read;
+}
+
+// A scan with the rescan memory, as the slot's scan makes it; counts the bytes it read.
+std::uint64_t scan(RescanMemo& memo, const std::string& path, bool whole, std::size_t chunk,
+    ScanOutcome& outcome, bool& resumed)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        die(path);
+    std::uint64_t read = 0;
+    const std::optional<FileFacts> facts = fileFactsOfFd(fd);
+    const RescanMemo::ReadAt readAt = [&](std::uint64_t offset, char* to, std::size_t size) {
+        const ssize_t got = ::pread(fd, to, size, static_cast<off_t>(offset));
+        const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
+        read += n;
+        return n;
+    };
+    const RescanMemo::Decision decision = memo.decide(path, 0, facts, whole, readAt);
+    resumed = decision.resumes();
+    LogSearch search = memo.search(decision, 0);
+    read += feedFile(fd, decision.offset, search, chunk);
+    ::close(fd);
+    memo.remember(path, facts ? facts->identity : FileIdentity {}, search.state());
+    search.finish();
+    outcome = search.outcome();
+    return read;
+}
+
+bool forms(const Options& o, const std::string& dir, const std::string& text)
+{
+    bool allRight = true;
+    std::printf("Full scan, search alone (%s, chunks of %zu KiB), %llu lines, best of %d\n",
+        LogSearch::vectorKind(), o.chunk / 1024, static_cast<unsigned long long>(o.lines),
+        o.repeat);
+    std::printf("%-16s %11s %10s %10s %8s %8s %6s\n", "form", "bytes", "memchr ms", "search ms",
+        "/memchr", "MB/s", "status");
+    for (const LogEncoding form :
+        {LogEncoding::Bytes, LogEncoding::Utf8Bom, LogEncoding::Utf16Le, LogEncoding::Utf16Be}) {
+        const std::string path = dir + "/form.log";
+        const std::string bytes = inForm(text, form);
+        writeFile(path, bytes);
+        memchrPass(path, o.chunk);  // into the page cache
+        double mc = 1e300, search = 1e300;
+        ScanOutcome outcome;
+        for (int r = 0; r < o.repeat; ++r) {
+            Clock::time_point t = Clock::now();
+            memchrPass(path, o.chunk);
+            mc = std::min(mc, msSince(t));
+            RescanMemo memo;
+            bool resumed = false;
+            t = Clock::now();
+            scan(memo, path, true, o.chunk, outcome, resumed);
+            search = std::min(search, msSince(t));
+        }
+        allRight = allRight && outcome.lineCount == o.lines && outcome.status == 2
+            && outcome.encoding == form;
+        std::printf("%-16s %11zu %10.1f %10.1f %8.2f %8.0f %6d\n", encodingName(form), bytes.size(),
+            mc, search, search / mc, static_cast<double>(bytes.size()) / search / 1e3,
+            outcome.status);
+        std::fflush(stdout);
+        std::filesystem::remove(path);
+    }
+    return allRight;
+}
+
+bool rescanRow(const Options& o, const std::string& dir, const std::string& text)
+{
+    const std::string path = dir + "/rescan.log";
+    writeFile(path, inForm(text, LogEncoding::Utf16Le));
+    RescanMemo memo;
+    ScanOutcome outcome;
+    bool resumed = false;
+    Clock::time_point t = Clock::now();
+    scan(memo, path, true, o.chunk, outcome, resumed);
+    const double wholeMs = msSince(t);
+    std::printf("\nRescan of the UTF-16 LE log after 1 KiB of text was appended (whole read: %.0f "
+                "ms)\n",
+        wholeMs);
+    std::printf("%6s %10s %12s %9s\n", "round", "rescan ms", "bytes read", "verdict");
+    std::string line;
+    while (line.size() < 1024)
+        line += " 2024-05-01 12:00:00 host1 appended line\r\n";
+    line.resize(1024);
+    const std::string appended = inForm(line, LogEncoding::Utf16Le).substr(2);
+    bool allRight = true;
+    for (int r = 1; r <= 5; ++r) {
+        writeFile(path, appended, true);
+        t = Clock::now();
+        const std::uint64_t read = scan(memo, path, false, o.chunk, outcome, resumed);
+        const double ms = msSince(t);
+        std::printf("%6d %10.3f %12llu %9s\n", r, ms, static_cast<unsigned long long>(read),
+            resumed ? "resumed" : "whole");
+        allRight = allRight && resumed && read <= appended.size() + RescanMemo::MaxProbeBytes;
+    }
+    std::filesystem::remove(path);
+    return allRight;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    std::string dir = o.dir + "/vl-bench-utf16-XXXXXX";
+    if (!::mkdtemp(dir.data()))
+        die(dir);
+    const std::string textPath = dir + "/text.log";
+    bench::writeLog(textPath, o.lines, true);
+    const std::string text = readAll(textPath);
+    std::filesystem::remove(textPath);
+    bool allRight = forms(o, dir, text);
+    allRight = rescanRow(o, dir, text) && allRight;
+    std::filesystem::remove_all(dir);
+    if (!allRight)
+        std::fprintf(stderr, "some check failed: see above\n");
+    return allRight ? 0 : 1;
+}
