@@ -1,7 +1,9 @@
 #include "assignatstart.h"
 #include "assignlist.h"
 #include "error.h"
+#include "metricsexport.h"
 #include "services.h"
+#include "startatshow.h"
 #include "termination.h"
 #include "vessik_lumbra.h"
 
@@ -47,6 +49,12 @@ struct Options
                        "numbers 1 to 40, separated by commas (for example 3,7,12); 0 or an "
                        "empty place leaves a slot unassigned."),
         QStringLiteral("LIST")};
+    QCommandLineOption start {QStringLiteral("start"),
+        QStringLiteral("Start the scan cycle as soon as the window shows, as Start would.")};
+    QCommandLineOption metrics {QStringLiteral("metrics"),
+        QStringLiteral("After every scan write the board's state in the Prometheus text format "
+                       "to FILE (replaced whole, for a node exporter's textfile collector)."),
+        QStringLiteral("FILE")};
 };
 
 void describe(QCommandLineParser& parser, const Options& options)
@@ -62,13 +70,17 @@ void describe(QCommandLineParser& parser, const Options& options)
                        "right).\nThe file is plain text: 160 lines ended by CR LF, four per entry\n"
                        "(\";Log file name\", the log's full path, \";Server Name\", the server "
                        "name).\n\n"
-                       "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8")
+                       "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8\n"
+                       "Unattended: vessik-lumbra --assign 1,2,3 --start --metrics "
+                       "FOLDER/vessik-lumbra.prom")
             .arg(QDir::toNativeSeparators(defaultDataFolder())));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dir);
     parser.addOption(options.screenshot);
     parser.addOption(options.assign);
+    parser.addOption(options.start);
+    parser.addOption(options.metrics);
 }
 
 #ifndef _WIN32
@@ -159,11 +171,15 @@ int main(int argc, char* argv[])
         rt::services().messageBox(QString::fromLocal8Bit(error.what()), QString());
         return 1;
     }
+    if (parser.isSet(options.metrics))
+        new MetricsExport(window, parser.value(options.metrics));
     window.show();
 
     if (parser.isSet(options.screenshot)) {
         QApplication::processEvents();
         return window.grab().save(parser.value(options.screenshot), "PNG") ? 0 : 1;
     }
+    if (parser.isSet(options.start))
+        startWhenShown(window);
     return QApplication::exec();
 }
