@@ -1,0 +1,205 @@
+// vessik-lumbra-check run as a monitoring engine runs it: exit status, the first words of its
+// one line, its data, its help, and a state file between two runs.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+};
+
+Run runCheck(const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The stamps below are written as this locale writes them.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("VL_CHECK"), arguments);
+    Run run;
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return run;
+}
+
+// A stamp line for minutesAgo before now, as the log's server writes it.
+QByteArray stamp(int minutesAgo)
+{
+    const QDateTime at = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    return " " + QLocale(QLocale::English, QLocale::UnitedStates)
+                     .toString(at, QStringLiteral("M/d/yy h:mm:ss AP"))
+                     .toLatin1()
+        + " job ended";
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes, bool append = false)
+{
+    QFile f(path);
+    QVERIFY(f.open(append ? QIODevice::Append : QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The value of a performance figure in the line; -1 when it has none.
+qint64 figure(const QString& line, const QString& name)
+{
+    const QRegularExpression re(QStringLiteral(" %1=(\\d+)[a-zA-Z]*( |\\n|$)").arg(name));
+    const QRegularExpressionMatch m = re.match(line);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+}  // namespace
+
+class TestCheckProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void answersForEachLog_data();
+    void answersForEachLog();
+    void commandLineAnswers_data();
+    void commandLineAnswers();
+    void stateReadsOnlyWhatWasAppended();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCheckProgram::initTestCase()
+{
+    QVERIFY2(QFile::exists(qEnvironmentVariable("VL_CHECK")), "VL_CHECK names no program");
+    QVERIFY(m_dir.isValid());
+}
+
+void TestCheckProgram::answersForEachLog_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("log");   // empty: no such file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("start");    // the line's first words
+    QTest::addColumn<QString>("verdict");  // how the text ends, when it is sure to ("" none)
+
+    QTest::newRow("green")           << QByteArray("job ran\njob ran\n") << 0 << "VESSIK_LUMBRA OK - web01.log: no \"#1\" or \"#2\" in 2 lines |" << "";
+    QTest::newRow("yellow")          << QByteArray("job ran\n#1 low disk\njob ran\n") << 1 << "VESSIK_LUMBRA WARNING - web01.log: \"#1 low disk\" at line 2 |" << "";
+    QTest::newRow("red, fresh")      << "#1 low\n#2 disk full\n" + stamp(2) + "\n" << 2 << "VESSIK_LUMBRA CRITICAL - web01.log: \"#2 disk full\" at line 2; " << "fresh failure 2 min ago";
+    QTest::newRow("red, stale")      << "#1 low\n#2 disk full\n" + stamp(20) + "\n" << 2 << "VESSIK_LUMBRA CRITICAL - web01.log: \"#2 disk full\" at line 2; " << "stale failure 20 min ago";
+    QTest::newRow("red, not last")   << "#1 low\n#2 disk full\n" + stamp(2) + "\nnext\n" << 2 << "VESSIK_LUMBRA CRITICAL - web01.log: \"#2 disk full\" at line 2; " << "lines follow it";
+    QTest::newRow("red, no #1")      << QByteArray("#2 disk full\n") << 2 << "VESSIK_LUMBRA CRITICAL - web01.log: \"#2 disk full\" at line 1 |" << "";
+    QTest::newRow("missing log")     << QByteArray() << 3 << "VESSIK_LUMBRA UNKNOWN - web01.log: cannot read " << "File not found (error 53)";
+    // clang-format on
+}
+
+void TestCheckProgram::answersForEachLog()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, exitCode);
+    QFETCH(QString, start);
+    QFETCH(QString, verdict);
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("web01.log"));
+    QFile::remove(path);
+    if (!log.isEmpty())
+        writeBytes(path, log);
+
+    const Run run = runCheck({QStringLiteral("--log"), path});
+
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
+    QVERIFY2(run.out.endsWith(QLatin1Char('\n')) && run.out.count(QLatin1Char('\n')) == 1,
+        qPrintable(run.out));
+    // A stamp minutes ago is from yesterday just after midnight.
+    const bool sureOfTheDay = QTime::currentTime() > QTime(0, 30);
+    if (!verdict.isEmpty() && (exitCode == 3 || sureOfTheDay)) {
+        const QString text = run.out.section(QLatin1Char('|'), 0, 0).trimmed();
+        QVERIFY2(text.endsWith(verdict), qPrintable(run.out));
+    }
+    if (exitCode != 3) {
+        QCOMPARE(figure(run.out, QStringLiteral("bytes")), qint64(log.size()));
+        QCOMPARE(figure(run.out, QStringLiteral("read")), qint64(log.size()));
+        QVERIFY(figure(run.out, QStringLiteral("lines")) >= 1);
+        QVERIFY(figure(run.out, QStringLiteral("scan")) >= 0);
+    } else {
+        QVERIFY(!run.out.contains(QLatin1Char('|')));
+    }
+}
+
+void TestCheckProgram::commandLineAnswers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("start");
+
+    QTest::newRow("help") << QStringList {"--help"} << 0 << "Usage: ";
+    QTest::newRow("version") << QStringList {"--version"} << 0 << "vessik-lumbra-check " VL_VERSION "\n";
+    QTest::newRow("no log") << QStringList {} << 3 << "VESSIK_LUMBRA UNKNOWN - give either";
+    QTest::newRow("bad entry") << QStringList {"--dir", "/nowhere", "--entry", "41"} << 3
+                               << "VESSIK_LUMBRA UNKNOWN - --entry 41: not a table entry";
+    QTest::newRow("unknown option") << QStringList {"--log", "/l", "--bogus"} << 3
+                                    << "VESSIK_LUMBRA UNKNOWN - Unknown option 'bogus'";
+    QTest::newRow("missing table") << QStringList {"--dir", "/nowhere", "--entry", "3"} << 3
+                                   << "VESSIK_LUMBRA UNKNOWN - server table ";
+}
+
+void TestCheckProgram::commandLineAnswers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, start);
+
+    const Run run = runCheck(arguments);
+
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
+}
+
+void TestCheckProgram::stateReadsOnlyWhatWasAppended()
+{
+    const QString log = QDir(m_dir.path()).filePath(QStringLiteral("grows.log"));
+    const QString state = QDir(m_dir.path()).filePath(QStringLiteral("grows.state"));
+    QByteArray start;
+    while (start.size() < (1 << 20))
+        start += "job ran without trouble\n";
+    writeBytes(log, start);
+    const QStringList arguments {QStringLiteral("--log"), log, QStringLiteral("--state"), state};
+
+    const Run first = runCheck(arguments);
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(figure(first.out, QStringLiteral("read")), qint64(start.size()));
+
+    const QByteArray more = "#1 low disk\n";
+    writeBytes(log, more, true);
+    const Run second = runCheck(arguments);
+
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.out.startsWith(QStringLiteral(
+                 "VESSIK_LUMBRA WARNING - grows.log: \"#1 low disk\" at line %1 |")
+                                       .arg(start.count('\n') + 1)),
+        qPrintable(second.out));
+    // The appended line and two 4 KiB fingerprints that tell the log is the one seen before.
+    QCOMPARE(figure(second.out, QStringLiteral("read")), qint64(more.size() + 2 * 4096));
+    QCOMPARE(figure(second.out, QStringLiteral("bytes")), qint64(start.size() + more.size()));
+
+    // Rotated: read whole.
+    QVERIFY(QFile::rename(log, log + QStringLiteral(".1")));
+    writeBytes(log, "job ran\n");
+    const Run third = runCheck(arguments);
+    QCOMPARE(third.exitCode, 0);
+    QCOMPARE(figure(third.out, QStringLiteral("read")), qint64(8));
+}
+
+QTEST_GUILESS_MAIN(TestCheckProgram)
+#include "tst_checkprogram.moc"
