@@ -57,7 +57,8 @@ QByteArray MetricsFile::text(const BoardMetrics& metrics)
     const auto head = [&](const char* name, const char* type, const char* help) {
         out += QByteArray("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
     };
-    head("vessik_lumbra_up", "gauge", "1 while the board runs; the file is written after each scan.");
+    head("vessik_lumbra_up", "gauge",
+        "1 while the board runs; the file is written after each scan.");
     out += "vessik_lumbra_up 1\n";
     head("vessik_lumbra_metrics_written_timestamp_seconds", "gauge",
         "When the board wrote this file, in seconds since 1970.");
@@ -70,17 +71,16 @@ QByteArray MetricsFile::text(const BoardMetrics& metrics)
         {"vessik_lumbra_slot_lamp", "gauge", "The slot's lamp: 0 green, 1 yellow, 2 red.", true,
             [](const SlotMetrics& s) { return QByteArray::number(s.lamp); }},
         {"vessik_lumbra_slot_number_box_red", "gauge",
-            "1 when the number box is red: the log ends in a fresh timestamp after a \"#2\".",
-            true, [](const SlotMetrics& s) { return QByteArray(s.numberBoxRed ? "1" : "0"); }},
+            "1 when the number box is red: the log ends in a fresh timestamp after a \"#2\".", true,
+            [](const SlotMetrics& s) { return QByteArray(s.numberBoxRed ? "1" : "0"); }},
         {"vessik_lumbra_slot_last_scan_end_timestamp_seconds", "gauge",
             "When the slot's last scan ended, in seconds since 1970.", true,
             [](const SlotMetrics& s) { return seconds(s.scanEnd); }},
         {"vessik_lumbra_slot_scan_failures", "gauge",
             "Failures to open or read the log counted in the slot's last scan.", true,
             [](const SlotMetrics& s) { return QByteArray::number(s.failures); }},
-        {"vessik_lumbra_slot_scan_duration_seconds", "gauge",
-            "How long the slot's last scan took.", true,
-            [](const SlotMetrics& s) { return QByteArray::number(s.scanSeconds, 'f', 6); }},
+        {"vessik_lumbra_slot_scan_duration_seconds", "gauge", "How long the slot's last scan took.",
+            true, [](const SlotMetrics& s) { return QByteArray::number(s.scanSeconds, 'f', 6); }},
         {"vessik_lumbra_slot_log_size_bytes", "gauge",
             "Size of the log at the end of the slot's last scan.", true,
             [](const SlotMetrics& s) { return QByteArray::number(s.logBytes); }},

@@ -10,14 +10,14 @@
 // One slot of the board as the metrics file shows it.
 struct SlotMetrics
 {
-    int slot = 0;     // 1 to 8
-    int entry = 0;    // the table entry the slot watches; 0: none
-    QString server;   // the slot's server name
-    QString log;      // the slot's log path
+    int slot = 0;           // 1 to 8
+    int entry = 0;          // the table entry the slot watches; 0: none
+    QString server;         // the slot's server name
+    QString log;            // the slot's log path
     bool watching = false;  // ticked and watching a log; false: it watches nothing
     // The rest is known once the slot was scanned.
     bool scanned = false;
-    std::int16_t lamp = 0;     // 0 green, 1 yellow, 2 red
+    std::int16_t lamp = 0;      // 0 green, 1 yellow, 2 red
     bool numberBoxRed = false;  // a fresh "#2" stamp ended the log
     QDateTime scanEnd;
     int failures = 0;  // failures counted in the last scan

@@ -6,8 +6,8 @@ namespace {
 
 struct Options
 {
-    QCommandLineOption log {QStringLiteral("log"), QStringLiteral("Check the log file PATH."),
-        QStringLiteral("PATH")};
+    QCommandLineOption log {
+        QStringLiteral("log"), QStringLiteral("Check the log file PATH."), QStringLiteral("PATH")};
     QCommandLineOption dir {QStringList {QStringLiteral("d"), QStringLiteral("dir")},
         QStringLiteral("Take the log from the server table \"Setup2.cfg\" in FOLDER (with "
                        "--entry)."),
@@ -25,8 +25,8 @@ struct Options
         QStringLiteral("Keep where the scan stopped in FILE, so the next run reads only what was "
                        "appended."),
         QStringLiteral("FILE")};
-    QCommandLineOption help {
-        QStringList {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+    QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Show this help.")};
     QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
         QStringLiteral("Show the version.")};
 };
@@ -89,8 +89,8 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
     else if (parser.isSet(o.log) && parser.isSet(o.entry))
         parsed.error = QStringLiteral("--entry goes with --dir, not with --log");
     else if (parser.isSet(o.entry) && !number(parser.value(o.entry), 1, 40, c.entry))
-        parsed.error = QStringLiteral("--entry %1: not a table entry (1 to 40)")
-                           .arg(parser.value(o.entry));
+        parsed.error
+            = QStringLiteral("--entry %1: not a table entry (1 to 40)").arg(parser.value(o.entry));
     else if (!number(parser.value(o.fresh), 0, 32767, c.freshMinutes))
         parsed.error = QStringLiteral("--fresh-minutes %1: not a number of minutes (0 to 32767)")
                            .arg(parser.value(o.fresh));

@@ -6,9 +6,9 @@
 // The check's command line.
 struct CheckOptions
 {
-    QString log;        // --log PATH
-    QString dir;        // --dir FOLDER: the data folder with the server table
-    int entry = 0;      // --entry N, with --dir
+    QString log;    // --log PATH
+    QString dir;    // --dir FOLDER: the data folder with the server table
+    int entry = 0;  // --entry N, with --dir
     int freshMinutes = 7;
     int timeoutSeconds = 10;
     QString stateFile;  // empty: every run reads whole

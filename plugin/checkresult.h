@@ -13,7 +13,7 @@ enum class CheckStatus : int { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 struct CheckFigures
 {
     std::uint64_t lines = 0;
-    std::uint64_t bytes = 0;      // the log's size
+    std::uint64_t bytes = 0;  // the log's size
     double scanSeconds = 0;
     std::uint64_t bytesRead = 0;  // what this run read of it
 };
@@ -22,8 +22,8 @@ struct CheckFigures
 struct CheckResult
 {
     CheckStatus status = CheckStatus::Unknown;
-    QString text;                          // what follows "<STATUS> - "
-    std::optional<CheckFigures> figures;   // none when no scan ended
+    QString text;                         // what follows "<STATUS> - "
+    std::optional<CheckFigures> figures;  // none when no scan ended
 };
 
 // The exit status of the program for an answer.

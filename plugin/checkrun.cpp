@@ -57,7 +57,8 @@ bool CheckRun::findLog(CheckResult& failed)
     const int n = m_options.entry;
     setTarget(names(n), logs(n));
     if (logs(n).isEmpty()) {
-        failed = unknown(QStringLiteral("%1: table entry %2 names no log file").arg(names(n)).arg(n));
+        failed
+            = unknown(QStringLiteral("%1: table entry %2 names no log file").arg(names(n)).arg(n));
         return false;
     }
     return true;

@@ -105,7 +105,8 @@ bool get(QDataStream& s, LogSearch::State& st)
 
 quint64 hashOf(const QByteArray& bytes, qsizetype size)
 {
-    return LogSearch::hashBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(size)));
+    return LogSearch::hashBytes(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(size)));
 }
 
 }  // namespace

@@ -75,14 +75,16 @@ CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QD
         return result;
     case 1:
         result.status = CheckStatus::Warning;
-        result.text
-            = QStringLiteral("%1: %2 at line %3").arg(server, quote(scan.yellow)).arg(scan.yellow.number);
+        result.text = QStringLiteral("%1: %2 at line %3")
+                          .arg(server, quote(scan.yellow))
+                          .arg(scan.yellow.number);
         return result;
     default:
         break;
     }
     result.status = CheckStatus::Critical;
-    result.text = QStringLiteral("%1: %2 at line %3").arg(server, quote(scan.red)).arg(scan.red.number);
+    result.text
+        = QStringLiteral("%1: %2 at line %3").arg(server, quote(scan.red)).arg(scan.red.number);
     if (scan.tested) {
         const StampVerdict v = stampVerdict(rt::fromLocal8Bit(scan.tested->bytes),
             scan.testedIsLast, now, limit(freshMinutes), locale);

@@ -47,9 +47,9 @@ struct LogScanResult
     std::optional<FoundLine> tested;
     bool testedIsLast = false;  // no line followed it
     std::uint64_t lines = 0;
-    std::uint64_t size = 0;       // bytes of the log, as far as the scan read it
-    std::uint64_t bytesRead = 0;  // bytes this scan read from the file
-    bool resumed = false;         // it went on from the saved end
+    std::uint64_t size = 0;           // bytes of the log, as far as the scan read it
+    std::uint64_t bytesRead = 0;      // bytes this scan read from the file
+    bool resumed = false;             // it went on from the saved end
     std::optional<SavedScan> toSave;  // none when the file's identity could not be told
 };
 

@@ -2,7 +2,6 @@
 // the clock and pauses as the desktop has them, no event pump beyond Qt Core's, and no boxes,
 // since there is nobody to answer them. Links Qt Core only.
 #include "services.h"
-
 #include "textfiles.h"
 
 #include <QCoreApplication>
@@ -44,8 +43,8 @@ public:
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
     bool question(const QString&, const QString&) override { return false; }
-    void beep() override {}
-    void openDocument(QWidget*, const QString&) override {}
+    void beep() override { }
+    void openDocument(QWidget*, const QString&) override { }
     [[noreturn]] void end(int exitStatus) override
     {
         closeAll();

@@ -39,8 +39,9 @@ CheckState sampleState()
     st.lastComplete = {10240, 812300, "last complete line"};
     st.open = {10241, 812340, "open"};
     st.openLength = 5;
-    st.events = {{17, 900, "#1 low disk", false, 1, 0}, {10234, 811000, "#2 disk full", false, 2, 1},
-        {10235, 811020, " 3/5/26 9:58:00 AM job ended", true, 0, 0}};
+    st.events
+        = {{17, 900, "#1 low disk", false, 1, 0}, {10234, 811000, "#2 disk full", false, 2, 1},
+            {10235, 811020, " 3/5/26 9:58:00 AM job ended", true, 0, 0}};
     st.lastTested = {10235, 811020, " 3/5/26 9:58:00 AM job ended"};
     st.lastTestArmedBefore = true;
     st.armedHere = true;
@@ -144,11 +145,12 @@ void TestCheckParts::outputLine_data()
     QTest::newRow("unknown has no data")
         << 3 << "web01: cannot read /l/a: File not found (error 53)" << false
         << "VESSIK_LUMBRA UNKNOWN - web01: cannot read /l/a: File not found (error 53)\n";
-    QTest::newRow("a pipe in the text") << 1 << "web01: \"#1 a|b\" at line 3" << false
-                                        << QString::fromUtf8(
-                                               "VESSIK_LUMBRA WARNING - web01: \"#1 a¦b\" at line 3\n");
-    QTest::newRow("control characters") << 1 << "web01: \"#1 a\tb\rc\nd\" at line 3" << false
-                                        << "VESSIK_LUMBRA WARNING - web01: \"#1 a b c d\" at line 3\n";
+    QTest::newRow("a pipe in the text")
+        << 1 << "web01: \"#1 a|b\" at line 3" << false
+        << QString::fromUtf8("VESSIK_LUMBRA WARNING - web01: \"#1 a¦b\" at line 3\n");
+    QTest::newRow("control characters")
+        << 1 << "web01: \"#1 a\tb\rc\nd\" at line 3" << false
+        << "VESSIK_LUMBRA WARNING - web01: \"#1 a b c d\" at line 3\n";
 }
 
 void TestCheckParts::outputLine()

@@ -41,9 +41,10 @@ Run runCheck(const QStringList& arguments)
 QByteArray stamp(int minutesAgo)
 {
     const QDateTime at = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
-    return " " + QLocale(QLocale::English, QLocale::UnitedStates)
-                     .toString(at, QStringLiteral("M/d/yy h:mm:ss AP"))
-                     .toLatin1()
+    return " "
+        + QLocale(QLocale::English, QLocale::UnitedStates)
+              .toString(at, QStringLiteral("M/d/yy h:mm:ss AP"))
+              .toLatin1()
         + " job ended";
 }
 
@@ -144,7 +145,8 @@ void TestCheckProgram::commandLineAnswers_data()
     QTest::addColumn<QString>("start");
 
     QTest::newRow("help") << QStringList {"--help"} << 0 << "Usage: ";
-    QTest::newRow("version") << QStringList {"--version"} << 0 << "vessik-lumbra-check " VL_VERSION "\n";
+    QTest::newRow("version") << QStringList {"--version"} << 0
+                             << "vessik-lumbra-check " VL_VERSION "\n";
     QTest::newRow("no log") << QStringList {} << 3 << "VESSIK_LUMBRA UNKNOWN - give either";
     QTest::newRow("bad entry") << QStringList {"--dir", "/nowhere", "--entry", "41"} << 3
                                << "VESSIK_LUMBRA UNKNOWN - --entry 41: not a table entry";
@@ -185,9 +187,9 @@ void TestCheckProgram::stateReadsOnlyWhatWasAppended()
     const Run second = runCheck(arguments);
 
     QCOMPARE(second.exitCode, 1);
-    QVERIFY2(second.out.startsWith(QStringLiteral(
-                 "VESSIK_LUMBRA WARNING - grows.log: \"#1 low disk\" at line %1 |")
-                                       .arg(start.count('\n') + 1)),
+    QVERIFY2(second.out.startsWith(
+                 QStringLiteral("VESSIK_LUMBRA WARNING - grows.log: \"#1 low disk\" at line %1 |")
+                     .arg(start.count('\n') + 1)),
         qPrintable(second.out));
     // The appended line and two 4 KiB fingerprints that tell the log is the one seen before.
     QCOMPARE(figure(second.out, QStringLiteral("read")), qint64(more.size() + 2 * 4096));

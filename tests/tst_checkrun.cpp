@@ -125,7 +125,8 @@ void TestCheckRun::answers()
     const CheckResult result = check(file, {}, fresh);
 
     QCOMPARE(int(result.status), status);
-    QCOMPARE(result.text, text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(file)) : text);
+    QCOMPARE(result.text,
+        text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(file)) : text);
     QCOMPARE(result.figures.has_value(), status != 3);
     if (result.figures) {
         QCOMPARE(result.figures->bytes, std::uint64_t(log.size()));
@@ -206,7 +207,8 @@ void TestCheckRun::stateReadsOnlyAppendedBytes()
     QCOMPARE(second.status, CheckStatus::Critical);
     // Line numbers and the "#1" before the saved end are kept: the answer is a whole read's.
     QCOMPARE(second.text, check(log).text);
-    QVERIFY2(second.text.endsWith(QLatin1String("; fresh failure 2 min ago")), qPrintable(second.text));
+    QVERIFY2(
+        second.text.endsWith(QLatin1String("; fresh failure 2 min ago")), qPrintable(second.text));
 
     // Nothing new: only the fingerprints are read.
     QCOMPARE(check(log, state).figures->bytesRead, RescanMemo::MaxProbeBytes);
@@ -308,7 +310,8 @@ void TestCheckRun::hungReadAnswersUnknown()
 
     QCOMPARE(late.status, CheckStatus::Unknown);
     QCOMPARE(late.text,
-        QStringLiteral("web01.log: no answer from %1 within 10 s").arg(QDir::toNativeSeparators(log)));
+        QStringLiteral("web01.log: no answer from %1 within 10 s")
+            .arg(QDir::toNativeSeparators(log)));
     QVERIFY(!late.figures);
 }
 

@@ -38,8 +38,8 @@ QList<Sample> parse(const QByteArray& text)
             QStringLiteral("^# (HELP|TYPE) ([a-zA-Z_:][a-zA-Z0-9_:]*) (.+)$"));
         const QRegularExpression sample(
             QStringLiteral("^([a-zA-Z_:][a-zA-Z0-9_:]*)(\\{.*\\})? (\\S+)$"));
-        const QRegularExpression label(
-            QStringLiteral("([a-zA-Z_][a-zA-Z0-9_]*)=\"((?:[^\"\\\\\\n]|\\\\[\\\\\"n])*)\"(,|\\})"));
+        const QRegularExpression label(QStringLiteral(
+            "([a-zA-Z_][a-zA-Z0-9_]*)=\"((?:[^\"\\\\\\n]|\\\\[\\\\\"n])*)\"(,|\\})"));
         QMap<QString, QString> types;
         QStringList helped;
         QStringList sampled;  // families in the order their samples came
@@ -157,8 +157,8 @@ void TestMetrics::textReadsBack()
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_scan_failures"), 1), 3.0);
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_log_size_bytes"), 1), 812345.0);
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_log_lines"), 1), 10240.0);
-    QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_last_scan_end_timestamp_seconds"),
-                 1),
+    QCOMPARE(
+        valueOf(samples, QStringLiteral("vessik_lumbra_slot_last_scan_end_timestamp_seconds"), 1),
         1772704799.25);
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_metrics_written_timestamp_seconds"), 0),
         -1.0);
@@ -267,7 +267,8 @@ void TestMetrics::exportFollowsTheScans()
     const QDir d(dir.path());
     const QString red = d.filePath(QStringLiteral("log1.txt"));
     const QString yellow = d.filePath(QStringLiteral("log2.txt"));
-    writeFile(red, "job started\r\n#1 low disk\r\n#2 disk full\r\n 3/5/26 9:58:00 AM job ended\r\n");
+    writeFile(
+        red, "job started\r\n#1 low disk\r\n#2 disk full\r\n 3/5/26 9:58:00 AM job ended\r\n");
     writeFile(yellow, "#1 low disk\r\nok\r\n");
     const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
     const QString path = d.filePath(QStringLiteral("board.prom"));
@@ -301,8 +302,8 @@ void TestMetrics::exportFollowsTheScans()
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 2.0);
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_watching"), 4), 0.0);
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_lamp"), 4), -1.0);
-    QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_last_scan_end_timestamp_seconds"),
-                 1),
+    QCOMPARE(
+        valueOf(samples, QStringLiteral("vessik_lumbra_slot_last_scan_end_timestamp_seconds"), 1),
         double(w->scanFacts[1].endedAt.toMSecsSinceEpoch()) / 1000.0);
     const Sample lamp = named(samples, QStringLiteral("vessik_lumbra_slot_lamp")).first();
     QCOMPARE(lamp.labels.value(QStringLiteral("entry")), QStringLiteral("1"));
