@@ -18,6 +18,7 @@ class TestStartAtShow : public QObject
 private slots:
     void startRunsOnceTheEventLoopRuns_data();
     void startRunsOnceTheEventLoopRuns();
+    void slotsWithoutALogAreUntickedFirst();
 };
 
 void TestStartAtShow::startRunsOnceTheEventLoopRuns_data()
@@ -60,6 +61,37 @@ void TestStartAtShow::startRunsOnceTheEventLoopRuns()
     QCOMPARE(w->scanFacts[1].scanned, cycleRuns);
     QCOMPARE(w->nStatus(1), std::int16_t(cycleRuns ? 1 : 0));
     QVERIFY(!w->cycleRunning());
+}
+
+void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
+{
+    FakeServices fake;
+    fake.clock = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Entry 3 names no log; slots 4 to 8 keep their start-up state, ticked with no log.
+    QStringList paths;
+    for (int i = 1; i <= 40; ++i)
+        paths << (i == 3 ? QString() : dir.path() + QStringLiteral("/log%1.txt").arg(i));
+    const std::unique_ptr<Vessik_Lumbra_> w
+        = loadedWindow(dir.path(), tableBytes(dir.path(), {}, paths));
+    writeFile(dir.path() + QStringLiteral("/log1.txt"), "#1 low disk\r\n");
+    writeFile(dir.path() + QStringLiteral("/log2.txt"), "all well\r\n");
+    emit w->VScroll1->change();
+    emit w->VScroll2->change();
+    emit w->VScroll3->change();
+    w->Continious->setValue(0);
+
+    startWhenShown(*w);
+    QCoreApplication::processEvents();
+
+    // Without a log a ticked slot would fail until its limit ends the program.
+    QVERIFY(fake.messages.isEmpty());
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(w->slotControls(n).check->value(), n <= 2 ? 1 : 0);
+    QVERIFY(w->scanFacts[1].scanned);
+    QVERIFY(w->scanFacts[2].scanned);
+    QCOMPARE(w->nStatus(1), std::int16_t(1));
 }
 
 QTEST_MAIN(TestStartAtShow)
