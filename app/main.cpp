@@ -1,33 +1,23 @@
-#include "assignatstart.h"
-#include "assignlist.h"
-#include "error.h"
-#include "metricsexport.h"
-#include "services.h"
-#include "startatshow.h"
-#include "termination.h"
-#include "vessik_lumbra.h"
+#include "runtime/error.h"
+#include "runtime/platform.h"
+#include "runtime/services.h"
+#include "runtime/termination.h"
+#include "window/assignatstart.h"
+#include "window/assignlist.h"
+#include "window/metricsexport.h"
+#include "window/startatshow.h"
+#include "window/vessik_lumbra.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 namespace {
-
-QString defaultDataFolder()
-{
-#ifdef _WIN32
-    return QStringLiteral("c:\\Davovi");
-#else
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("davovi"));
-#endif
-}
 
 void nameProgram()
 {
@@ -40,7 +30,7 @@ struct Options
 {
     QCommandLineOption dir {QStringList {QStringLiteral("d"), QStringLiteral("dir")},
         QStringLiteral("Use FOLDER as the data folder."), QStringLiteral("FOLDER"),
-        defaultDataFolder()};
+        rt::defaultDataFolder()};
     QCommandLineOption screenshot {QStringLiteral("screenshot"),
         QStringLiteral("Render the window at start-up to the PNG file FILE, then quit."),
         QStringLiteral("FILE")};
@@ -73,7 +63,7 @@ void describe(QCommandLineParser& parser, const Options& options)
                        "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8\n"
                        "Unattended: vessik-lumbra --assign 1,2,3 --start --metrics "
                        "FOLDER/vessik-lumbra.prom")
-            .arg(QDir::toNativeSeparators(defaultDataFolder())));
+            .arg(QDir::toNativeSeparators(rt::defaultDataFolder())));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dir);
@@ -83,7 +73,6 @@ void describe(QCommandLineParser& parser, const Options& options)
     parser.addOption(options.metrics);
 }
 
-#ifndef _WIN32
 // Answers --help and --version without a window platform, so that they work with no display
 // at all (over ssh, in scripts, in package checks); returns when neither is asked for. Qt's own
 // options (-platform, -style) are unknown here: read as long options they are passed over and
@@ -113,16 +102,14 @@ bool answerWithoutDisplay(int& argc, char* argv[])
         parser.showVersion();
     parser.showHelp(EXIT_SUCCESS);
 }
-#endif
 
 // Refuses the command line before any window opens; a Windows program has no standard error.
 int refuse(const QString& message)
 {
-#ifdef _WIN32
-    rt::services().messageBox(message, QString());
-#else
-    std::fprintf(stderr, "vessik-lumbra: %s\n", qPrintable(message));
-#endif
+    if constexpr (rt::WindowsDesktop)
+        rt::services().messageBox(message, QString());
+    else
+        std::fprintf(stderr, "vessik-lumbra: %s\n", qPrintable(message));
     return EXIT_FAILURE;
 }
 
@@ -130,21 +117,13 @@ int refuse(const QString& message)
 
 int main(int argc, char* argv[])
 {
-#ifndef _WIN32
-    const bool helpOnly = answerWithoutDisplay(argc, argv);
-#else
-    const bool helpOnly = false;
-#endif
+    // On Windows --help and --version need the window application's message box.
+    const bool helpOnly = !rt::WindowsDesktop && answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     // A request to end (SIGTERM, a closed console) ends the program, never in a save.
     const rt::EndOnSignals endOnSignals;
     nameProgram();
-#ifdef Q_OS_WIN
-    // A PNG there: Qt for Windows may come without the SVG module.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.png")));
-#else
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vessik-lumbra.svg")));
-#endif
+    QApplication::setWindowIcon(QIcon(rt::windowIconResource()));
     QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
 
     QCommandLineParser parser;

@@ -9,7 +9,7 @@
 
 #include "benchlogs.h"
 #include "benchwindow.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,8 +10,8 @@
 
 #include "benchlogs.h"
 #include "benchwindow.h"
-#include "textfiles.h"
-#include "vessik_lumbra.h"
+#include "runtime/textfiles.h"
+#include "window/vessik_lumbra.h"
 
 #include <QApplication>
 #include <QDir>

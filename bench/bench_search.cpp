@@ -7,11 +7,11 @@
 //                [--no-rescan] [--no-cycle]
 
 #include "benchlogs.h"
-#include "fileidentity.h"
-#include "logsearch.h"
-#include "rescancadence.h"
-#include "rescanmemo.h"
-#include "searchkernels.h"
+#include "monitor/logsearch.h"
+#include "monitor/rescancadence.h"
+#include "monitor/rescanmemo.h"
+#include "monitor/searchkernels.h"
+#include "runtime/fileidentity.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // The window the window benchmarks scan through, set up as the program sets it up.
 
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 // "Overflow"; plain whole numbers convert to their value or overflow exactly outside the
 // 16-bit range, and every number's own text converts back to it.
 
-#include "conversions.h"
-#include "error.h"
 #include "memoryfile.h"
+#include "runtime/conversions.h"
+#include "runtime/error.h"
 
 #include <QLocale>
 

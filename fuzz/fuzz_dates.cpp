@@ -2,10 +2,10 @@
 // reads or fails with "Type mismatch"; a date and time written the way the locale orders it
 // read back as that date and time.
 
-#include "dates.h"
-#include "error.h"
 #include "memoryfile.h"
-#include "services.h"
+#include "runtime/dates.h"
+#include "runtime/error.h"
+#include "runtime/services.h"
 
 #include <QDate>
 #include <QLocale>

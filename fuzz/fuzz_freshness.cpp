@@ -2,9 +2,9 @@
 // and behaves as a limit should: whether a line is tested does not depend on the limit, a
 // fresh line stays fresh under a longer limit and a stale one stays stale under a shorter one.
 
-#include "conversions.h"
-#include "freshness.h"
 #include "memoryfile.h"
+#include "monitor/freshness.h"
+#include "runtime/conversions.h"
 
 #include <QDate>
 #include <QDateTime>

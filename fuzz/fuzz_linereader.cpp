@@ -1,11 +1,12 @@
 // Reads arbitrary bytes line by line with several buffer sizes and keep limits, and checks
 // every line against a plain split of the same bytes.
 
-#include "error.h"
-#include "inputfile.h"
-#include "linereader.h"
+#include "filefaults.h"
 #include "memoryfile.h"
-#include "readwatcher.h"
+#include "runtime/error.h"
+#include "runtime/inputfile.h"
+#include "runtime/linereader.h"
+#include "runtime/readwatcher.h"
 
 #include <cstdint>
 #include <limits>

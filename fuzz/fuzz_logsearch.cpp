@@ -5,10 +5,10 @@
 // Input: one byte of settings (bit 0: nCheckNext coming in; bits 1-7 pick the chunk sizes
 // and the cut), then the log.
 
-#include "logsearch.h"
 #include "memoryfile.h"
-#include "referencescan.h"
-#include "searchkernels.h"
+#include "monitor/logsearch.h"
+#include "monitor/referencescan.h"
+#include "monitor/searchkernels.h"
 
 #include <cstdint>
 #include <string_view>

@@ -7,8 +7,8 @@
 // Input: a sequence of steps, each one byte of operation followed by its bytes.
 
 #include "memoryfile.h"
-#include "referencescan.h"
-#include "rescanmemo.h"
+#include "monitor/referencescan.h"
+#include "monitor/rescanmemo.h"
 
 #include <algorithm>
 #include <cstdint>

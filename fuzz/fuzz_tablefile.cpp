@@ -2,9 +2,9 @@
 // with "Input past end of file" or a line too long; a table once loaded saves and loads back
 // unchanged, and saves to the same bytes again.
 
-#include "error.h"
 #include "memoryfile.h"
-#include "tablefile.h"
+#include "runtime/error.h"
+#include "servertable/tablefile.h"
 
 #include <QDir>
 #include <QFile>

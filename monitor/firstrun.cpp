@@ -1,8 +1,8 @@
 #include "firstrun.h"
 
-#include "error.h"
-#include "services.h"
-#include "tablefile.h"
+#include "runtime/error.h"
+#include "runtime/services.h"
+#include "servertable/tablefile.h"
 
 #include <QDir>
 #include <QFile>

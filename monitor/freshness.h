@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stamptext.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -13,12 +15,9 @@ enum FreshnessCode : std::int16_t {
     NotTested = 2,  // too short, no digit at position 2, no readable timestamp, or before today
 };
 
-// The timestamp text of a line: from position 2 up to one character past the last "M" found
-// at positions 18 to 22; empty when none of them holds "M".
-QString timestampText(const QString& line);
-
 // Tests whether the timestamp at the start of a line is recent, against the clock reading now
 // and a limit in whole minutes. A timestamp the locale's date and time readings reject counts
-// as not tested, so one odd line never stops the scan.
+// as not tested, so one odd line never stops the scan. The code of the verdict that
+// stampVerdict() gives the line as the last of its log.
 std::int16_t freshnessCode(const QString& line, const QDateTime& now, std::int16_t timeoutMinutes,
     const QLocale& locale = QLocale());

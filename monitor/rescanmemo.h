@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fileidentity.h"
 #include "logsearch.h"
+#include "runtime/fileidentity.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "stampverdict.h"
 
-#include "conversions.h"
-#include "dates.h"
-#include "error.h"
-#include "freshness.h"
+#include "runtime/conversions.h"
+#include "runtime/dates.h"
+#include "runtime/error.h"
+#include "stamptext.h"
 
 #include <cstdlib>
 

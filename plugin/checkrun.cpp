@@ -2,10 +2,10 @@
 
 #include "checkstate.h"
 #include "checkverdict.h"
-#include "error.h"
 #include "logscan.h"
-#include "rescancadence.h"
-#include "tablefile.h"
+#include "monitor/rescancadence.h"
+#include "runtime/error.h"
+#include "servertable/tablefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "checkverdict.h"
 
-#include "stampverdict.h"
-#include "textfiles.h"
+#include "monitor/stampverdict.h"
+#include "runtime/textfiles.h"
 
 namespace {
 

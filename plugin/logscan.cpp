@@ -1,8 +1,8 @@
 #include "logscan.h"
 
-#include "inputfile.h"
-#include "rescanmemo.h"
-#include "textfiles.h"
+#include "monitor/rescanmemo.h"
+#include "runtime/inputfile.h"
+#include "runtime/textfiles.h"
 
 #include <vector>
 

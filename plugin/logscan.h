@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fileidentity.h"
-#include "logsearch.h"
+#include "monitor/logsearch.h"
+#include "runtime/fileidentity.h"
 
 #include <QString>
 

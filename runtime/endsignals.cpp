@@ -1,11 +1,9 @@
 #include "endsignals.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "winapi.h"
+
 #include <atomic>
-#include <windows.h>
 #else
 #include <cerrno>
 #include <csignal>

@@ -1,10 +1,7 @@
 #include "filelock.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "winapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>

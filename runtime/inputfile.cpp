@@ -2,21 +2,16 @@
 
 #include "bytetext.h"
 #include "error.h"
+#include "filehooks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::numeric_limits<>::max() usable
-#endif
-#include <windows.h>
+#include "winapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -28,63 +23,14 @@ namespace rt {
 
 namespace {
 
-// The test seams of read(), shared by every file and thread.
-struct ReadSeams
-{
-    std::atomic<int> failAt {0};
-    std::atomic<int> holdAt {0};
-    std::atomic<int> holdOpenAt {0};
-    std::atomic<bool> held {false};
-    std::atomic<std::uint64_t> bytes {0};
-    std::atomic<int> open {0};
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-};
+// Runs before every read: a failure or a hold that the hooks ask for.
+void beforeRead(const QString& path) { fileHooks().beforeRead(path); }
 
-ReadSeams& seams()
-{
-    static ReadSeams instance;
-    return instance;
-}
-
-// Counts a read down to the one the test picked; true for that one.
-bool reached(std::atomic<int>& countdown)
-{
-    int n = countdown.load();
-    while (n > 0 && !countdown.compare_exchange_weak(n, n - 1)) { }
-    return n == 1;
-}
-
-// Waits until the test releases it.
-void hold(ReadSeams& s)
-{
-    std::unique_lock lock(s.mutex);
-    s.release = false;
-    s.held = true;
-    s.released.wait(lock, [&] { return s.release; });
-}
-
-// Runs before every read: a failure or a hold that a test asked for.
-void beforeRead(const QString& path)
-{
-    ReadSeams& s = seams();
-    if (reached(s.holdAt))
-        hold(s);
-    if (reached(s.failAt))
-        raise(DeviceIoError, path);
-}
-
-void beforeOpen()
-{
-    ReadSeams& s = seams();
-    if (reached(s.holdOpenAt))
-        hold(s);
-}
+void beforeOpen(const QString& path) { fileHooks().beforeOpen(path); }
 
 std::size_t counted(std::size_t got)
 {
-    seams().bytes += got;
+    fileHooks().bytesRead(got);
     return got;
 }
 
@@ -102,7 +48,7 @@ void checkName(const QString& path)
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    beforeOpen();
+    beforeOpen(path);
     checkName(path);
     const QString native = QDir::toNativeSeparators(nativeFileName(path));
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
@@ -131,14 +77,14 @@ InputFile::InputFile(const QString& path)
         raise(PathFileAccessError, path);
     }
     m_handle = h;
-    ++seams().open;
+    fileHooks().inputOpened();
 }
 
 InputFile::~InputFile()
 {
     if (m_handle) {
         CloseHandle(static_cast<HANDLE>(m_handle));
-        --seams().open;
+        fileHooks().inputClosed();
     }
 }
 
@@ -214,7 +160,7 @@ namespace {
 InputFile::InputFile(const QString& path)
     : m_path(path)
 {
-    beforeOpen();
+    beforeOpen(path);
     checkName(path);
     // The exact bytes the name was read as, also those no encoding explains.
     const QByteArray name = nativeFileName(path);
@@ -249,7 +195,7 @@ InputFile::InputFile(const QString& path)
         raise(PathFileAccessError, path);
     }
     m_fd = fd;
-    ++seams().open;
+    fileHooks().inputOpened();
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -259,7 +205,7 @@ InputFile::~InputFile()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
-        --seams().open;
+        fileHooks().inputClosed();
     }
 }
 
@@ -312,30 +258,5 @@ std::uint64_t InputFile::size() const
 }
 
 #endif
-
-namespace testing {
-
-void failReadAt(int reads) { seams().failAt = reads > 0 ? reads : 0; }
-
-void holdReadAt(int reads) { seams().holdAt = reads > 0 ? reads : 0; }
-
-void holdOpenAt(int opens) { seams().holdOpenAt = opens > 0 ? opens : 0; }
-
-void releaseHeldRead()
-{
-    ReadSeams& s = seams();
-    const std::lock_guard lock(s.mutex);
-    s.release = true;
-    s.held = false;
-    s.released.notify_all();
-}
-
-bool readHeld() { return seams().held; }
-
-std::uint64_t bytesRead() { return seams().bytes; }
-
-int openFiles() { return seams().open; }
-
-}  // namespace testing
 
 }  // namespace rt

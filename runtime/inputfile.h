@@ -47,22 +47,4 @@ private:
 #endif
 };
 
-namespace testing {
-// Makes the n-th read() from now on, of any file, fail once with "Device I/O error" before it
-// reads anything; 0 turns it off.
-void failReadAt(int reads);
-// Makes the n-th read() from now on wait until releaseHeldRead() before it reads; 0 turns it
-// off. A read may be held on any thread.
-void holdReadAt(int reads);
-void releaseHeldRead();
-// The same for the n-th opening of a file from now on; releaseHeldRead() releases it too.
-void holdOpenAt(int opens);
-// True while a read waits for releaseHeldRead().
-bool readHeld();
-// Bytes that read() has returned, of all files, since the program started.
-std::uint64_t bytesRead();
-// Files open now, of all threads.
-int openFiles();
-}  // namespace testing
-
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "linereader.h"
 
 #include "error.h"
+#include "filehooks.h"
 #include "inputfile.h"
 #include "readahead.h"
 #include "readwatcher.h"
@@ -25,13 +26,11 @@ void keep(std::string& out, const char* bytes, std::size_t size, std::size_t kee
 // window is served, so that the watcher's own clock finds it due in time.
 constexpr double WaitSlice = 0.008;
 
-std::atomic<int> g_waiting {0};
-
-// Counts a reader as waiting for as long as it lives.
+// Tells the hooks that a reader waits, for as long as it lives.
 struct WaitingReader
 {
-    WaitingReader() { ++g_waiting; }
-    ~WaitingReader() { --g_waiting; }
+    WaitingReader() { fileHooks().readerWaits(true); }
+    ~WaitingReader() { fileHooks().readerWaits(false); }
     WaitingReader(const WaitingReader&) = delete;
     WaitingReader& operator=(const WaitingReader&) = delete;
 };
@@ -116,10 +115,10 @@ std::size_t LineReader::readChunk()
         const WaitingReader waiting;
         bool first = true;
         do {
-            // A read a test holds will not come by waiting: the watcher's clock is the test's.
-            m_watcher->readWaiting(first, testing::readHeld());
+            // A read the hooks hold will not come by waiting: the watcher must serve its owner.
+            m_watcher->readWaiting(first, fileHooks().readHeld());
             first = false;
-        } while (!m_ahead->take(m_buffer, got, testing::readHeld() ? 0.0 : WaitSlice));
+        } while (!m_ahead->take(m_buffer, got, fileHooks().readHeld() ? 0.0 : WaitSlice));
     }
     return got;
 }
@@ -198,11 +197,5 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
     m_last = m_spill;
     return m_last;
 }
-
-namespace testing {
-
-int waitingReaders() { return g_waiting; }
-
-}  // namespace testing
 
 }  // namespace rt

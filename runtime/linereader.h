@@ -174,9 +174,4 @@ private:
     std::uint64_t m_lastLength = 0;
 };
 
-namespace testing {
-// How many readers wait for a chunk of their file right now.
-int waitingReaders();
-}  // namespace testing
-
 }  // namespace rt

@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 
-#include <windows.h>
+#include "winapi.h"
 // after windows.h, whose types it uses
 #include <shellapi.h>
 

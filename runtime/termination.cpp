@@ -6,10 +6,7 @@
 #include <QTimer>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "winapi.h"
 // after windows.h, whose HANDLE it takes
 #include <QWinEventNotifier>
 #else

@@ -2,8 +2,10 @@
 
 #include "bytetext.h"
 #include "error.h"
+#include "filehooks.h"
 #include "inputfile.h"
 #include "linereader.h"
+#include "platform.h"
 #include "replacefile.h"
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <new>
 
 namespace rt {
 
@@ -28,10 +29,6 @@ struct Slot
 struct Files
 {
     std::array<Slot, MaxFileNumber + 1> numbers;  // slot 0 is never used
-    int failAfter = 0;
-    int failMemoryAfter = 0;
-    int callAfter = 0;
-    std::function<void()> call;
 };
 
 // One table for the process, like the file numbers of the runtime it stands in for.
@@ -116,12 +113,7 @@ void openOutput(std::int16_t fileNo, const QString& path)
 {
     Slot& slot = closedSlot(fileNo, path);
     auto file = std::make_unique<FileReplacement>();
-#ifdef _WIN32
-    const NativeName name = QDir::toNativeSeparators(nativeFileName(path)).toStdWString();
-#else
-    const QByteArray bytes = nativeFileName(path);
-    const NativeName name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-#endif
+    const NativeName name = nativeName(path);
     // The new text goes to a temporary file beside the old one and replaces it only at close;
     // a read-only file is kept, also for root, who could write it anyway.
     if (const FileFault fault = file->open(name))
@@ -141,14 +133,9 @@ void printLine(std::int16_t fileNo, const QString& text)
     Slot& slot = openSlot(fileNo);
     if (!slot.output)
         raise(BadFileNameOrNumber, slot.path);
-    Files& all = files();
-    if (all.callAfter > 0 && --all.callAfter == 0 && all.call)
-        all.call();
-    if (all.failMemoryAfter > 0 && --all.failMemoryAfter == 0)
-        throw std::bad_alloc();
-    const bool injected = all.failAfter > 0 && --all.failAfter == 0;
+    const bool failing = fileHooks().writeFails(slot.path);
     const QByteArray bytes = toBytes(text) + "\r\n";
-    if (injected) {
+    if (failing) {
         // A file that missed a line must never replace the old one, whoever closes it.
         slot.output->cancel();
         raise(DeviceIoError, slot.path);
@@ -194,19 +181,5 @@ QString fromLocal8Bit(std::string_view bytes)
 {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
-
-namespace testing {
-
-void failWriteAfter(int writes) { files().failAfter = writes > 0 ? writes : 0; }
-
-void failMemoryAfter(int writes) { files().failMemoryAfter = writes > 0 ? writes : 0; }
-
-void callAtWrite(int writes, std::function<void()> call)
-{
-    files().callAfter = writes > 0 ? writes : 0;
-    files().call = std::move(call);
-}
-
-}  // namespace testing
 
 }  // namespace rt

@@ -51,14 +51,4 @@ void closeAll();
 // Decodes bytes of the system code page.
 QString fromLocal8Bit(std::string_view bytes);
 
-namespace testing {
-// Makes the n-th printLine() from now on fail with "Device I/O error"; 0 turns it off.
-void failWriteAfter(int writes);
-// Makes the n-th printLine() from now on throw std::bad_alloc before it writes anything, as
-// running out of memory would: a failure that is not the file's. 0 turns it off.
-void failMemoryAfter(int writes);
-// Runs call at the n-th printLine() from now on, before it writes; 0 turns it off.
-void callAtWrite(int writes, std::function<void()> call);
-}  // namespace testing
-
 }  // namespace rt

@@ -1,12 +1,13 @@
 #include "tablefile.h"
 
-#include "bytetext.h"
-#include "error.h"
-#include "filelock.h"
-#include "services.h"
+#include "runtime/bytetext.h"
+#include "runtime/error.h"
+#include "runtime/filelock.h"
+#include "runtime/platform.h"
+#include "runtime/services.h"
+#include "runtime/termination.h"
+#include "runtime/textfiles.h"
 #include "tablelines.h"
-#include "termination.h"
-#include "textfiles.h"
 
 #include <QDir>
 
@@ -50,13 +51,7 @@ class TableLock
 public:
     TableLock(const QString& path, rt::FileLock::Mode mode)
     {
-#ifdef _WIN32
-        const rt::NativeName name
-            = QDir::toNativeSeparators(rt::nativeFileName(path)).toStdWString();
-#else
-        const QByteArray bytes = rt::nativeFileName(path);
-        const rt::NativeName name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-#endif
+        const rt::NativeName name = rt::nativeName(path);
         rt::Services& services = rt::services();
         const double giveUp = services.monotonic() + LockWait;
         // A missing or unreadable file needs no lock: reading it fails with its own error.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fixedarray.h"
+#include "runtime/fixedarray.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "tablelines.h"
 
-#include "error.h"
+#include "runtime/error.h"
 #include "tablefile.h"
 
 #include <algorithm>

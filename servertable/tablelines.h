@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inputfile.h"
+#include "runtime/inputfile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 // The slot list of the command line, read on its own.
-#include "assignlist.h"
+#include "window/assignlist.h"
 
 #include <QTest>
 

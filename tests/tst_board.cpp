@@ -2,9 +2,9 @@
 // unreadable timestamp, after scans of logs of every kind and after a failure.
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "slotboard.h"
-#include "slotreport.h"
-#include "vessik_lumbra.h"
+#include "window/slotboard.h"
+#include "window/slotreport.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QHelpEvent>

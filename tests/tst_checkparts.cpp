@@ -1,9 +1,9 @@
 // The monitoring check's own pieces: its command line, its output line and exit statuses, its
 // state file and its time limit.
-#include "checkoptions.h"
-#include "checkresult.h"
-#include "checkstate.h"
-#include "deadline.h"
+#include "plugin/checkoptions.h"
+#include "plugin/checkresult.h"
+#include "plugin/checkstate.h"
+#include "plugin/deadline.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // vessik-lumbra-check run as a monitoring engine runs it: exit status, the first words of its
 // one line, its data, its help, and a state file between two runs.
-#include "freshness.h"
+#include "monitor/freshness.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -80,8 +80,8 @@ QByteArray stamp(int minutesAgo)
 bool stampsReadable()
 {
     return QTime::currentTime() > QTime(0, 30)
-        && freshnessCode(QString::fromLocal8Bit(stamp(2)), QDateTime::currentDateTime(), 7,
-               stampLocale())
+        && freshnessCode(
+               QString::fromLocal8Bit(stamp(2)), QDateTime::currentDateTime(), 7, stampLocale())
         == Fresh;
 }
 

@@ -1,10 +1,10 @@
 // The monitoring check's runs: the answer for a table of logs, the state that lets a run read
 // only what was appended, and the answer when the time limit passes.
-#include "checkrun.h"
-#include "checkstate.h"
-#include "deadline.h"
-#include "inputfile.h"
-#include "rescanmemo.h"
+#include "filefaults.h"
+#include "monitor/rescanmemo.h"
+#include "plugin/checkrun.h"
+#include "plugin/checkstate.h"
+#include "plugin/deadline.h"
 
 #include <QDir>
 #include <QFile>

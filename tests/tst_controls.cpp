@@ -1,6 +1,6 @@
-#include "controls.h"
-#include "palette.h"
-#include "twips.h"
+#include "runtime/controls.h"
+#include "runtime/palette.h"
+#include "runtime/twips.h"
 
 #include <QImage>
 #include <QSignalSpy>

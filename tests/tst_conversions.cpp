@@ -1,6 +1,6 @@
-#include "conversions.h"
-#include "error.h"
 #include "fixtures.h"
+#include "runtime/conversions.h"
+#include "runtime/error.h"
 
 #include <QLocale>
 #include <QTest>

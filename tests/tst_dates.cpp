@@ -1,7 +1,7 @@
-#include "dates.h"
-#include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "runtime/dates.h"
+#include "runtime/error.h"
 
 #include <QTest>
 

@@ -1,10 +1,11 @@
-#include "error.h"
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fileroom.h"
 #include "fixtures.h"
 #include "modifyfixture.h"
-#include "textfiles.h"
-#include "vessik_lumbra.h"
+#include "runtime/error.h"
+#include "runtime/textfiles.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -3,14 +3,15 @@
 // Each test shows that the program goes on and loses nothing, and that the table file on disk
 // always holds a whole table: the old one or the new one.
 
-#include "bytetext.h"
-#include "error.h"
 #include "exclusivefile.h"
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "tablefile.h"
-#include "textfiles.h"
-#include "vessik_lumbra.h"
+#include "runtime/bytetext.h"
+#include "runtime/error.h"
+#include "runtime/textfiles.h"
+#include "servertable/tablefile.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

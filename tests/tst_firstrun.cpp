@@ -1,8 +1,8 @@
-#include "error.h"
 #include "fakeservices.h"
-#include "firstrun.h"
 #include "fixtures.h"
-#include "tablefile.h"
+#include "monitor/firstrun.h"
+#include "runtime/error.h"
+#include "servertable/tablefile.h"
 
 #include <QDir>
 #include <QFileInfo>

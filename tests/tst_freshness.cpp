@@ -1,5 +1,5 @@
 #include "fakeservices.h"
-#include "freshness.h"
+#include "monitor/freshness.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The window's events reach their handlers, and what ends the program from inside one.
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // that say whether they are lit, and focus that shows.
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QApplication>

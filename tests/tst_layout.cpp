@@ -1,5 +1,5 @@
 #include "fakeservices.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 
 #include <QMenu>
 #include <QMenuBar>

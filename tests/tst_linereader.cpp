@@ -1,8 +1,9 @@
-#include "error.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "inputfile.h"
-#include "linereader.h"
-#include "readwatcher.h"
+#include "runtime/error.h"
+#include "runtime/inputfile.h"
+#include "runtime/linereader.h"
+#include "runtime/readwatcher.h"
 
 #include <QTemporaryDir>
 #include <QTest>

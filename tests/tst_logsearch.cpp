@@ -1,7 +1,7 @@
-#include "logsearch.h"
-#include "referencescan.h"
+#include "monitor/logsearch.h"
+#include "monitor/referencescan.h"
+#include "monitor/searchkernels.h"
 #include "scanrun.h"
-#include "searchkernels.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

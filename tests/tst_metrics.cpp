@@ -2,9 +2,9 @@
 // replacement in one step, and the window's export after a scan.
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "metricsexport.h"
-#include "metricsfile.h"
-#include "vessik_lumbra.h"
+#include "monitor/metricsfile.h"
+#include "window/metricsexport.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -3,13 +3,14 @@
 // Start, reads it whole.
 
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "inputfile.h"
-#include "referencescan.h"
-#include "rescanmemo.h"
+#include "monitor/referencescan.h"
+#include "monitor/rescanmemo.h"
+#include "runtime/inputfile.h"
+#include "runtime/textfiles.h"
 #include "scanrun.h"
-#include "textfiles.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "fileidentity.h"
-#include "inputfile.h"
-#include "referencescan.h"
-#include "rescancadence.h"
-#include "rescanmemo.h"
+#include "monitor/referencescan.h"
+#include "monitor/rescancadence.h"
+#include "monitor/rescanmemo.h"
+#include "runtime/fileidentity.h"
+#include "runtime/inputfile.h"
 #include "scanrun.h"
 
 #include <QTemporaryDir>
@@ -224,14 +224,7 @@ void TestRescanMemo::realFilesMatchWholeScans()
     struct DiskLog
     {
         rt::InputFile& file;
-        std::optional<FileFacts> facts() const
-        {
-#ifdef _WIN32
-            return fileFactsOfHandle(reinterpret_cast<void*>(file.nativeHandle()));
-#else
-            return fileFactsOfFd(static_cast<int>(file.nativeHandle()));
-#endif
-        }
+        std::optional<FileFacts> facts() const { return fileFactsOfOpen(file.nativeHandle()); }
         std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const
         {
             return file.readAt(offset, buffer, size);

@@ -3,13 +3,14 @@
 // Stop and Quit act; once it returns, the scan goes on with its bytes. Also the facts each
 // scan records for the board.
 
-#include "error.h"
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "inputfile.h"
-#include "linereader.h"
-#include "textfiles.h"
-#include "vessik_lumbra.h"
+#include "runtime/error.h"
+#include "runtime/inputfile.h"
+#include "runtime/linereader.h"
+#include "runtime/textfiles.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The board's reading of a tested timestamp line, on its own and against the freshness test.
-#include "freshness.h"
-#include "stampverdict.h"
+#include "monitor/freshness.h"
+#include "monitor/stampverdict.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The slot list of the command line applied to a started window.
-#include "assignatstart.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "window/assignatstart.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The command line's --start: Start pressed as soon as the event loop runs.
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "startatshow.h"
-#include "vessik_lumbra.h"
+#include "window/startatshow.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "error.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "vessik_lumbra.h"
+#include "runtime/error.h"
+#include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
 #include <QDir>

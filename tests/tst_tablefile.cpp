@@ -1,8 +1,9 @@
-#include "error.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "tablefile.h"
+#include "runtime/error.h"
+#include "runtime/textfiles.h"
+#include "servertable/tablefile.h"
 #include "tablefixture.h"
-#include "textfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

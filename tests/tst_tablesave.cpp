@@ -1,11 +1,11 @@
-#include "error.h"
 #include "fileroom.h"
 #include "fixtures.h"
-#include "replacefile.h"
-#include "services.h"
-#include "tablefile.h"
+#include "runtime/error.h"
+#include "runtime/replacefile.h"
+#include "runtime/services.h"
+#include "runtime/textfiles.h"
+#include "servertable/tablefile.h"
 #include "tablefixture.h"
-#include "textfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@
 #include <functional>
 
 #ifdef Q_OS_WIN
-#include "filelock.h"
+#include "runtime/filelock.h"
 
 #include <windows.h>
 #endif

@@ -1,9 +1,10 @@
-#include "error.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "tablefile.h"
+#include "runtime/error.h"
+#include "runtime/termination.h"
+#include "runtime/textfiles.h"
+#include "servertable/tablefile.h"
 #include "tablefixture.h"
-#include "termination.h"
-#include "textfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,10 @@
-#include "bytetext.h"
-#include "error.h"
 #include "exclusivefile.h"
+#include "filefaults.h"
 #include "fixtures.h"
-#include "linereader.h"
-#include "textfiles.h"
+#include "runtime/bytetext.h"
+#include "runtime/error.h"
+#include "runtime/linereader.h"
+#include "runtime/textfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

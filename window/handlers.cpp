@@ -1,4 +1,4 @@
-#include "services.h"
+#include "runtime/services.h"
 #include "vessik_lumbra.h"
 
 #include <QAction>

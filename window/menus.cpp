@@ -1,6 +1,6 @@
-#include "conversions.h"
 #include "module1.h"
-#include "services.h"
+#include "runtime/conversions.h"
+#include "runtime/services.h"
 #include "vessik_lumbra.h"
 
 void Vessik_Lumbra_::Quit_Click()

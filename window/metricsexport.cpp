@@ -1,6 +1,6 @@
 #include "metricsexport.h"
 
-#include "services.h"
+#include "runtime/services.h"
 #include "vessik_lumbra.h"
 
 #include <cstdio>

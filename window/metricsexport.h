@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metricsfile.h"
+#include "monitor/metricsfile.h"
 
 #include <QObject>
 

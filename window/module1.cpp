@@ -1,6 +1,6 @@
 #include "module1.h"
 
-#include "services.h"
+#include "runtime/services.h"
 
 #include <QWidget>
 

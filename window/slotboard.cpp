@@ -1,7 +1,7 @@
 #include "slotboard.h"
 
-#include "conversions.h"
-#include "services.h"
+#include "runtime/conversions.h"
+#include "runtime/services.h"
 #include "slotreport.h"
 #include "vessik_lumbra.h"
 

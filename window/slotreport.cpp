@@ -1,7 +1,7 @@
 #include "slotreport.h"
 
-#include "stampverdict.h"
-#include "textfiles.h"
+#include "monitor/stampverdict.h"
+#include "runtime/textfiles.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scanfacts.h"
+#include "monitor/scanfacts.h"
 
 #include <QDateTime>
 #include <QLocale>

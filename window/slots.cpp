@@ -1,4 +1,4 @@
-#include "conversions.h"
+#include "runtime/conversions.h"
 #include "vessik_lumbra.h"
 
 void Vessik_Lumbra_::assignSlot(int n)

@@ -1,7 +1,7 @@
 #include "vessik_lumbra.h"
 
 #include "accessibility.h"
-#include "services.h"
+#include "runtime/services.h"
 #include "slotboard.h"
 
 #include <QCloseEvent>

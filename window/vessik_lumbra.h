@@ -1,13 +1,13 @@
 #pragma once
 
-#include "controlarray.h"
-#include "controls.h"
-#include "error.h"
-#include "fixedarray.h"
-#include "palette.h"
-#include "rescancadence.h"
-#include "rescanmemo.h"
-#include "scanfacts.h"
+#include "monitor/rescancadence.h"
+#include "monitor/rescanmemo.h"
+#include "monitor/scanfacts.h"
+#include "runtime/controlarray.h"
+#include "runtime/controls.h"
+#include "runtime/error.h"
+#include "runtime/fixedarray.h"
+#include "runtime/palette.h"
 
 #include <QMainWindow>
 #include <QString>

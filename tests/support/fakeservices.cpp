@@ -1,6 +1,6 @@
 #include "fakeservices.h"
 
-#include "textfiles.h"
+#include "runtime/textfiles.h"
 
 #include <QCoreApplication>
 

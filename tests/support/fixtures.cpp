@@ -1,7 +1,7 @@
 #include "fixtures.h"
 
-#include "bytetext.h"
-#include "error.h"
+#include "runtime/bytetext.h"
+#include "runtime/error.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,8 @@
 #include "modifyfixture.h"
 
+#include "filefaults.h"
 #include "fixtures.h"
-#include "textfiles.h"
+#include "runtime/textfiles.h"
 #include "windowfixture.h"
 
 #include <QDir>

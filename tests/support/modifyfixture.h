@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakeservices.h"
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 
 #include <QByteArray>
 #include <QString>

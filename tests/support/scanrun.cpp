@@ -1,7 +1,7 @@
 #include "scanrun.h"
 
-#include "logsearch.h"
-#include "referencescan.h"
+#include "monitor/logsearch.h"
+#include "monitor/referencescan.h"
 
 #include <QStringList>
 

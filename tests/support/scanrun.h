@@ -3,7 +3,7 @@
 // Runs the log search and the reference scan over the same bytes cut into chunks, and says how
 // their results differ, for the tests of both and of the rescan memory.
 
-#include "scanevents.h"
+#include "monitor/scanevents.h"
 
 #include <QString>
 

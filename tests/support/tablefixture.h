@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablefile.h"
+#include "servertable/tablefile.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vessik_lumbra.h"
+#include "window/vessik_lumbra.h"
 
 #include <QByteArray>
 #include <QList>

@@ -25,10 +25,11 @@ struct FileFacts
 // The facts of the file a path names; none when it cannot be looked at or is not a plain file.
 std::optional<FileFacts> fileFacts(const std::filesystem::path& path);
 
-#ifdef _WIN32
-// The facts of an open file handle (a HANDLE).
-std::optional<FileFacts> fileFactsOfHandle(void* handle);
-#else
+// The facts of an open file, by the system's own handle of it (rt::InputFile::nativeHandle():
+// a descriptor, or a HANDLE on Windows), so that they describe the file that is read.
+std::optional<FileFacts> fileFactsOfOpen(std::intptr_t nativeHandle);
+
+#ifndef _WIN32
 // The facts of an open file descriptor.
 std::optional<FileFacts> fileFactsOfFd(int fd);
 #endif

@@ -1,6 +1,6 @@
-#include "conversions.h"
-#include "services.h"
-#include "tablefile.h"
+#include "runtime/conversions.h"
+#include "runtime/services.h"
+#include "servertable/tablefile.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "freshness.h"
-#include "services.h"
+#include "monitor/freshness.h"
+#include "runtime/services.h"
 #include "vessik_lumbra.h"
 
 std::int16_t Vessik_Lumbra_::nTestDate(const QString& sString)

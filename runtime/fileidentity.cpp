@@ -1,7 +1,7 @@
 #include "fileidentity.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "winapi.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +9,8 @@
 #endif
 
 #ifdef _WIN32
+
+namespace {
 
 std::optional<FileFacts> fileFactsOfHandle(void* handle)
 {
@@ -24,6 +26,13 @@ std::optional<FileFacts> fileFactsOfHandle(void* handle)
         = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return facts;
+}
+
+}  // namespace
+
+std::optional<FileFacts> fileFactsOfOpen(std::intptr_t nativeHandle)
+{
+    return fileFactsOfHandle(reinterpret_cast<void*>(nativeHandle));
 }
 
 std::optional<FileFacts> fileFacts(const std::filesystem::path& path)
@@ -63,6 +72,11 @@ std::optional<FileFacts> fileFactsOfFd(int fd)
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
     return factsOf(st);
+}
+
+std::optional<FileFacts> fileFactsOfOpen(std::intptr_t nativeHandle)
+{
+    return fileFactsOfFd(static_cast<int>(nativeHandle));
 }
 
 std::optional<FileFacts> fileFacts(const std::filesystem::path& path)

@@ -1,5 +1,5 @@
-#include "conversions.h"
-#include "firstrun.h"
+#include "monitor/firstrun.h"
+#include "runtime/conversions.h"
 #include "vessik_lumbra.h"
 
 #include <QScopedValueRollback>

@@ -1,4 +1,4 @@
-#include "tablefile.h"
+#include "servertable/tablefile.h"
 #include "vessik_lumbra.h"
 
 void Vessik_Lumbra_::LoadCFG() { table::load(tableFilePath(), sServerName, sLogFile); }

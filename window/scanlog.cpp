@@ -1,11 +1,11 @@
-#include "conversions.h"
-#include "fileidentity.h"
-#include "inputfile.h"
-#include "linereader.h"
-#include "logsearch.h"
-#include "readwatcher.h"
-#include "services.h"
-#include "textfiles.h"
+#include "monitor/logsearch.h"
+#include "runtime/conversions.h"
+#include "runtime/fileidentity.h"
+#include "runtime/inputfile.h"
+#include "runtime/linereader.h"
+#include "runtime/readwatcher.h"
+#include "runtime/services.h"
+#include "runtime/textfiles.h"
 #include "vessik_lumbra.h"
 
 #include <QScopedValueRollback>
@@ -76,11 +76,7 @@ LineMark markOf(std::uint64_t number, std::string_view line)
 // The identity and size of the file that is open, not of whatever its path names now.
 std::optional<FileFacts> factsOfOpen(const rt::InputFile& file)
 {
-#ifdef _WIN32
-    return fileFactsOfHandle(reinterpret_cast<void*>(file.nativeHandle()));
-#else
-    return fileFactsOfFd(static_cast<int>(file.nativeHandle()));
-#endif
+    return fileFactsOfOpen(file.nativeHandle());
 }
 
 // Hands a reader's news to the scan's own functions.

@@ -1,5 +1,5 @@
-#include "dates.h"
-#include "services.h"
+#include "runtime/dates.h"
+#include "runtime/services.h"
 #include "vessik_lumbra.h"
 
 #include <QScopedValueRollback>

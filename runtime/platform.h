@@ -1,0 +1,30 @@
+#pragma once
+
+#include "replacefile.h"
+
+#include <QString>
+
+// What differs between Windows and the other systems, behind small functions, so that no code
+// outside runtime/ asks which system it runs on.
+namespace rt {
+
+// True on Windows, where the program is a window program without a console.
+#ifdef _WIN32
+inline constexpr bool WindowsDesktop = true;
+#else
+inline constexpr bool WindowsDesktop = false;
+#endif
+
+// The folder of the server table and the guide when the command line names none:
+// "c:\Davovi" on Windows, else "davovi" in the user's configuration folder.
+QString defaultDataFolder();
+
+// The window icon among the program's resources: a PNG on Windows, whose Qt may come without
+// the SVG module, the SVG elsewhere.
+QString windowIconResource();
+
+// A path as the system's file calls take it: UTF-16 on Windows, the bytes it was read as
+// elsewhere.
+NativeName nativeName(const QString& path);
+
+}  // namespace rt

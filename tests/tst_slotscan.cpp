@@ -1,0 +1,228 @@
+// The scan of one slot driven by a fake host, with no window: the program links Qt Core alone.
+#include "monitor/scanfacts.h"
+#include "monitor/scanhost.h"
+#include "monitor/slotscan.h"
+#include "runtime/textfiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// What a host is asked for, in order; its clock moves only when it serves or pauses.
+struct FakeHost final : ScanHost
+{
+    struct LimitPassed
+    {
+    };
+
+    void showLine(const QString& text) override { shown.push_back(text); }
+    void paintStatus(std::int16_t status, std::int16_t dateTest) override
+    {
+        paints.push_back(status);
+        paintedDateTest = dateTest;
+    }
+    std::int16_t testStamp(const QString& line) override
+    {
+        tested.push_back(line);
+        return stampCode;
+    }
+    void reportFailure(const QString& report) override { reports.push_back(report); }
+    [[noreturn]] void failureLimitPassed() override { throw LimitPassed {}; }
+    void pauseAfterFailure() override
+    {
+        ++pauses;
+        clock += 1.0;
+        if (onPause)
+            onPause(pauses);
+    }
+    void factsChanged(const ScanFacts& facts) override { lastFacts = facts; }
+    void pumpEvents() override
+    {
+        ++pumps;
+        clock += 0.001;
+    }
+    double monotonic() override { return clock; }
+    QDateTime now() override { return QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)); }
+
+    std::vector<QString> shown;
+    std::vector<std::int16_t> paints;
+    std::int16_t paintedDateTest = -1;
+    std::vector<QString> tested;
+    std::int16_t stampCode = 1;
+    std::vector<QString> reports;
+    int pauses = 0;
+    int pumps = 0;
+    double clock = 100.0;
+    std::function<void(int)> onPause;
+    ScanFacts lastFacts;
+};
+
+// The fields of one slot as a window holds them.
+struct Fields
+{
+    std::int16_t status = 0;
+    std::int16_t fileNo = 0;
+    std::int16_t checkNext = 0;
+    std::int16_t dateTest = 0;
+    std::int16_t errCount = 0;
+    std::int16_t maxErrors = 300;
+    QString path;
+
+    ScanFields view() { return {status, fileNo, checkNext, dateTest, errCount, maxErrors, path}; }
+};
+
+void write(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = {})
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | mode));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+class TestSlotScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void markersPaintAndTest_data();
+    void markersPaintAndTest();
+    void missingLogIsRetriedUntilItAppears();
+    void failurePastTheLimitEndsTheScan();
+    void rescanOfAGrownMarkerRisesRed_data();
+    void rescanOfAGrownMarkerRisesRed();
+
+private:
+    QTemporaryDir m_dir;
+    Fields m_fields;
+    FakeHost m_host;
+};
+
+void TestSlotScan::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_fields = Fields();
+    m_fields.path = m_dir.filePath(QStringLiteral("server.log"));
+    m_host = FakeHost();
+}
+
+void TestSlotScan::cleanup()
+{
+    rt::closeAll();
+    QFile::remove(m_fields.path);
+}
+
+void TestSlotScan::markersPaintAndTest_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<std::vector<std::int16_t>>("paints");
+    QTest::addColumn<int>("tests");
+    QTest::addColumn<std::int16_t>("dateTest");
+
+    const QByteArray stamp = " 3/5/26 9:58:00 AM job 17 ended";
+    QTest::newRow("no marker") << QByteArray("a\nb") << std::vector<std::int16_t> {0, 0} << 0
+                               << std::int16_t(0);
+    QTest::newRow("yellow then red, the stamp last")
+        << QByteArray("#1\n#2\n" + stamp) << std::vector<std::int16_t> {0, 1, 2, 2} << 1
+        << std::int16_t(1);
+    QTest::newRow("a line after the stamp clears it")
+        << QByteArray("#1\n#2\n" + stamp + "\nx") << std::vector<std::int16_t> {0, 1, 2, 2} << 1
+        << std::int16_t(0);
+    QTest::newRow("red first arms nothing")
+        << QByteArray("#2\n" + stamp) << std::vector<std::int16_t> {0, 2, 2} << 0
+        << std::int16_t(0);
+}
+
+void TestSlotScan::markersPaintAndTest()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(std::vector<std::int16_t>, paints);
+    QFETCH(int, tests);
+    QFETCH(std::int16_t, dateTest);
+
+    write(m_fields.path, log);
+    SlotScan scan;
+    scan.run(m_host, m_fields.view(), true);
+
+    QCOMPARE(m_host.paints, paints);
+    QCOMPARE(int(m_host.tested.size()), tests);
+    QCOMPARE(m_host.paintedDateTest, dateTest);
+    QCOMPARE(m_fields.status, paints.back());
+    QCOMPARE(m_fields.errCount, std::int16_t(0));
+    QVERIFY(m_host.reports.empty());
+    QVERIFY(scan.facts().scanned);
+    QCOMPARE(scan.facts().fileSize, std::uint64_t(log.size()));
+    // The last line is shown at the end, and nothing is left open.
+    QCOMPARE(m_host.shown.back(), QString::fromLatin1(log.split('\n').back()));
+    QCOMPARE(rt::freeFile(), std::int16_t(1));
+}
+
+void TestSlotScan::missingLogIsRetriedUntilItAppears()
+{
+    m_host.onPause = [&](int pauses) {
+        if (pauses == 3)
+            write(m_fields.path, "#1\n");
+    };
+    SlotScan scan;
+    scan.run(m_host, m_fields.view(), true);
+
+    QCOMPARE(m_fields.errCount, std::int16_t(3));
+    QCOMPARE(m_host.pauses, 3);
+    QCOMPARE(int(m_host.reports.size()), 3);
+    QVERIFY(m_host.reports.front().startsWith(
+        QStringLiteral("Opening Input File  Error ") + m_fields.path + QLatin1Char(' ')));
+    QVERIFY(m_host.reports.front().endsWith(QStringLiteral(" Program will timeout in 5 minutes")));
+    QCOMPARE(m_fields.status, std::int16_t(1));
+    // The report outlives the scan in the facts.
+    QCOMPARE(scan.facts().failure, m_host.reports.back());
+    QCOMPARE(m_host.lastFacts.failure, m_host.reports.back());
+}
+
+void TestSlotScan::failurePastTheLimitEndsTheScan()
+{
+    m_fields.maxErrors = 3;
+    SlotScan scan;
+    QVERIFY_THROWS_EXCEPTION(FakeHost::LimitPassed, scan.run(m_host, m_fields.view(), true));
+    QCOMPARE(m_fields.errCount, std::int16_t(4));
+    QCOMPARE(int(m_host.reports.size()), 4);
+    // No pause after the failure that ends it.
+    QCOMPARE(m_host.pauses, 3);
+}
+
+void TestSlotScan::rescanOfAGrownMarkerRisesRed_data()
+{
+    QTest::addColumn<bool>("wholeRead");
+    QTest::newRow("resumed") << false;
+    QTest::newRow("read whole") << true;
+}
+
+void TestSlotScan::rescanOfAGrownMarkerRisesRed()
+{
+    QFETCH(bool, wholeRead);
+    // The log ends in a line that is only "#" so far; the server then ends it as "#2 fail".
+    write(m_fields.path, "#1\n#");
+    SlotScan scan;
+    scan.run(m_host, m_fields.view(), true);
+    QCOMPARE(m_fields.status, std::int16_t(1));
+
+    write(m_fields.path, "2 fail\n", QIODevice::Append);
+    m_host = FakeHost();
+    scan.run(m_host, m_fields.view(), wholeRead);
+
+    QCOMPARE(scan.facts().resumed, !wholeRead);
+    QCOMPARE(m_fields.status, std::int16_t(2));
+    QCOMPARE(m_host.paints, (std::vector<std::int16_t> {0, 1, 2, 2}));
+    QCOMPARE(m_fields.checkNext, std::int16_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestSlotScan)
+#include "tst_slotscan.moc"
