@@ -82,6 +82,9 @@ CheckResult CheckRun::run(const QDateTime& now)
         saved = stateFile.read();
     LogScanRequest request;
     request.path = m_log;
+    request.now = now;
+    request.freshMinutes = m_options.freshMinutes;
+    request.locale = m_locale;
     if (saved) {
         request.resumeFrom = saved->scan;
         // Every tenth run reads whole, as every tenth pass of the board does.

@@ -1,94 +1,120 @@
 #include "logscan.h"
 
-#include "monitor/rescanmemo.h"
-#include "runtime/inputfile.h"
+#include "monitor/freshness.h"
+#include "monitor/scanhost.h"
+#include "monitor/slotscan.h"
+#include "runtime/error.h"
 #include "runtime/textfiles.h"
 
-#include <vector>
+#include <QElapsedTimer>
+
+#include <limits>
 
 namespace {
 
-// Read in chunks this big: few system calls, and the searched bytes stay in cache.
-constexpr std::size_t ReadBytes = 1 << 20;
-// The longest character of any code page, in bytes.
-constexpr std::size_t LongestCharacter = 4;
-
-// True when the line has fewer than two characters of the system code page, as the board
-// counts them.
-bool isShortLocal(std::string_view line)
+// A failure of the scan that is not a wait: the check answers with it at once instead of
+// retrying it for five minutes, as a board at a desk would.
+struct Abandoned
 {
-    if (line.size() < 2)
-        return true;
-    if (static_cast<unsigned char>(line[0]) < 0x80)
-        return false;
-    const QString start = rt::fromLocal8Bit(line.substr(0, 2 * LongestCharacter));
-    qsizetype n = 0;
-    for (const QChar c : start)
-        if (!c.isLowSurrogate())
-            ++n;
-    return n < 2;
+    QString report;
+};
+
+// The scan's host without a window: no display, no pump, no pause; the first failure that is
+// not a wait ends the scan.
+class CheckHost final : public ScanHost
+{
+public:
+    explicit CheckHost(const LogScanRequest& request)
+        : m_request(request)
+    {
+        m_clock.start();
+    }
+
+    void showLine(const QString&) override { }
+    void paintStatus(std::int16_t, std::int16_t) override { }
+    std::int16_t testStamp(const QString& line) override
+    {
+        return freshnessCode(line, m_request.now,
+            static_cast<std::int16_t>(qBound(0, m_request.freshMinutes, 32767)), m_request.locale);
+    }
+    void reportFailure(const QString& report) override { m_report = report; }
+    [[noreturn]] void failureLimitPassed() override { throw Abandoned {m_report}; }
+    // Reached after every reported failure but a wait's.
+    void pauseAfterFailure() override { throw Abandoned {m_report}; }
+    void factsChanged(const ScanFacts&) override { }
+    void pumpEvents() override { }
+    double monotonic() override { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+
+private:
+    const LogScanRequest& m_request;
+    QElapsedTimer m_clock;
+    QString m_report;
+};
+
+// The runtime's failure that a report of the scan of path tells: the report is a fixed start,
+// the path, " ", the number, " ", the description and a fixed end.
+rt::RuntimeError failureOf(const QString& report, const QString& path)
+{
+    const QString empty = SlotScan::failureReport(path, 0, QString());
+    const qsizetype afterPath = empty.indexOf(path) + path.size() + 1;
+    const QString start = empty.left(afterPath);
+    const QString end = empty.mid(afterPath + 2);  // past the "0" and its blank
+    QString rest = report;
+    if (rest.startsWith(start))
+        rest.remove(0, start.size());
+    if (rest.endsWith(end))
+        rest.chop(end.size());
+    const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+    bool ok = false;
+    const std::int32_t number = rest.left(blank).toInt(&ok);
+    if (!ok || blank < 0)
+        return rt::RuntimeError(0, report, path);
+    return rt::RuntimeError(number, rest.mid(blank + 1), path);
 }
 
-std::optional<FileFacts> factsOfOpen(const rt::InputFile& file)
-{
-#ifdef _WIN32
-    return fileFactsOfHandle(reinterpret_cast<void*>(file.nativeHandle()));
-#else
-    return fileFactsOfFd(static_cast<int>(file.nativeHandle()));
-#endif
-}
-
-FoundLine found(const ScanLine& line) { return {line.number, line.bytes}; }
+FoundLine found(const LineMark& mark) { return {mark.number, mark.start}; }
 
 }  // namespace
 
 LogScanResult scanLog(const LogScanRequest& request)
 {
-    LogScanResult result;
-    rt::InputFile file(request.path);
-    const std::optional<FileFacts> facts = factsOfOpen(file);
-    const std::string path = request.path.toStdString();
-
-    RescanMemo memo;
-    if (request.resumeFrom)
+    // A program of its own: nothing comes in from a slot scanned before.
+    std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
+    const std::int16_t maxErrors = std::numeric_limits<std::int16_t>::max();
+    SlotScan scan;
+    if (request.resumeFrom) {
+        RescanMemo memo;
         memo.remember(
             request.resumeFrom->path, request.resumeFrom->identity, request.resumeFrom->state);
-    const RescanMemo::Decision decision = memo.decide(path, 0, facts, request.wholeRead,
-        [&](std::uint64_t offset, char* buffer, std::size_t size) {
-            const std::size_t got = file.readAt(offset, buffer, size);
-            result.bytesRead += got;
-            return got;
-        });
-    LogSearch search = memo.search(decision, 0, &isShortLocal);
-    result.resumed = decision.resumes();
-    file.seek(decision.offset);
+        scan.resumeFrom(memo);
+    }
+    CheckHost host(request);
+    try {
+        scan.run(host,
+            ScanFields {status, fileNo, checkNext, dateTest, errCount, maxErrors, request.path},
+            request.wholeRead);
+    } catch (const Abandoned& abandoned) {
+        rt::discard(fileNo);
+        throw failureOf(abandoned.report, request.path);
+    }
 
-    std::vector<char> buffer(ReadBytes);
-    for (;;) {
-        const std::size_t got = file.read(buffer.data(), buffer.size());
-        if (got == 0)
-            break;
-        result.bytesRead += got;
-        search.feed(std::string_view(buffer.data(), got));
+    const ScanFacts& facts = scan.facts();
+    LogScanResult result;
+    result.status = status;
+    result.yellow = found(facts.yellow);
+    result.red = found(facts.red);
+    if (facts.tested) {
+        result.tested = found(facts.testedLine);
+        result.testedIsLast = facts.testedIsLast;
     }
-    const LogSearch::State reached = search.state();
-    search.finish();
-
-    for (const ScanEvent& e : search.events()) {
-        if (e.rise == 1)
-            result.yellow = {e.line, e.bytes};
-        else if (e.rise == 2)
-            result.red = {e.line, e.bytes};
-    }
-    const ScanOutcome& outcome = search.outcome();
-    result.status = outcome.status;
-    if (outcome.lastTested.isSet()) {
-        result.tested = found(outcome.lastTested);
-        result.testedIsLast = outcome.lastTestedIsLast;
-    }
-    result.lines = outcome.lineCount;
-    result.size = outcome.size;
-    if (facts)
-        result.toSave = SavedScan {path, facts->identity, reached};
+    result.numberBoxRed = dateTest == 1;
+    result.lines = facts.lineCount;
+    result.size = facts.fileSize;
+    result.bytesRead = facts.bytesRead;
+    result.resumed = facts.resumed;
+    const RescanMemo& memo = scan.memo();
+    if (memo.holds())
+        result.toSave = SavedScan {memo.path(), memo.identity(), memo.state()};
     return result;
 }

@@ -3,6 +3,8 @@
 #include "monitor/logsearch.h"
 #include "runtime/fileidentity.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -33,6 +35,10 @@ struct LogScanRequest
     QString path;
     std::optional<SavedScan> resumeFrom;  // what a scan of this log kept last time
     bool wholeRead = true;                // read whole even when it could resume
+    // The freshness test's clock, limit in minutes and locale.
+    QDateTime now;
+    int freshMinutes = 7;
+    QLocale locale;
 };
 
 // What a scan from a fresh start (no "#2" carried in from another slot) finds, as the board's
@@ -46,6 +52,7 @@ struct LogScanResult
     // as it needs the clock and the limit.
     std::optional<FoundLine> tested;
     bool testedIsLast = false;  // no line followed it
+    bool numberBoxRed = false;  // the last line is a fresh stamp after a "#2": the board's mark
     std::uint64_t lines = 0;
     std::uint64_t size = 0;           // bytes of the log, as far as the scan read it
     std::uint64_t bytesRead = 0;      // bytes this scan read from the file
@@ -53,6 +60,7 @@ struct LogScanResult
     std::optional<SavedScan> toSave;  // none when the file's identity could not be told
 };
 
-// Reads the log (from where resumeFrom stopped, when the board's rules allow it) and returns
-// what it found. A log that cannot be opened or read fails with the runtime's error.
+// Runs the board's scan of one slot on the log (from where resumeFrom stopped, when the board's
+// rules allow it) and returns what it found. A log that cannot be opened or read fails at once
+// with the runtime's error; a read that waits is waited for (the caller's deadline ends it).
 LogScanResult scanLog(const LogScanRequest& request);
