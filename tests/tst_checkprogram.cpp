@@ -59,6 +59,10 @@ Run runCheck(const QStringList& arguments)
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+#ifdef Q_OS_WIN
+    // Standard output in text mode ends each line with CR LF there.
+    run.out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+#endif
     return run;
 }
 
