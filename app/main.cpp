@@ -1,3 +1,4 @@
+#include "runtime/console.h"
 #include "runtime/error.h"
 #include "runtime/platform.h"
 #include "runtime/services.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QIcon>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -37,7 +37,8 @@ struct Options
     QCommandLineOption assign {QStringLiteral("assign"),
         QStringLiteral("Give the slots table entries at start, slot 1 first: up to eight entry "
                        "numbers 1 to 40, separated by commas (for example 3,7,12); 0 or an "
-                       "empty place leaves a slot unassigned."),
+                       "empty place leaves a slot unassigned and unticked, so that it is not "
+                       "scanned."),
         QStringLiteral("LIST")};
     QCommandLineOption start {QStringLiteral("start"),
         QStringLiteral("Start the scan cycle as soon as the window shows, as Start would.")};
@@ -103,13 +104,10 @@ bool answerWithoutDisplay(int& argc, char* argv[])
     parser.showHelp(EXIT_SUCCESS);
 }
 
-// Refuses the command line before any window opens; a Windows program has no standard error.
+// Refuses the command line before any window opens, where the operator will see it.
 int refuse(const QString& message)
 {
-    if constexpr (rt::WindowsDesktop)
-        rt::services().messageBox(message, QString());
-    else
-        std::fprintf(stderr, "vessik-lumbra: %s\n", qPrintable(message));
+    rt::tellRefusal(message);
     return EXIT_FAILURE;
 }
 
@@ -129,6 +127,10 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     const Options options;
     describe(parser, options);
+    // An option Qt's parser refuses is told as a refused list is; help and version are then
+    // answered by process().
+    if (!parser.parse(QCoreApplication::arguments()))
+        return refuse(parser.errorText());
     parser.process(app);
     // Started offscreen for the help text only: never a window nobody can see.
     if (helpOnly)
@@ -142,7 +144,8 @@ int main(int argc, char* argv[])
     Vessik_Lumbra_ window(parser.value(options.dir));
     try {
         window.Form_Load();
-        assignAtStart(window, assignment);
+        if (parser.isSet(options.assign))
+            assignAtStart(window, assignment);
     } catch (const rt::RuntimeError& error) {
         rt::services().messageBox(error.message(), QString());
         return 1;

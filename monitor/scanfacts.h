@@ -43,8 +43,18 @@ struct ScanFacts
     bool testedIsLast = false;     // no line followed it in the log
     bool armedByPrevious = false;  // the "#2" that armed the test ended the slot scanned before
     std::int16_t dateTest = 2;     // the freshness code the test gave
+    std::int16_t timeout = 7;      // the freshness limit in minutes that test used
+
+    // The number box as that scan's final paint left it: red, and whether the red is not the
+    // scan's own result but the freshness code an earlier scan left, which this scan (with no
+    // line to clear it) passed on.
+    bool numberRed = false;
+    bool redCarried = false;
 
     // The last failure report of a scan of this slot; cleared when a scan ends without one.
     QString failure;
     QDateTime failureAt;
+    // A failure was reported since the last scan that read the log to its end: the slot's lamps
+    // show what a scan that cannot read its log painted, not the log.
+    bool failing = false;
 };

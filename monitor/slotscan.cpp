@@ -216,6 +216,7 @@ void SlotScan::Run::report(const rt::RuntimeError& error)
     ScanFacts& kept = m_scan.m_facts;
     kept.failure = text;
     kept.failureAt = m_host.now();
+    kept.failing = true;
     m_host.factsChanged(kept);
     if (m_f.errCount > m_f.maxErrors)
         m_host.failureLimitPassed();
@@ -235,6 +236,7 @@ void SlotScan::Run::act()
             m_facts.testedLine = markOf(e.line, e.bytes);
             m_facts.armedByPrevious = !m_armedHere;
             m_facts.dateTest = m_f.dateTest;
+            m_facts.timeout = m_f.timeout;
         }
         m_f.checkNext = e.checkNextAfter;
         if (e.rise == 0)
@@ -340,6 +342,8 @@ void SlotScan::Run::finish()
     m_facts.seconds = m_host.monotonic() - m_started;
     m_facts.endedAt = m_host.now();
     m_facts.testedIsLast = m_facts.tested && m_facts.testedLine.number == m_facts.lineCount;
+    m_facts.numberRed = m_f.dateTest == 1;
+    m_facts.redCarried = m_facts.numberRed && !(m_facts.testedIsLast && m_facts.dateTest == 1);
     ScanFacts& kept = m_scan.m_facts;
     if (m_f.errCount > 0) {
         m_facts.failure = kept.failure;

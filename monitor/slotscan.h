@@ -12,8 +12,8 @@ class ScanHost;
 
 // The fields one scan reads and writes, owned by whoever runs it. The window keeps them as its
 // own (nStatus(n), nFileNo(n), sSlotLog(n), and nCheckNext, nDateTest, nErrCount, nMaxErrors,
-// one each for all slots); the scan changes them as it goes, so the host sees them current at
-// each of its calls.
+// nTimeout, one each for all slots); the scan changes them as it goes, so the host sees them
+// current at each of its calls.
 struct ScanFields
 {
     std::int16_t& status;           // the slot's status: 0 green, 1 yellow, 2 red
@@ -23,6 +23,7 @@ struct ScanFields
     std::int16_t& errCount;         // failures counted in this scan
     const std::int16_t& maxErrors;  // the failure past this many ends the scan's program
     const QString& logPath;         // read again each time the open is retried
+    const std::int16_t& timeout;    // the limit in minutes the host's test uses, for the facts
 };
 
 // The scan of one slot's log, from its first line to its last: opens the log through the input

@@ -82,6 +82,7 @@ LogScanResult scanLog(const LogScanRequest& request)
     // A program of its own: nothing comes in from a slot scanned before.
     std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
     const std::int16_t maxErrors = std::numeric_limits<std::int16_t>::max();
+    const auto limit = static_cast<std::int16_t>(qBound(0, request.freshMinutes, 32767));
     SlotScan scan;
     if (request.resumeFrom) {
         RescanMemo memo;
@@ -92,7 +93,8 @@ LogScanResult scanLog(const LogScanRequest& request)
     CheckHost host(request);
     try {
         scan.run(host,
-            ScanFields {status, fileNo, checkNext, dateTest, errCount, maxErrors, request.path},
+            ScanFields {
+                status, fileNo, checkNext, dateTest, errCount, maxErrors, request.path, limit},
             request.wholeRead);
     } catch (const Abandoned& abandoned) {
         rt::discard(fileNo);

@@ -1,5 +1,6 @@
 #include "services.h"
 
+#include "inputdialog.h"
 #include "textfiles.h"
 
 #ifdef _WIN32
@@ -60,12 +61,11 @@ public:
     InputAnswer inputBox(
         const QString& prompt, const QString& title, const QString& defaultText) override
     {
-        bool ok = false;
-        QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
-            QLineEdit::Normal, defaultText, &ok);
-        if (!ok)
+        const std::unique_ptr<QInputDialog> dialog = makeInputDialog(
+            QApplication::activeWindow(), prompt, titleOr(title), defaultText);
+        if (dialog->exec() != QDialog::Accepted)
             return {QString(), true};
-        return {text, false};
+        return {dialog->textValue(), false};
     }
 
     void messageBox(const QString& text, const QString& title) override

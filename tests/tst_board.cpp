@@ -1,5 +1,6 @@
-// The board's explanations of the slots: tooltips, accessible descriptions and the sign of an
-// unreadable timestamp, after scans of logs of every kind and after a failure.
+// The board's explanations of the slots: tooltips, accessible descriptions, the sign of an
+// unreadable timestamp and the sign of a log that cannot be read, after scans of logs of every
+// kind and during and after failures; every state a slot can show names its reason.
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "window/slotboard.h"
@@ -7,6 +8,7 @@
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
+#include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
@@ -72,6 +74,39 @@ ScanFacts scanOf(const QStringList& lines, bool armed, const QString& path)
     return f;
 }
 
+// The lamp a slot shows lit, by its colours.
+QString shownLamp(const Vessik_Lumbra_& w, int slot)
+{
+    const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
+    const auto black = static_cast<rt::Colour>(w.vBlack.toInt());
+    if (c.redLamp->backColour() != black)
+        return QStringLiteral("red");
+    if (c.yellowLamp->backColour() != black)
+        return QStringLiteral("yellow");
+    if (c.greenLamp->backColour() != black)
+        return QStringLiteral("green");
+    return QStringLiteral("dark");
+}
+
+// Paints a slot as the final paint of the scan that found these facts does.
+void paintAsScanned(Vessik_Lumbra_& w, int slot, const ScanFacts& facts)
+{
+    w.nDateTest = facts.numberRed ? 1 : 0;
+    w.nMode = facts.red.isSet() ? 2 : facts.yellow.isSet() ? 1 : 0;
+    w.nSlot = static_cast<std::int16_t>(slot);
+    w.Robot();
+}
+
+// What a slot shows and says at one moment.
+struct Shown
+{
+    QString lamp;
+    bool numberRed = false;
+    bool stampSign = false;
+    bool failSign = false;
+    QString text;
+};
+
 }  // namespace
 
 class TestBoard : public QObject
@@ -85,6 +120,8 @@ private slots:
 
     void explainsTheLastScan_data();
     void explainsTheLastScan();
+    void namesTheReasonOfEveryState_data();
+    void namesTheReasonOfEveryState();
     void followsAssignmentAndTicking();
     void signMovesNothing();
     void tooltipsShowOverLampsAndDisabledBoxes();
@@ -93,6 +130,7 @@ private slots:
 
 private:
     SlotBoard& board() { return *m_w->findChild<SlotBoard*>(); }
+    Shown shown(int slot);
 
     std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -180,8 +218,10 @@ void TestBoard::explainsTheLastScan()
     const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
     c.bar->setValue(20);
     ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(slot)];
-    if (!lines.isEmpty())
+    if (!lines.isEmpty()) {
         facts = scanOf(lines, armed, w.sSlotLog(slot));
+        paintAsScanned(w, slot, facts);
+    }
     if (!failure.isEmpty()) {
         facts.failure = failure;
         facts.failureAt = Now.addSecs(5);
@@ -202,7 +242,8 @@ void TestBoard::explainsTheLastScan()
         std::initializer_list<QWidget*> {c.name, c.number, c.redLamp, c.yellowLamp, c.greenLamp})
         QCOMPARE(control->toolTip(), tip);
     // The lamps still say only whether they are lit.
-    QCOMPARE(c.redLamp->accessibleDescription(), QStringLiteral("off"));
+    QCOMPARE(c.redLamp->accessibleDescription(),
+        shownLamp(w, slot) == QLatin1String("red") ? QStringLiteral("on") : QStringLiteral("off"));
 
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(board().stampSign(n)->isVisibleTo(&w), sign && n == slot);
@@ -213,6 +254,151 @@ void TestBoard::explainsTheLastScan()
     emit w.scanFactsChanged(slot);
     QVERIFY(!board().stampSign(slot)->isVisibleTo(&w));
     QVERIFY(!c.number->accessibleDescription().contains(QLatin1String("Last failure")));
+}
+
+Shown TestBoard::shown(int slot)
+{
+    Shown now;
+    now.lamp = shownLamp(*m_w, slot);
+    now.numberRed = m_w->slotControls(slot).number->backColour()
+        == static_cast<rt::Colour>(m_w->vRed.toInt());
+    now.stampSign = board().stampSign(slot)->isVisibleTo(m_w.get());
+    now.failSign = board().failSign(slot)->isVisibleTo(m_w.get());
+    now.text = board().text(slot);
+    return now;
+}
+
+void TestBoard::namesTheReasonOfEveryState_data()
+{
+    // clang-format off
+    QTest::addColumn<QStringList>("before");  // slot 1's log, scanned first; empty: not scanned
+    QTest::addColumn<QStringList>("lines");   // slot 3's log
+    // How slot 3 gets there: "missing" (its log appears at its first failure; the row looks at
+    // the slot then), "found" (the same, the row looks after the scan), "never" (its log never
+    // appears: the 301st failure ends the scan), "untick" (unticked after its scan), "untick
+    // during" (unticked while its scan runs), "limit 2" (Modify sets the limit to 2 after the
+    // scan), "unassigned" (its bar never moved, no scan).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("lamp");
+    QTest::addColumn<bool>("numberRed");
+    QTest::addColumn<bool>("stampSign");
+    QTest::addColumn<bool>("failSign");
+    QTest::addColumn<QStringList>("says");  // parts of the text, in this order
+
+    const QStringList none;
+    const QStringList redFresh {"#1 warning", "#2 job 17 failed", Fresh};
+    QTest::newRow("watching nothing") << none << none << "unassigned" << "dark" << false << false << false
+        << QStringList {"Slot 3 watches nothing yet", "Last scan: none yet."};
+    QTest::newRow("green") << none << QStringList {"job 1 ran"} << "" << "green" << false << false << false
+        << QStringList {"Lamp green: no line begins with \"#1\" or \"#2\".", "Number box: no timestamp tested"};
+    QTest::newRow("yellow") << none << QStringList {"#1 warning", "job 2 ran"} << "" << "yellow" << false << false << false
+        << QStringList {"Lamp yellow.", "Line 1 raised it to yellow"};
+    QTest::newRow("red, number box red") << none << redFresh << "" << "red" << true << false << false
+        << QStringList {"Lamp red.", "Line 2 raised it to red", "line 3 was tested",
+                        "Fresh: 2 minutes old, under the limit of 7; the number box is red."};
+    QTest::newRow("red, number box white: stale") << none << QStringList {"#1 warning", "#2 failed", Stale} << ""
+        << "red" << false << false << false << QStringList {"Stale: 10 minutes old, the limit is 7."};
+    QTest::newRow("red, number box white: not last") << none << (redFresh + QStringList {"job 18 ran"}) << ""
+        << "red" << false << false << false << QStringList {"Not the last line of the log"};
+    QTest::newRow("limit changed after the scan") << none << redFresh << "limit 2" << "red" << true << false << false
+        << QStringList {"Fresh: 2 minutes old, under the limit of 7; the number box is red.",
+                        "The limit is 2 minutes now; the next scan tests with it."};
+    QTest::newRow("number box red, carried over") << redFresh << QStringList {} << "" << "green" << true << false << false
+        << QStringList {"Lamp green", "Number box red, carried over: no timestamp of this log was tested; "
+                        "the slot scanned before ended on a fresh timestamp"};
+    QTest::newRow("stamp sign") << none << QStringList {"#1 warning", "#2 failed", Unreadable} << "" << "red" << false
+        << true << false << QStringList {"Lamp red.", "Timestamp not readable in the scanner's locale en_US"};
+    QTest::newRow("failing") << none << QStringList {"#1 warning"} << "missing" << "green" << false << false << true
+        << QStringList {"Failing: at 10:00:00 the log could not be read: Opening Input File  Error ",
+                        "/log20.txt 53 File not found Program will timeout in 5 minutes",
+                        "the lamp is green", "Last scan: none yet."};
+    QTest::newRow("failing, number box red from the slot before") << redFresh << QStringList {"job ran"} << "missing"
+        << "green" << true << false << true
+        << QStringList {"Failing:", "The number box is red with the mark the scan before left."};
+    QTest::newRow("failed, then read") << none << QStringList {"#1 warning"} << "found" << "yellow" << false << false << false
+        << QStringList {"Lamp yellow.", "Last failure, 10:00:00: Opening Input File  Error ", "The scan then read the log."};
+    QTest::newRow("ended on a failure") << none << none << "never" << "green" << false << false << true
+        << QStringList {"Failing: at 10:05:0", "53 File not found"};
+    QTest::newRow("unticked after a red scan") << none << redFresh << "untick" << "red" << true << false << false
+        << QStringList {"Unticked: the slot is not scanned; its lamps keep what its last scan showed.", "Lamp red."};
+    QTest::newRow("unticked during its scan") << none << QStringList {"#1 warning"} << "untick during" << "dark" << false
+        << false << false << QStringList {"Unticked: the slot is not scanned and its lamps stay dark.",
+                                          "Its log would light the lamp yellow.", "Lamps dark: the slot was unticked when that scan painted it."};
+    // clang-format on
+}
+
+void TestBoard::namesTheReasonOfEveryState()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, how);
+    QFETCH(QString, lamp);
+    QFETCH(bool, numberRed);
+    QFETCH(bool, stampSign);
+    QFETCH(bool, failSign);
+    QFETCH(QStringList, says);
+
+    Vessik_Lumbra_& w = *m_w;
+    const QDir dir(m_dir->path());
+    const auto write = [](const QString& path, const QStringList& text) {
+        writeFile(path, text.isEmpty() ? QByteArray() : (text.join("\r\n") + "\r\n").toLocal8Bit());
+    };
+    std::int16_t slot = 3;
+    Shown seen;
+    if (how != QLatin1String("unassigned")) {
+        w.VScroll3->setValue(20);
+        const QString log = dir.filePath(QStringLiteral("log20.txt"));
+        if (!how.startsWith(QLatin1String("missing")) && how != QLatin1String("found")
+            && how != QLatin1String("never"))
+            write(log, lines);
+        if (!before.isEmpty()) {
+            w.VScroll1->setValue(21);
+            write(dir.filePath(QStringLiteral("log21.txt")), before);
+            std::int16_t first = 1;
+            w.ScanLog(first);
+        }
+        bool looked = false;
+        m_services->onPump = [&] {
+            if (how == QLatin1String("untick during"))
+                w.Check3->setValue(0);
+            if (w.nErrCount > 0 && !looked && how != QLatin1String("never")) {
+                looked = true;
+                seen = shown(slot);
+                write(log, lines);
+            }
+        };
+        try {
+            w.ScanLog(slot);
+        } catch (const ProgramEnded&) {
+            QCOMPARE(how, QStringLiteral("never"));
+            QCOMPARE(m_services->messages, QStringList {"File open timeout quitting program"});
+            m_services->messages.clear();
+        }
+        m_services->onPump = {};
+        if (how == QLatin1String("untick"))
+            w.Check3->setValue(0);
+        if (how == QLatin1String("limit 2"))
+            w.nTimeout = 2;
+        emit w.scanFactsChanged(slot);
+    }
+    if (how != QLatin1String("missing"))
+        seen = shown(slot);
+
+    QCOMPARE(seen.lamp, lamp);
+    QCOMPARE(seen.numberRed, numberRed);
+    QCOMPARE(seen.stampSign, stampSign);
+    QCOMPARE(seen.failSign, failSign);
+    qsizetype from = 0;
+    for (const QString& piece : says) {
+        const qsizetype at = seen.text.indexOf(piece, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in:\n%2").arg(piece, seen.text)));
+        from = at + piece.size();
+    }
+    // Every sign explains itself with the slot's text.
+    if (how != QLatin1String("missing")) {
+        for (QLabel* sign : {board().stampSign(slot), board().failSign(slot)})
+            QCOMPARE(sign->accessibleDescription(), seen.text);
+    }
 }
 
 void TestBoard::followsAssignmentAndTicking()
@@ -247,9 +433,11 @@ void TestBoard::signMovesNothing()
         before << control->geometry();
 
     for (int n = 1; n <= 8; ++n) {
-        w.scanFacts[static_cast<std::size_t>(n)]
-            = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Unreadable}, false,
-                QString());
+        ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(n)];
+        facts = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Unreadable},
+            false, QString());
+        facts.failing = true;
+        facts.failure = QStringLiteral("Opening Input File  Error x 53 File not found");
         emit w.scanFactsChanged(n);
     }
     QList<QRect> after;
@@ -257,18 +445,21 @@ void TestBoard::signMovesNothing()
         after << control->geometry();
     QCOMPARE(after, before);
 
-    // Each sign lies in the client, beside its number box, over no other control.
+    // Each sign lies in the client, beside its number box, over no other control: the "?" to
+    // its right, the "!" to its left.
     for (int n = 1; n <= 8; ++n) {
-        QLabel* sign = board().stampSign(n);
-        QVERIFY(sign->isVisibleTo(&w));
-        QVERIFY(QRect(0, 0, 608, 523).contains(sign->geometry()));
         const QRect number = w.slotControls(n).number->geometry();
-        QVERIFY(qAbs(sign->geometry().center().y() - number.center().y()) <= 1);
-        QVERIFY(sign->geometry().left() > number.right());
-        for (QWidget* control : controls)
-            if (control != sign && !control->inherits("QLabel"))
-                QVERIFY2(!control->geometry().intersects(sign->geometry()),
-                    qPrintable(control->objectName()));
+        for (QLabel* sign : {board().stampSign(n), board().failSign(n)}) {
+            QVERIFY(sign->isVisibleTo(&w));
+            QVERIFY(QRect(0, 0, 608, 523).contains(sign->geometry()));
+            QVERIFY(qAbs(sign->geometry().center().y() - number.center().y()) <= 1);
+            for (QWidget* control : controls)
+                if (control != sign && !control->inherits("QLabel"))
+                    QVERIFY2(!control->geometry().intersects(sign->geometry()),
+                        qPrintable(control->objectName()));
+        }
+        QVERIFY(board().stampSign(n)->geometry().left() > number.right());
+        QVERIFY(board().failSign(n)->geometry().right() < number.left());
     }
 }
 

@@ -117,6 +117,7 @@ private slots:
     void commandLineAnswers_data();
     void commandLineAnswers();
     void stateReadsOnlyWhatWasAppended();
+    void manPageSynopsisHasEveryOption();
 
 private:
     QTemporaryDir m_dir;
@@ -240,6 +241,35 @@ void TestCheckProgram::stateReadsOnlyWhatWasAppended()
     const Run third = runCheck(arguments);
     QCOMPARE(third.exitCode, 0);
     QCOMPARE(figure(third.out, QStringLiteral("read")), qint64(8));
+}
+
+void TestCheckProgram::manPageSynopsisHasEveryOption()
+{
+    QFile page(QStringLiteral(VL_CHECK_MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(page.readAll());
+    text.remove(QLatin1Char('\\'));
+    const qsizetype from = text.indexOf(QLatin1String(".SH SYNOPSIS"));
+    const qsizetype to = text.indexOf(QLatin1String(".SH"), from + 1);
+    QVERIFY(from >= 0 && to > from);
+    const QString synopsis = text.mid(from, to - from);
+
+    const Run run = runCheck({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--?[a-zA-Z][a-z-]*)"));
+    QStringList options;
+    for (const QString& line :
+        run.out.mid(run.out.indexOf(QLatin1String("Options:"))).split('\n')) {
+        if (!line.startsWith(QLatin1String("  -")))
+            continue;
+        auto it = option.globalMatch(line.trimmed().section(QLatin1String("  "), 0, 0));
+        while (it.hasNext())
+            options << it.next().captured(1);
+    }
+    QVERIFY2(options.size() >= 10, qPrintable(options.join(QLatin1Char(' '))));
+    for (const QString& name : options)
+        QVERIFY2(
+            synopsis.contains(name), qPrintable(name + QStringLiteral(" not in the synopsis")));
 }
 
 QTEST_GUILESS_MAIN(TestCheckProgram)

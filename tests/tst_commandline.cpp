@@ -1,11 +1,15 @@
 // The program's command line, run as the installed program is run: help and version with no
-// display at all, and the slot list refused before any window opens.
+// display at all, and the slot list refused before any window opens, on standard error and,
+// where nobody reads that but a display is there, in a message box.
+#include "fakeservices.h"
 #include "fixtures.h"
+#include "runtime/console.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +61,10 @@ private slots:
     void answersWithoutDisplay();
     void assignList_data();
     void assignList();
+    void unknownOptionRefused();
+    void manPageSynopsisHasEveryOption();
+    void refusalReachesTheDesktop_data();
+    void refusalReachesTheDesktop();
 
 private:
     QTemporaryDir m_dir;
@@ -88,6 +96,7 @@ void TestCommandLine::answersWithoutDisplay_data()
     QTest::newRow("--help")                  << QStringList {"--help"} << "--assign <LIST>";
     QTest::newRow("-h")                      << QStringList {"-h"} << "Usage:";
     QTest::newRow("--help shows an example") << QStringList {"--help"} << "vessik-lumbra --assign 1,2,3,4,5,6,7,8";
+    QTest::newRow("--help says empty places are unticked") << QStringList {"--help"} << "unassigned and unticked";
     QTest::newRow("--help-all lists Qt's options") << QStringList {"--help-all"} << "--platform";
     // clang-format on
 }
@@ -137,6 +146,77 @@ void TestCommandLine::assignList()
     QCOMPARE(QFile::exists(shot), exitCode == 0);
     if (!message.isEmpty())
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestCommandLine::unknownOptionRefused()
+{
+    const QString shot = QDir(m_dir.path()).filePath(QStringLiteral("shot.png"));
+    QFile::remove(shot);
+    const Run run = runProgram({QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--frobnicate"),
+                                   QStringLiteral("--screenshot"), shot},
+        true);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!QFile::exists(shot));
+    QVERIFY2(run.err.contains(QLatin1String("vessik-lumbra: Unknown option 'frobnicate'")),
+        qPrintable(run.err));
+}
+
+void TestCommandLine::manPageSynopsisHasEveryOption()
+{
+    QFile page(QStringLiteral(VL_MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(page.readAll());
+    text.remove(QLatin1Char('\\'));
+    const qsizetype from = text.indexOf(QLatin1String(".SH SYNOPSIS"));
+    const qsizetype to = text.indexOf(QLatin1String(".SH"), from + 1);
+    QVERIFY(from >= 0 && to > from);
+    const QString synopsis = text.mid(from, to - from);
+
+    const Run run = runProgram({QStringLiteral("--help")}, false);
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--?[a-z][a-z-]*)"));
+    QStringList options;
+    const QString list = run.out.mid(run.out.indexOf(QLatin1String("Options:")));
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        // An option's line begins with it; continued descriptions begin with blanks only.
+        const QString head = line.trimmed().section(QLatin1String("  "), 0, 0);
+        if (!line.startsWith(QLatin1String("  -")))
+            continue;
+        auto it = option.globalMatch(head);
+        while (it.hasNext())
+            options << it.next().captured(1);
+    }
+    QVERIFY2(options.size() >= 8, qPrintable(options.join(QLatin1Char(' '))));
+    for (const QString& name : options)
+        QVERIFY2(synopsis.contains(name), qPrintable(name + QStringLiteral(" not in the synopsis")));
+}
+
+void TestCommandLine::refusalReachesTheDesktop_data()
+{
+    // clang-format off
+    QTest::addColumn<bool>("toTerminal");
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<bool>("box");
+
+    QTest::newRow("terminal and display: standard error only")    << true  << true  << false;
+    QTest::newRow("terminal, no display: standard error only")    << true  << false << false;
+    QTest::newRow("desktop entry: no terminal, display: a box")   << false << true  << true;
+    QTest::newRow("no terminal, no display: standard error only") << false << false << false;
+    // clang-format on
+}
+
+void TestCommandLine::refusalReachesTheDesktop()
+{
+    QFETCH(bool, toTerminal);
+    QFETCH(bool, display);
+    QFETCH(bool, box);
+
+    FakeServices services;
+    const QString message = QStringLiteral("--assign 3,41: slot 2: entry 41 is outside");
+    rt::tellRefusal(message, toTerminal, display);
+    QCOMPARE(services.messages, box ? QStringList {message} : QStringList {});
+    if (box)
+        QCOMPARE(services.messageTitles, QStringList {QString()});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,9 +1,12 @@
 #include "runtime/controls.h"
+#include "runtime/inputdialog.h"
 #include "runtime/palette.h"
 #include "runtime/twips.h"
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -46,6 +49,8 @@ class TestControls : public QObject
     Q_OBJECT
 
 private slots:
+    void inputBoxFitsItsTitle_data();
+    void inputBoxFitsItsTitle();
     void scrollBarChange_data();
     void scrollBarChange();
     void scrollBarStepsByOne_data();
@@ -302,6 +307,42 @@ void TestControls::lineCoversBothEnds()
     QCOMPARE(line.geometry(), geometry);
     QVERIFY(line.testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(QColor(rendered(line).pixel(0, 0)), parent.palette().color(QPalette::WindowText));
+}
+
+void TestControls::inputBoxFitsItsTitle_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("server name") << "Enter Server Name" << "Server Name " << "Server 1";
+    QTest::newRow("log path")    << "Enter Log File Name" << "Log File Name (Full Path)"
+                                 << "/srv/share/logs/backup/nightly-backup-of-the-file-server.log";
+    QTest::newRow("minutes")     << "Scanner Timeout" << "Scanner Timeout (Minutes)" << " 7";
+    // clang-format on
+}
+
+void TestControls::inputBoxFitsItsTitle()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, title);
+    QFETCH(QString, answer);
+
+    const std::unique_ptr<QInputDialog> dialog = rt::makeInputDialog(nullptr, prompt, title, answer);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->windowTitle(), title);
+    QCOMPARE(dialog->labelText(), prompt);
+    QCOMPARE(dialog->textValue(), answer);
+    // The title in a bold title bar font, beside an icon and three buttons of about 30 pixels.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(dialog->width() >= QFontMetrics(bold).horizontalAdvance(title) + 4 * 30,
+        qPrintable(QString::number(dialog->width())));
+    auto* edit = dialog->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    QVERIFY(edit->width() >= edit->fontMetrics().horizontalAdvance(answer));
 }
 
 QTEST_MAIN(TestControls)

@@ -1,5 +1,5 @@
-// The window from the keyboard and through a screen reader: shortcuts, accessible names, lamps
-// that say whether they are lit, and focus that shows.
+// The window from the keyboard and through a screen reader: shortcuts, mnemonics, accessible
+// names, lamps that say whether they are lit, and focus that shows with a frame that stands out.
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "window/vessik_lumbra.h"
@@ -7,10 +7,32 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+
+namespace {
+
+// The contrast ratio of two colours, as the accessibility guidelines reckon it.
+double contrast(QColor a, QColor b)
+{
+    const auto lum = [](QColor c) {
+        const auto lin = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double x = lum(a);
+    const double y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
 
 class TestKeyboard : public QObject
 {
@@ -28,6 +50,12 @@ private slots:
     void lampsSayOnOrOff_data();
     void lampsSayOnOrOff();
     void focusIsVisible();
+    void mnemonics_data();
+    void mnemonics();
+    void mnemonicsAreDistinct();
+    void mnemonicReachesItsControl_data();
+    void mnemonicReachesItsControl();
+    void focusFrameStandsOut();
 
 private:
     void showActive();
@@ -210,6 +238,132 @@ void TestKeyboard::focusIsVisible()
     }
     // The slot check boxes and bars, the command row, the browser, Modify and the status box.
     QCOMPARE(reached.size(), 25);
+}
+
+void TestKeyboard::mnemonics_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("caption");  // as the operator reads it
+    QTest::addColumn<QString>("letter");
+
+    QTest::newRow("Start")      << "Start"      << "Start"      << "S";
+    QTest::newRow("Stop")       << "StopProg"   << "Stop"       << "T";
+    QTest::newRow("Quit")       << "Quit"       << "Quit"       << "U";
+    QTest::newRow("Modify")     << "Command1"   << "Modify"     << "M";
+    QTest::newRow("Sound")      << "Sound"      << "Sound"      << "O";
+    QTest::newRow("Continious") << "Continious" << "Continious" << "C";
+    // clang-format on
+}
+
+void TestKeyboard::mnemonics()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, caption);
+    QFETCH(QString, letter);
+
+    const QString text = m_w->findChild<QWidget*>(control)->property("text").toString();
+    QCOMPARE(QString(text).remove(QLatin1Char('&')), caption);
+    QCOMPARE(text.count(QLatin1Char('&')), 1);
+    QCOMPARE(QKeySequence::mnemonic(text), QKeySequence(QStringLiteral("Alt+") + letter));
+}
+
+void TestKeyboard::mnemonicsAreDistinct()
+{
+    QStringList captions;
+    for (const char* name : {"Start", "StopProg", "Quit", "Command1", "Sound", "Continious"})
+        captions << m_w->findChild<QWidget*>(QLatin1String(name))->property("text").toString();
+    // The menu bar's titles and its menus' items.
+    for (QAction* menu : m_w->menuBar()->actions()) {
+        captions << menu->text();
+        for (QAction* item : menu->menu()->actions())
+            captions << item->text();
+    }
+    QCOMPARE(captions.size(), 11);
+    QList<QKeySequence> seen;
+    for (const QString& caption : captions) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        QVERIFY2(!key.isEmpty(), qPrintable(caption));
+        QVERIFY2(!seen.contains(key), qPrintable(caption));
+        seen << key;
+    }
+}
+
+void TestKeyboard::mnemonicReachesItsControl_data()
+{
+    // clang-format off
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("prompt");  // the first box the handler asks; empty: none
+    QTest::addColumn<QString>("unticks");  // the check box it unticks; empty: none
+
+    QTest::newRow("Alt+U asks Quit's question") << int(Qt::Key_U) << "Do you realy want to shut dowm the scanner " << "";
+    QTest::newRow("Alt+M runs Modify")          << int(Qt::Key_M) << "Enter Server Name" << "";
+    QTest::newRow("Alt+O unticks Sound")        << int(Qt::Key_O) << "" << "Sound";
+    QTest::newRow("Alt+C unticks Continious")   << int(Qt::Key_C) << "" << "Continious";
+    // clang-format on
+}
+
+void TestKeyboard::mnemonicReachesItsControl()
+{
+    QFETCH(int, key);
+    QFETCH(QString, prompt);
+    QFETCH(QString, unticks);
+
+    showActive();
+    // "no" keeps the program running; Modify's first box is cancelled.
+    if (key == Qt::Key_U)
+        m_services->answer(QStringLiteral("no"));
+    QTest::keyClick(m_w.get(), Qt::Key(key), Qt::AltModifier);
+
+    // A mnemonic presses its control as a click does: it is released a moment later.
+    if (prompt.isEmpty()) {
+        QTRY_COMPARE(m_w->findChild<rt::CheckBox*>(unticks)->value(), 0);
+        QVERIFY(m_services->asked.isEmpty());
+    } else {
+        QTRY_COMPARE(m_services->asked.size(), 1);
+        QCOMPARE(m_services->asked.first().prompt, prompt);
+    }
+    for (rt::CheckBox* box : {m_w->Sound, m_w->Continious})
+        QCOMPARE(box->value(), box->objectName() == unticks ? 0 : 1);
+}
+
+void TestKeyboard::focusFrameStandsOut()
+{
+    showActive();
+    QWidget* client = m_w->centralWidget();
+    auto* frame = client->findChild<QWidget*>(QStringLiteral("focusFrame"));
+    QVERIFY(frame);
+    m_w->Check1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(m_w->Check1, Qt::Key_Tab);
+    QStringList framed;
+    int measured = 0;
+    for (QWidget* widget = QApplication::focusWidget();
+         widget && !framed.contains(widget->objectName()); widget = QApplication::focusWidget()) {
+        framed << widget->objectName();
+        QVERIFY2(frame->isVisible(), qPrintable(widget->objectName()));
+        const QRect around = frame->geometry();
+        QVERIFY(around.contains(widget->geometry()));
+        QVERIFY(around.adjusted(4, 4, -4, -4).intersects(widget->geometry()));
+        // The frame's colour against the client's background just outside it, both as drawn.
+        const QImage shot = client->grab().toImage();
+        const QPoint ring(around.center().x(), around.top());
+        const QPoint outside(around.center().x(), around.top() - 1);
+        if (outside.y() >= 0 && !client->childAt(outside)) {
+            ++measured;
+            const double ratio = contrast(shot.pixelColor(ring), shot.pixelColor(outside));
+            QVERIFY2(ratio >= 3.0,
+                qPrintable(QStringLiteral("%1: %2").arg(widget->objectName()).arg(ratio)));
+        }
+        // The frame covers nothing of the control itself.
+        QVERIFY(!frame->mask().intersects(
+            QRegion(widget->geometry().translated(-around.topLeft()))));
+        QTest::keyClick(widget, Qt::Key_Tab);
+    }
+    QCOMPARE(framed.size(), 25);
+    // Most controls have the client's background above them.
+    QVERIFY2(measured >= 20, qPrintable(QString::number(measured)));
+    m_w->menuBar()->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!frame->isVisible());
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -270,17 +270,17 @@ private slots:
         QTest::newRow("status box") << "Text19"
                                     << "" << true;
         QTest::newRow("Start") << "Start"
-                               << "Start" << true;
+                               << "&Start" << true;
         QTest::newRow("Stop is disabled") << "StopProg"
-                                          << "Stop" << false;
+                                          << "S&top" << false;
         QTest::newRow("Quit") << "Quit"
-                              << "Quit" << true;
+                              << "Q&uit" << true;
         QTest::newRow("Modify") << "Command1"
-                                << "Modify" << true;
+                                << "&Modify" << true;
         QTest::newRow("Sound") << "Sound"
-                               << "Sound" << true;
+                               << "S&ound" << true;
         QTest::newRow("Continious") << "Continious"
-                                    << "Continious" << true;
+                                    << "&Continious" << true;
     }
 
     void designTexts()

@@ -73,8 +73,12 @@ struct Fields
     std::int16_t errCount = 0;
     std::int16_t maxErrors = 300;
     QString path;
+    std::int16_t timeout = 7;
 
-    ScanFields view() { return {status, fileNo, checkNext, dateTest, errCount, maxErrors, path}; }
+    ScanFields view()
+    {
+        return {status, fileNo, checkNext, dateTest, errCount, maxErrors, path, timeout};
+    }
 };
 
 void write(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = {})
@@ -169,6 +173,8 @@ void TestSlotScan::markersPaintAndTest()
 void TestSlotScan::missingLogIsRetriedUntilItAppears()
 {
     m_host.onPause = [&](int pauses) {
+        // Until the log is read to its end, the facts say the slot is failing.
+        QVERIFY(m_host.lastFacts.failing);
         if (pauses == 3)
             write(m_fields.path, "#1\n");
     };
@@ -182,8 +188,9 @@ void TestSlotScan::missingLogIsRetriedUntilItAppears()
         QStringLiteral("Opening Input File  Error ") + m_fields.path + QLatin1Char(' ')));
     QVERIFY(m_host.reports.front().endsWith(QStringLiteral(" Program will timeout in 5 minutes")));
     QCOMPARE(m_fields.status, std::int16_t(1));
-    // The report outlives the scan in the facts.
+    // The report outlives the scan in the facts; the slot no longer fails.
     QCOMPARE(scan.facts().failure, m_host.reports.back());
+    QVERIFY(!scan.facts().failing);
     QCOMPARE(m_host.lastFacts.failure, m_host.reports.back());
 }
 

@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "runtime/focusframe.h"
 #include "vessik_lumbra.h"
 
 #include <QAction>
@@ -60,4 +61,7 @@ void equipForKeyboardAndReaders(Vessik_Lumbra_& w)
     name(w.Command1, QStringLiteral("Modify"));
     name(w.Text19, QStringLiteral("Status"));
     name(w.Shape1, QStringLiteral("Decoration"));
+
+    // The styles' own focus marks can be faint; this frame is not.
+    new rt::FocusFrame(w.centralWidget());
 }

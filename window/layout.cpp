@@ -219,23 +219,25 @@ void Vessik_Lumbra_::createControls()
             &yellow(s.yellowIndex), &green(s.greenIndex)};
     }
 
+    // Each caption underlines a letter of its own, none the menu bar or its menus use (F, H, Q,
+    // A, I), so Alt and that letter always reach the one control.
     Start = button(
-        client, QStringLiteral("Start"), {480, 6000, 1212, 615}, QStringLiteral("Start"), f13());
+        client, QStringLiteral("Start"), {480, 6000, 1212, 615}, QStringLiteral("&Start"), f13());
     StopProg = button(
-        client, QStringLiteral("StopProg"), {1800, 6000, 852, 612}, QStringLiteral("Stop"), f13());
+        client, QStringLiteral("StopProg"), {1800, 6000, 852, 612}, QStringLiteral("S&top"), f13());
     StopProg->setEnabled(false);
 
     Sound = place<rt::CheckBox>(client, QStringLiteral("Sound"), {2760, 6000, 1572, 432});
-    Sound->setText(QStringLiteral("Sound"));
+    Sound->setText(QStringLiteral("S&ound"));
     Sound->setFont(f9());
     Sound->setValue(1);
     Continious = place<rt::CheckBox>(client, QStringLiteral("Continious"), {2760, 6360, 1572, 372});
-    Continious->setText(QStringLiteral("Continious"));
+    Continious->setText(QStringLiteral("&Continious"));
     Continious->setFont(f9());
     Continious->setValue(1);
 
     Quit = button(
-        client, QStringLiteral("Quit"), {4440, 6000, 852, 615}, QStringLiteral("Quit"), f13());
+        client, QStringLiteral("Quit"), {4440, 6000, 852, 615}, QStringLiteral("Q&uit"), f13());
 
     Text17 = textBox(client, 17, {5400, 6120, 2055, 555}, f9(), QString());
     Text18 = textBox(client, 18, {7560, 6120, 615, 555}, f13(), QStringLiteral("00"));
@@ -245,7 +247,7 @@ void Vessik_Lumbra_::createControls()
     Text19->setFont(f8());
 
     Command1 = button(client, QStringLiteral("Command1"), {5400, 6840, 2775, 555},
-        QStringLiteral("Modify"), f18());
+        QStringLiteral("&Modify"), f18());
 }
 
 void Vessik_Lumbra_::createMenus()

@@ -216,6 +216,7 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
                 facts.testedLine = markOf(e.line, e.bytes);
                 facts.armedByPrevious = !armedHere;
                 facts.dateTest = nDateTest;
+                facts.timeout = nTimeout;
             }
             nCheckNext = e.checkNextAfter;
             if (e.rise == 0)
@@ -318,6 +319,8 @@ void Vessik_Lumbra_::ScanLog(std::int16_t& nServr)
     facts.seconds = services.monotonic() - started;
     facts.endedAt = services.now();
     facts.testedIsLast = facts.tested && facts.testedLine.number == facts.lineCount;
+    facts.numberRed = nDateTest == 1;
+    facts.redCarried = facts.numberRed && !(facts.testedIsLast && facts.dateTest == 1);
     ScanFacts& kept = scanFacts[static_cast<std::size_t>(nServr)];
     if (nErrCount > 0) {
         facts.failure = kept.failure;
@@ -340,6 +343,7 @@ void Vessik_Lumbra_::reportFailure(const QString& sFileName)
         ScanFacts& facts = scanFacts[static_cast<std::size_t>(m_scanSlot)];
         facts.failure = Text19->text();
         facts.failureAt = services.now();
+        facts.failing = true;
         emit scanFactsChanged(m_scanSlot);
     }
     if (nErrCount > nMaxErrors) {

@@ -23,6 +23,29 @@ int shownEntry(const rt::TextBox* number)
     return ok ? entry : 0;
 }
 
+constexpr int SignWidth = 14;
+constexpr int SignHeight = 20;
+constexpr int SignGap = 3;
+
+// A sign of the board, hidden; left is where it begins, centred on the number box's height.
+QLabel* makeSign(QWidget* client, const QString& glyph, const QString& name, const QRect& box,
+    int left)
+{
+    auto* sign = new QLabel(glyph, client);
+    sign->setObjectName(name);
+    QFont font = sign->font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    sign->setFont(font);
+    QPalette palette = sign->palette();
+    palette.setColor(QPalette::WindowText, SignColour);
+    sign->setPalette(palette);
+    sign->setAlignment(Qt::AlignCenter);
+    sign->setGeometry(left, box.top() + (box.height() - SignHeight) / 2, SignWidth, SignHeight);
+    sign->hide();
+    return sign;
+}
+
 }  // namespace
 
 SlotBoard::SlotBoard(Vessik_Lumbra_& window)
@@ -32,22 +55,16 @@ SlotBoard::SlotBoard(Vessik_Lumbra_& window)
     QWidget* client = m_w.centralWidget();
     for (int n = 1; n <= 8; ++n) {
         const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
-        // In the free space right of the number box, centred on it.
-        auto* sign = new QLabel(QStringLiteral("?"), client);
-        sign->setObjectName(QStringLiteral("stampSign%1").arg(n));
-        QFont font = sign->font();
-        font.setPixelSize(16);
-        font.setBold(true);
-        sign->setFont(font);
-        QPalette palette = sign->palette();
-        palette.setColor(QPalette::WindowText, SignColour);
-        sign->setPalette(palette);
-        sign->setAlignment(Qt::AlignCenter);
         const QRect box = c.number->geometry();
-        sign->setGeometry(box.right() + 3, box.top() + (box.height() - 20) / 2, 14, 20);
-        sign->setAccessibleName(QStringLiteral("Slot %1 timestamp not readable").arg(n));
-        sign->hide();
-        m_signs[static_cast<std::size_t>(n - 1)] = sign;
+        const auto i = static_cast<std::size_t>(n - 1);
+        // In the free space right of the number box.
+        m_signs[i] = makeSign(client, QStringLiteral("?"), QStringLiteral("stampSign%1").arg(n),
+            box, box.right() + SignGap);
+        m_signs[i]->setAccessibleName(QStringLiteral("Slot %1 timestamp not readable").arg(n));
+        // In the free space between the lamp frame and the number box.
+        m_failSigns[i] = makeSign(client, QStringLiteral("!"),
+            QStringLiteral("failSign%1").arg(n), box, box.left() - SignGap - SignWidth);
+        m_failSigns[i]->setAccessibleName(QStringLiteral("Slot %1 log cannot be read").arg(n));
 
         connect(c.check, &QCheckBox::toggled, this, [this, n] { refresh(n); });
     }
@@ -64,6 +81,11 @@ QString SlotBoard::text(int n) const { return m_texts.at(static_cast<std::size_t
 
 QLabel* SlotBoard::stampSign(int n) const { return m_signs.at(static_cast<std::size_t>(n - 1)); }
 
+QLabel* SlotBoard::failSign(int n) const
+{
+    return m_failSigns.at(static_cast<std::size_t>(n - 1));
+}
+
 void SlotBoard::refresh(int n)
 {
     const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
@@ -77,6 +99,12 @@ void SlotBoard::refresh(int n)
     view.assigned = !(view.log.isEmpty() && startUpName);
     view.entry = shownEntry(c.number);
     view.ticked = c.check->value() == 1;
+    const auto black = static_cast<rt::Colour>(m_w.vBlack.toInt());
+    view.lamp = c.redLamp->backColour() != black  ? SlotView::Lamp::Red
+        : c.yellowLamp->backColour() != black     ? SlotView::Lamp::Yellow
+        : c.greenLamp->backColour() != black      ? SlotView::Lamp::Green
+                                                  : SlotView::Lamp::Dark;
+    view.numberRed = c.number->backColour() == static_cast<rt::Colour>(m_w.vRed.toInt());
     view.facts = m_w.scanFacts[static_cast<std::size_t>(n)];
     view.timeout = m_w.nTimeout;
     view.now = rt::services().now();
@@ -85,13 +113,14 @@ void SlotBoard::refresh(int n)
     m_texts[static_cast<std::size_t>(n - 1)] = report.text;
     const QString tip = Qt::convertFromPlainText(report.text, Qt::WhiteSpaceNormal);
     QLabel* sign = stampSign(n);
+    QLabel* fail = failSign(n);
     for (QWidget* control : std::initializer_list<QWidget*> {
-             c.name, c.number, c.redLamp, c.yellowLamp, c.greenLamp, sign})
+             c.name, c.number, c.redLamp, c.yellowLamp, c.greenLamp, sign, fail})
         control->setToolTip(tip);
-    c.name->setAccessibleDescription(report.text);
-    c.number->setAccessibleDescription(report.text);
-    sign->setAccessibleDescription(report.text);
+    for (QWidget* control : std::initializer_list<QWidget*> {c.name, c.number, sign, fail})
+        control->setAccessibleDescription(report.text);
     sign->setVisible(report.stampUnreadable);
+    fail->setVisible(report.failing);
 }
 
 bool SlotBoard::eventFilter(QObject* watched, QEvent* event)

@@ -10,8 +10,9 @@ class Vessik_Lumbra_;
 
 // Explains each slot where the operator looks: a tooltip on its name box, number box and lamps
 // and an accessible description on its two boxes, rendered from the window's state and the
-// slot's scan facts; and a small sign beside the number box while the slot's last timestamp
-// could not be read. Follows scanFactsChanged() and the slot check boxes; moves no control.
+// slot's scan facts and what the slot shows; a small "?" right of the number box while the
+// slot's last timestamp could not be read, and a "!" left of it while its log cannot be read.
+// Follows scanFactsChanged() and the slot check boxes; moves no control.
 class SlotBoard : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     QString text(int n) const;
     // The sign beside slot n's number box.
     QLabel* stampSign(int n) const;
+    // The sign left of slot n's number box.
+    QLabel* failSign(int n) const;
     // Renders slot n again.
     void refresh(int n);
 
@@ -34,5 +37,6 @@ protected:
 private:
     Vessik_Lumbra_& m_w;
     std::array<QLabel*, 8> m_signs {};
+    std::array<QLabel*, 8> m_failSigns {};
     std::array<QString, 8> m_texts;
 };

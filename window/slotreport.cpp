@@ -22,15 +22,32 @@ QString plural(qint64 count, const char* one, const char* many)
 
 QString minutesText(int minutes) { return plural(minutes, "minute", "minutes"); }
 
-QString lampLines(const ScanFacts& facts)
+QString lampName(SlotView::Lamp lamp)
+{
+    switch (lamp) {
+    case SlotView::Lamp::Green:
+        return QStringLiteral("green");
+    case SlotView::Lamp::Yellow:
+        return QStringLiteral("yellow");
+    case SlotView::Lamp::Red:
+        return QStringLiteral("red");
+    case SlotView::Lamp::Dark:
+        break;
+    }
+    return QStringLiteral("dark");
+}
+
+// lead names the lamp as the scan left it: "Lamp", or "It left the lamp" when the lamps now
+// show something else.
+QString lampLines(const ScanFacts& facts, const QString& lead)
 {
     QStringList lines;
     if (facts.red.isSet())
-        lines << QStringLiteral("Lamp red.");
+        lines << lead + QStringLiteral(" red.");
     else if (facts.yellow.isSet())
-        lines << QStringLiteral("Lamp yellow.");
+        lines << lead + QStringLiteral(" yellow.");
     else
-        lines << QStringLiteral("Lamp green: no line begins with \"#1\" or \"#2\".");
+        lines << lead + QStringLiteral(" green: no line begins with \"#1\" or \"#2\".");
     if (facts.yellow.isSet())
         lines << QStringLiteral("Line %1 raised it to yellow: \"%2\"")
                      .arg(facts.yellow.number)
@@ -76,6 +93,55 @@ QString verdictText(const StampVerdict& v, std::int16_t timeout)
     return QString();
 }
 
+// While a slot's log cannot be read: what failed and when, and what its lamps show meanwhile.
+// A scan paints its slot green before it opens the log, so that green says nothing of the log.
+QString failingText(const SlotView& view)
+{
+    const ScanFacts& facts = view.facts;
+    QString text = QStringLiteral("Failing: at %1 the log could not be read: %2\nThe scan tries "
+                                  "again about once a second. Until it reads the log, the lamps "
+                                  "show only what it read before the failure (the lamp is %3), "
+                                  "not what the log holds.")
+                       .arg(timeText(facts.failureAt, view.now), facts.failure,
+                           lampName(view.lamp));
+    if (view.numberRed)
+        text += QStringLiteral(" The number box is red with the mark the scan before left.");
+    return text;
+}
+
+// Why the last scan left the number box red or white. Notes an unreadable timestamp in report.
+QStringList numberBoxLines(const SlotView& view, SlotReport& report)
+{
+    const ScanFacts& facts = view.facts;
+    if (!facts.tested && facts.redCarried)
+        return {QStringLiteral("Number box red, carried over: no timestamp of this log was "
+                               "tested; the slot scanned before ended on a fresh timestamp, and "
+                               "this log has no line to clear that mark (one mark serves all "
+                               "slots).")};
+    if (!facts.tested)
+        return {QStringLiteral("Number box: no timestamp tested (a \"#2\" after a \"#1\" sends "
+                               "the next line to the test).")};
+
+    QStringList lines;
+    const QString line = rt::fromLocal8Bit(facts.testedLine.start);
+    const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
+    // Judged with the limit the scan's own test used, as its paint of the number box was.
+    const StampVerdict verdict
+        = stampVerdict(line, facts.testedIsLast, at, facts.timeout, view.locale);
+    report.stampUnreadable = verdict.kind == StampVerdict::Kind::Unreadable;
+    lines << QStringLiteral("Number box: line %1 was tested: \"%2\"")
+                 .arg(facts.testedLine.number)
+                 .arg(quoteLine(facts.testedLine));
+    lines << verdictText(verdict, facts.timeout);
+    if (facts.timeout != view.timeout)
+        lines << QStringLiteral("The limit is %1 now; the next scan tests with it.")
+                     .arg(minutesText(view.timeout));
+    if (facts.armedByPrevious)
+        lines << QStringLiteral("The test was armed by the \"#2\" at the end of the slot "
+                                "scanned before.");
+    return lines;
+}
+
 }  // namespace
 
 QString quoteLine(const LineMark& mark)
@@ -109,8 +175,16 @@ SlotReport slotReport(const SlotView& view)
         lines << (view.log.isEmpty() ? QStringLiteral("Log: none; the entry names no log file.")
                                      : QStringLiteral("Log: %1").arg(view.log));
     }
-    if (!view.ticked)
-        lines << QStringLiteral("Unticked: the slot is not scanned and its lamps stay dark.");
+    if (!view.ticked) {
+        lines << (view.lamp == SlotView::Lamp::Dark
+                ? QStringLiteral("Unticked: the slot is not scanned and its lamps stay dark.")
+                : QStringLiteral("Unticked: the slot is not scanned; its lamps keep what its "
+                                 "last scan showed."));
+    }
+
+    report.failing = facts.failing;
+    if (facts.failing)
+        lines << failingText(view);
 
     if (!facts.scanned) {
         lines << QStringLiteral("Last scan: none yet.");
@@ -123,30 +197,25 @@ SlotReport slotReport(const SlotView& view)
                                QString::number(facts.seconds, 'f', 2));
         if (facts.logPath != view.log)
             scan += QStringLiteral(" It read %1.").arg(facts.logPath);
-        lines << scan << lampLines(facts);
+        const bool dark = view.lamp == SlotView::Lamp::Dark && !facts.failing;
+        lines << scan
+              << lampLines(facts,
+                     facts.failing ? QStringLiteral("It left the lamp")
+                         : dark        ? QStringLiteral("Its log would light the lamp")
+                                       : QStringLiteral("Lamp"));
+        if (dark)
+            lines << QStringLiteral("Lamps dark: the slot was unticked when that scan painted "
+                                    "it.");
 
-        if (!facts.tested) {
-            lines << QStringLiteral("Number box: no timestamp tested (a \"#2\" after a \"#1\" "
-                                    "sends the next line to the test).");
-        } else {
-            const QString line = rt::fromLocal8Bit(facts.testedLine.start);
-            const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
-            const StampVerdict verdict
-                = stampVerdict(line, facts.testedIsLast, at, view.timeout, view.locale);
-            report.stampUnreadable = verdict.kind == StampVerdict::Kind::Unreadable;
-            lines << QStringLiteral("Number box: line %1 was tested: \"%2\"")
-                         .arg(facts.testedLine.number)
-                         .arg(quoteLine(facts.testedLine));
-            lines << verdictText(verdict, view.timeout);
-            if (facts.armedByPrevious)
-                lines << QStringLiteral("The test was armed by the \"#2\" at the end of the "
-                                        "slot scanned before.");
-        }
+        lines << numberBoxLines(view, report);
     }
 
-    if (!facts.failure.isEmpty())
+    if (!facts.failure.isEmpty() && !facts.failing)
         lines << QStringLiteral("Last failure, %1: %2")
-                     .arg(timeText(facts.failureAt, view.now), facts.failure);
+                     .arg(timeText(facts.failureAt, view.now), facts.failure)
+                + (facts.scanned && facts.failureAt <= facts.endedAt
+                        ? QStringLiteral("\nThe scan then read the log.")
+                        : QString());
 
     report.text = lines.join(QLatin1Char('\n'));
     return report;

@@ -17,8 +17,12 @@ struct SlotView
     QString name;           // the slot's display name
     QString log;            // the slot's log path
     bool ticked = true;
+    // What the slot shows now: the lit lamp, and whether the number box carries the mark.
+    enum class Lamp { Dark, Green, Yellow, Red };
+    Lamp lamp = Lamp::Dark;
+    bool numberRed = false;
     ScanFacts facts;
-    std::int16_t timeout = 7;  // the freshness limit in minutes
+    std::int16_t timeout = 7;  // the freshness limit in minutes now
     QDateTime now;             // the clock
     QLocale locale;            // the locale the freshness test reads timestamps in
 };
@@ -27,10 +31,12 @@ struct SlotReport
 {
     QString text;                  // plain text, one statement a line
     bool stampUnreadable = false;  // the last scan's timestamp could not be read
+    bool failing = false;          // the slot's log cannot be read now
 };
 
-// Explains a slot: what it watches, its last scan, why its lamp shows its colour, why its
-// number box is or is not marked, and its last failure. Judged at the end of the last scan.
+// Explains a slot: what it watches, whether its log cannot be read now, its last scan, why its
+// lamps and its number box show what they show, and its last failure. A timestamp is judged at
+// the end of the last scan, with the limit that scan used.
 SlotReport slotReport(const SlotView& view);
 
 // The start of a log line as the board quotes it: about 120 characters, cut at a character.

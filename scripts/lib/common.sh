@@ -21,8 +21,9 @@ ensure_packages() {
         exit 1
     fi
     echo "Installing ${missing[*]} ..."
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    # Another apt run (a helper's, an unattended upgrade) holds the lock for a while: wait.
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >/dev/null
 }
 
 # Configures and builds into BUILD_DIR with any extra CMake arguments.

@@ -1,0 +1,68 @@
+#include "focusframe.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <cmath>
+
+namespace rt {
+
+namespace {
+
+constexpr int Clear = 1;  // pixels between the control and the frame
+constexpr int Width = 2;  // the frame's own width
+constexpr int Reach = Clear + Width;
+
+// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+}  // namespace
+
+FocusFrame::FocusFrame(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("focusFrame"));
+    setAccessibleName(QStringLiteral("Focus frame"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Black against a light background gives at least 4.58:1, white against a dark one too.
+    const double back = luminance(parent->palette().color(QPalette::Window));
+    m_colour = (back + 0.05) / 0.05 >= 1.05 / (back + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+    setGeometry(QRect());
+    hide();
+    connect(qApp, &QApplication::focusChanged, this,
+        [this](QWidget*, QWidget* now) { follow(now); });
+}
+
+void FocusFrame::follow(QWidget* focused)
+{
+    if (!focused || focused->parentWidget() != parentWidget() || focused == this) {
+        m_target = nullptr;
+        hide();
+        setGeometry(QRect());
+        return;
+    }
+    m_target = focused;
+    const QRect outer = focused->geometry().adjusted(-Reach, -Reach, Reach, Reach);
+    setGeometry(outer);
+    const QRect local(QPoint(0, 0), outer.size());
+    setMask(QRegion(local).subtracted(QRegion(local.adjusted(Width, Width, -Width, -Width))));
+    raise();
+    show();
+    update();
+}
+
+void FocusFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_colour);
+}
+
+}  // namespace rt
