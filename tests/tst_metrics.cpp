@@ -310,6 +310,14 @@ void TestMetrics::exportFollowsTheScans()
     QCOMPARE(lamp.labels.value(QStringLiteral("server")), QStringLiteral("Server1"));
     QCOMPARE(lamp.labels.value(QStringLiteral("log")), red);
     QVERIFY(exporter->lastError().isEmpty());
+
+    // Given another entry, a slot shows no lamp until that entry's log was scanned: the lamp it
+    // has is the old log's.
+    w->slotControls(1).bar->setValue(5);
+    const QList<Sample> moved = parse(readFile(path));
+    QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_watching"), 1), 1.0);
+    QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_lamp"), 1), -1.0);
+    QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_lamp"), 2), 1.0);
 }
 
 QTEST_MAIN(TestMetrics)

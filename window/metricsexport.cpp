@@ -51,7 +51,8 @@ BoardMetrics MetricsExport::snapshot() const
         s.entry = assigned ? shownEntry(c.number) : 0;
         s.server = assigned ? m_w.sSlotName(n) : QString();
         s.watching = assigned && c.check->value() == 1;
-        s.scanned = facts.scanned;
+        // A lamp belongs to the log that was scanned, not to an entry given since.
+        s.scanned = facts.scanned && facts.logPath == s.log;
         s.lamp = m_w.nStatus(n);
         s.numberBoxRed = c.number->backColour() == m_w.vRed.toInt();
         s.scanEnd = facts.endedAt;
