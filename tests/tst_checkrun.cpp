@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +63,7 @@ private slots:
     void stateReadsWholeAfterAChange_data();
     void stateReadsWholeAfterAChange();
     void everyTenthRunReadsWhole();
+    void unwritableStateKeepsTheAnswer();
     void hungReadAnswersUnknown();
 
 private:
@@ -281,6 +283,21 @@ void TestCheckRun::everyTenthRunReadsWhole()
         writeBytes(log, "job ran\r\n", true);
     }
     QCOMPARE(wholeRuns, (QList<int> {1, 11, 21}));
+}
+
+void TestCheckRun::unwritableStateKeepsTheAnswer()
+{
+    const QString log = path(QStringLiteral("web01.log"));
+    writeBytes(log, "ok\r\n#1 low disk\r\n");
+    const QString state = path(QStringLiteral("no/such/folder/web01.state"));
+
+    const CheckResult result = check(log, state);
+
+    // The answer stands; the next run just reads whole again.
+    QCOMPARE(result.status, CheckStatus::Warning);
+    QVERIFY2(result.text.startsWith(check(log).text + QStringLiteral("; state file not written: ")),
+        qPrintable(result.text));
+    QCOMPARE(check(log, state).figures->bytesRead, std::uint64_t(QFileInfo(log).size()));
 }
 
 void TestCheckRun::hungReadAnswersUnknown()
