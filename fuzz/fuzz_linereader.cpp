@@ -35,12 +35,30 @@ std::vector<std::string_view> expectedLines(std::string_view bytes)
     return lines;
 }
 
+// Lines as only CR LF ends them: a lone CR or LF is part of its line.
+std::vector<std::string_view> expectedCrLfLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        const std::size_t at = bytes.find("\r\n", begin);
+        if (at == std::string_view::npos) {
+            lines.push_back(bytes.substr(begin));
+            break;
+        }
+        lines.push_back(bytes.substr(begin, at - begin));
+        begin = at + 2;
+    }
+    return lines;
+}
+
 struct Setting
 {
     std::size_t bufferSize;
     std::size_t keepLimit;
     bool background = false;  // read on a thread of its own
     bool failOnce = false;    // one read fails, at a place the input picks; the step is retried
+    bool crLfOnly = false;    // only CR LF ends a line
 };
 
 struct QuietWatcher final : rt::ReadWatcher
@@ -61,6 +79,10 @@ constexpr Setting Settings[] = {
     {rt::LineReader::DefaultBufferSize, All, true},
     {5, 3, true, true},
     {16, All, false, true},
+    {1, All, false, false, true},
+    {2, 1, false, false, true},
+    {7, 5, true, true, true},
+    {rt::LineReader::DefaultBufferSize, All, false, false, true},
 };
 
 // Runs a step of the reading again after a read that failed, as the scan does.
@@ -82,6 +104,8 @@ void readAll(const MemoryFile& file, const std::vector<std::string_view>& expect
         rt::testing::failReadAt(1 + static_cast<int>(expected.size() % 5));
     QuietWatcher watcher;
     rt::LineReader reader(std::make_unique<rt::InputFile>(file.path()), s.bufferSize);
+    if (s.crLfOnly)
+        reader.endLinesAtCrLfOnly();
     if (s.background)
         reader.readInBackground(watcher);
     FUZZ_CHECK(reader.lastLine().empty());
@@ -117,11 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(data, size);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> expected = expectedLines(bytes);
+    const std::vector<std::string_view> expectedCrLf = expectedCrLfLines(bytes);
     for (const Setting& s : Settings) {
         // A tiny buffer costs a system call every few bytes; short inputs reach its edges enough.
         if (s.bufferSize < 16 && size > 1024)
             continue;
-        readAll(file, expected, s);
+        readAll(file, s.crLfOnly ? expectedCrLf : expected, s);
     }
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "servertable/tablefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace firstrun {
@@ -20,34 +19,54 @@ QString questionText(const QString& tablePath)
         .arg(QDir::toNativeSeparators(tablePath));
 }
 
+// The folder itself or the nearest one above it that exists, when that is not a folder.
+QString fileInTheWay(const QString& folder)
+{
+    QString at = QDir::cleanPath(folder);
+    for (;;) {
+        const QFileInfo info(at);
+        if (info.exists())
+            return info.isDir() ? QString() : at;
+        const QString up = info.path();
+        if (up == at)
+            return QString();
+        at = up;
+    }
+}
+
 }  // namespace
 
 QString placeholderName(int i) { return QStringLiteral("Server %1").arg(i); }
 
-Outcome offerNewTable(const QString& tablePath, const QString& guidePath)
+Outcome offerNewTable(const QString& tablePath)
 {
     // Only a missing file is offered: a short or unreadable one is the operator's to mend.
     const QFileInfo table(tablePath);
     if (table.exists() || table.isSymLink())
         return Outcome::TableFound;
+    const QString folder = table.absolutePath();
+    // No answer could make a table under a file: say so before asking anything.
+    if (const QString file = fileInTheWay(folder); file == QDir::cleanPath(folder))
+        throw rt::RuntimeError(rt::PathFileAccessError,
+            QStringLiteral("The data folder is a file, not a folder"), file);
+    else if (!file.isEmpty())
+        throw rt::RuntimeError(rt::PathFileAccessError,
+            QStringLiteral("The data folder %1 cannot be made: a file stands in its way")
+                .arg(QDir::toNativeSeparators(folder)),
+            file);
     if (!rt::services().question(questionText(tablePath), QString()))
         return Outcome::Declined;
 
-    const QString folder = table.absolutePath();
     if (!QDir().mkpath(folder))
         throw rt::RuntimeError(rt::PathFileAccessError,
             QStringLiteral("Cannot create the folder for the server table"),
             QDir::toNativeSeparators(folder));
 
+    // The table is the only file the program keeps; Help finds the installed guide itself.
     table::Texts names, paths;
     for (int i = 1; i <= table::Entries; ++i)
         names(i) = placeholderName(i);
     table::save(tablePath, names, paths);
-
-    // The guide is a convenience: Help falls back to the installed copy when this one fails.
-    const QString guideCopy = QDir(folder).filePath(QFileInfo(guidePath).fileName());
-    if (!guidePath.isEmpty() && QFileInfo::exists(guidePath) && !QFileInfo::exists(guideCopy))
-        QFile::copy(guidePath, guideCopy);
     return Outcome::Created;
 }
 

@@ -12,11 +12,12 @@ enum class Outcome {
 };
 
 // When no file stands at tablePath, asks whether to create a new server table there. Yes makes
-// the folder when it is missing, writes a table of 40 entries with placeholder names and empty
-// paths and copies the guide at guidePath beside it when the folder has none. A folder that
-// cannot be made raises a path/file access failure naming it; a table that cannot be written
-// raises the table file's own failure. Neither leaves a table file behind.
-Outcome offerNewTable(const QString& tablePath, const QString& guidePath);
+// the folder when it is missing and writes a table of 40 entries with placeholder names and
+// empty paths, and nothing else. A folder that is a file (or lies under one) raises a path/file
+// access failure naming that file before anything is asked; a folder that cannot be made
+// raises one naming the folder; a table that cannot be written raises the table file's own
+// failure. None leaves a table file behind.
+Outcome offerNewTable(const QString& tablePath);
 
 // The placeholder server name of new entry i.
 QString placeholderName(int i);

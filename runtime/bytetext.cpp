@@ -1,5 +1,7 @@
 #include "bytetext.h"
 
+#include "filehooks.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -10,6 +12,22 @@ namespace rt {
 namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;  // byte b >= 0x80 is carried as EscapeBase + b
+
+QStringEncoder encoderOfCodePage()
+{
+    const QByteArray name = fileHooks().codePage();
+    return name.isEmpty()
+        ? QStringEncoder(QStringConverter::System, QStringConverter::Flag::Stateless)
+        : QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+}
+
+QStringDecoder decoderOfCodePage()
+{
+    const QByteArray name = fileHooks().codePage();
+    return name.isEmpty()
+        ? QStringDecoder(QStringConverter::System, QStringConverter::Flag::Stateless)
+        : QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
+}
 
 // A lone low surrogate in the escape range; the low half of a real surrogate pair (U+1F482
 // ends in U+DC82) is a character, not a byte.
@@ -35,7 +53,7 @@ void appendEncoded(QByteArray& out, QStringView text)
         qsizetype end = i + 1;
         while (end < text.size() && text[end].unicode() >= 0x80 && !isEscape(text, end))
             ++end;
-        QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+        QStringEncoder encoder = encoderOfCodePage();
         out.append(encoder.encode(text.mid(i, end - i)));
         i = end;
     }
@@ -50,7 +68,7 @@ QByteArray encoded(QStringView text)
 
 QString decodedBySystem(std::string_view bytes)
 {
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder = decoderOfCodePage();
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
@@ -120,6 +138,29 @@ QByteArray toBytes(const QString& text)
         i = end;
     }
     return out;
+}
+
+QString firstUnstorable(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i].unicode() < 0x80 || isEscape(text, i)) {
+            ++i;
+            continue;
+        }
+        const qsizetype length
+            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                               : 1;
+        const QStringView character = QStringView(text).mid(i, length);
+        // Stored is what comes back: a substitute or a look-alike does not.
+        const QByteArray bytes = encoded(character);
+        if (decodedBySystem(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+            != character)
+            return character.toString();
+        i += length;
+    }
+    return {};
 }
 
 #ifdef _WIN32

@@ -20,6 +20,10 @@ inline QString fromBytes(const QByteArray& bytes)
 // Text that holds a character the code page lacks gets that code page's substitute for it.
 QByteArray toBytes(const QString& text);
 
+// The first character of text that the code page cannot store, for which toBytes() would
+// write another; empty when there is none. Bytes carried as escapes are stored as they are.
+QString firstUnstorable(const QString& text);
+
 // The name the operating system is handed for a file named by text that may carry raw bytes:
 // on POSIX its exact bytes; on Windows the wide name that the ANSI code page gives those bytes,
 // as the byte-oriented file functions would open.

@@ -1,5 +1,7 @@
 #include "error.h"
 
+#include <QDir>
+
 namespace rt {
 
 QString standardDescription(std::int32_t number)
@@ -46,7 +48,8 @@ QString RuntimeError::message() const
 {
     if (m_path.isEmpty())
         return m_description;
-    return m_description + QStringLiteral(": ") + m_path;
+    // Shown to the operator, so in the system's own spelling of a path.
+    return m_description + QStringLiteral(": ") + QDir::toNativeSeparators(m_path);
 }
 
 void raise(std::int32_t number, const QString& path) { throw RuntimeError(number, {}, path); }

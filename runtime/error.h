@@ -36,7 +36,8 @@ public:
     std::int32_t number() const noexcept { return m_number; }
     const QString& description() const noexcept { return m_description; }
     const QString& path() const noexcept { return m_path; }
-    // The description, followed by the file it concerns when there is one.
+    // The description, followed by the file it concerns when there is one, in the system's
+    // own separators.
     QString message() const;
     const char* what() const noexcept override { return m_what.constData(); }
 

@@ -18,6 +18,7 @@ public:
     void readerWaits(bool) override { }
     bool readHeld() override { return false; }
     bool writeFails(const QString&) override { return false; }
+    QByteArray codePage() override { return {}; }
 };
 
 std::atomic<FileHooks*> g_hooks {nullptr};

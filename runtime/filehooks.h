@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -33,6 +34,9 @@ public:
     // Before a line is written to a file open for writing: true makes the write fail as the
     // device's ("Device I/O error"). It may throw a failure that is not the file's.
     virtual bool writeFails(const QString& path) = 0;
+    // The code page that text files are read and written in, as a name Qt's converters know
+    // (such as "windows-1252"); empty: the system's.
+    virtual QByteArray codePage() = 0;
 };
 
 // The hooks in force: the program's own, which let every call through, until setFileHooks()

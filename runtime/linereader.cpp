@@ -173,9 +173,18 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
         keepLast();
         m_spill.clear();
         m_spillLength = 0;
+        m_pendingCr = false;
         m_collecting = true;
     }
     for (;;) {
+        // CR LF split by the buffer's end: the CR collected last is the line's end.
+        if (m_pendingCr && m_begin < m_end && m_buffer[m_begin] == '\n') {
+            ++m_begin;
+            if (m_spill.size() == m_spillLength)
+                m_spill.pop_back();
+            --m_spillLength;
+            break;
+        }
         const std::size_t at = findLineEnd();
         const std::size_t piece = at - m_begin;
         keep(m_spill, m_buffer.data() + m_begin, piece, keepLimit);
@@ -184,8 +193,14 @@ std::string_view LineReader::readLineSlow(std::size_t keepLimit)
             consumeLineEnd(at);
             break;
         }
+        if (m_crLfOnly && piece > 0)
+            m_pendingCr = m_buffer[m_end - 1] == '\r';
         // Taken before the refill, which may fail: a retry must not take the piece again.
         m_begin = m_end;
+        if (m_stopAtLong && m_spillLength > keepLimit + (m_pendingCr ? 1 : 0)) {
+            m_eof = true;  // the rest of the file is never read
+            break;
+        }
         if (!fill())
             break;  // the last line has no line end
     }

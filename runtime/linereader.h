@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -23,8 +24,9 @@ class ReadAhead;
 class ReadWatcher;
 
 // Reads a text file line by line through one large buffer. A line ends at CR LF, CR or LF
-// (the line end is dropped); the last line may have none. Memory stays constant in the file's
-// size: a line longer than the keep limit is returned cut, with its full length reported.
+// (the line end is dropped), or, when asked, at CR LF only; the last line may have none.
+// Memory stays constant in the file's size: a line longer than the keep limit is returned cut,
+// with its full length reported.
 class LineReader
 {
 public:
@@ -49,6 +51,14 @@ public:
     // its failure is the first read's, and it runs again when that read is asked for again.
     void readInBackground(ReadWatcher& watcher, std::size_t chunkSize = 0,
         std::function<void(InputFile&)> prepare = {});
+
+    // From now on only CR LF ends a line: a lone CR or LF is part of it, as in a file written
+    // with CR LF line ends, where a stray one is text. Called before the first read.
+    void endLinesAtCrLfOnly() { m_crLfOnly = true; }
+    // From now on a line longer than the keep limit is not read to its end: readLine() returns
+    // its first bytes as soon as the bytes read show that it is longer, with a length past the
+    // limit, and nothing is to be read after it.
+    void stopAtLongLines() { m_stopAtLong = true; }
 
     // True when no line is left; true at once for an empty file. Fails on a read error; after
     // a failure, reading on loses and repeats no byte.
@@ -112,6 +122,8 @@ private:
     // One pass looks for both, sixteen bytes at a time where the processor allows it.
     std::size_t findLineEnd() const
     {
+        if (m_crLfOnly)
+            return findCrLf();
         const char* data = m_buffer.data();
         std::size_t i = m_begin;
 #if defined(__SSE2__) || defined(_M_X64)
@@ -128,6 +140,23 @@ private:
         for (; i < m_end; ++i)
             if (data[i] == '\r' || data[i] == '\n')
                 return i;
+        return m_end;
+    }
+
+    // The position of the first CR in [m_begin, m_end) that an LF follows there, or m_end.
+    std::size_t findCrLf() const
+    {
+        const char* data = m_buffer.data();
+        std::size_t i = m_begin;
+        while (i < m_end) {
+            const void* lf = std::memchr(data + i, '\n', m_end - i);
+            if (!lf)
+                break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+            if (at > m_begin && data[at - 1] == '\r')
+                return at - 1;
+            i = at + 1;
+        }
         return m_end;
     }
 
@@ -165,6 +194,9 @@ private:
     std::size_t m_end = 0;
     bool m_eof = false;
     bool m_skipLf = false;      // a CR ended the buffer: an LF that follows belongs to it
+    bool m_crLfOnly = false;    // a lone CR or LF is part of its line
+    bool m_pendingCr = false;   // CR LF only: the line being collected ends in a CR so far
+    bool m_stopAtLong = false;  // a line past the keep limit ends the reading
     std::string m_spill;        // a line that crosses the buffer's end
     bool m_collecting = false;  // m_spill holds the start of a line not yet ended
     std::uint64_t m_spillLength = 0;

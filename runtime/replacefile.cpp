@@ -154,30 +154,58 @@ void syncFolder(const std::string& folder)
     }
 }
 
+// The file a name leads to through any symbolic links, whether or not it exists; empty for a
+// loop of links.
+std::string linkTarget(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0)
+            return path;
+        link.resize(static_cast<std::size_t>(n));
+        path = link.starts_with('/') ? link : folderOf(path) + '/' + link;
+    }
+    return {};
+}
+
 }  // namespace
 
 FileFault FileReplacement::open(const NativeName& target)
 {
     cancel();
     m_failed = {};
-    m_target = target;
+    // A link stays a link: the file it leads to is replaced, beside itself.
+    m_target = linkTarget(target);
+    if (m_target.empty()) {
+        m_target = target;
+        return fail({FileFault::Access, ELOOP});
+    }
     struct stat st
     {
     };
-    if (::stat(folderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(folderOf(m_target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return fail({FileFault::FolderMissing, ENOENT});
-    m_existed = ::stat(target.c_str(), &st) == 0;
+    m_existed = ::stat(m_target.c_str(), &st) == 0;
     if (m_existed) {
         if (!S_ISREG(st.st_mode))
             return fail({FileFault::NotAFile, EISDIR});
         // The write bits are the owner's word, also to root, who could write the file anyway.
         if ((st.st_mode & 0222) == 0)
             return fail({FileFault::ReadOnly, EACCES});
-        if (::access(target.c_str(), W_OK) != 0)
+        if (::access(m_target.c_str(), W_OK) != 0)
             return fail({FileFault::ReadOnly, errno});
         m_mode = st.st_mode & 07777;
         m_owner = st.st_uid;
         m_group = st.st_gid;
+        // A new file in its place would part it from its other names.
+        if (st.st_nlink > 1)
+            return openInPlace();
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -185,7 +213,7 @@ FileFault FileReplacement::open(const NativeName& target)
     }
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + uniqueSuffix();
+        std::string name = m_target + uniqueSuffix();
         m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_temporary = std::move(name);
@@ -200,11 +228,19 @@ FileFault FileReplacement::open(const NativeName& target)
         return fail({FileFault::Access, error});
 
     // The folder refuses new files but the file itself may be written: rewrite it in place.
-    m_fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    return openInPlace();
+}
+
+FileFault FileReplacement::openInPlace()
+{
+    m_fd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0)
         return fail({FileFault::Access, errno});
     m_inPlace = true;
     m_open = true;
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0)
         return fail({FileFault::Io, errno});
     if (static_cast<unsigned long long>(st.st_size) > InPlaceLimit)

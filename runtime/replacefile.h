@@ -24,10 +24,12 @@ struct FileFault
 
 // Writes a file anew so that no failure leaves it shorter or mixed. The new bytes go to a
 // temporary file beside it, which is synced, given the old file's owner, group and mode where
-// the process may (the mode always), and renamed over it. When the folder may not be written
-// but the file may, the file is rewritten in place instead: the new bytes over the old, cut to
-// length and synced; on any failure the old bytes are written back. Nothing but bytes: no
-// encoding, no line ends. Qt-free, so that it builds alone for every platform.
+// the process may (the mode always), and renamed over it. A name that is a symbolic link stays
+// one: the file it leads to is replaced, its temporary file beside it. When the folder may not
+// be written but the file may, or the file has other hard links, which a new file would part
+// it from, the file is rewritten in place instead: the new bytes over the old, cut to length
+// and synced; on any failure the old bytes are written back. Nothing but bytes: no encoding,
+// no line ends. Qt-free, so that it builds alone for every platform.
 class FileReplacement
 {
 public:
@@ -58,6 +60,8 @@ private:
     // "." and eight letters or digits from uniqueNumber(), for a name beside the target.
     static NativeName uniqueSuffix();
     FileFault fail(FileFault fault);
+    // Opens the existing target to be rewritten in place and keeps its old bytes.
+    FileFault openInPlace();
     FileFault flush();
     FileFault commitReplacement();
     FileFault commitInPlace();

@@ -84,38 +84,73 @@ DWORD replaceKeepingOld(
     return error;
 }
 
+// The file that a symbolic link leads to, or 0 and the name itself when it is none; the
+// reason when the link leads nowhere.
+DWORD linkTarget(const std::wstring& name, std::wstring& target)
+{
+    target = name;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return 0;
+    HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (n >= path.size()) {
+        path.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    const bool found = n > 0 && n < path.size();
+    const DWORD error = found ? 0 : GetLastError();
+    CloseHandle(h);
+    if (!found)
+        return error != 0 ? error : ERROR_PATH_NOT_FOUND;
+    path.resize(n);
+    target = path;
+    return 0;
+}
+
 }  // namespace
 
 FileFault FileReplacement::open(const NativeName& target)
 {
     cancel();
     m_failed = {};
-    m_target = target;
-    const DWORD folder = GetFileAttributesW(folderOf(target).c_str());
+    // A link stays a link: the file it leads to is replaced, beside itself.
+    if (const DWORD error = linkTarget(target, m_target))
+        return fail({FileFault::Access, static_cast<int>(error)});
+    const DWORD folder = GetFileAttributesW(folderOf(m_target).c_str());
     if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
         return fail({FileFault::FolderMissing, ERROR_PATH_NOT_FOUND});
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const DWORD attributes = GetFileAttributesW(m_target.c_str());
     m_existed = attributes != INVALID_FILE_ATTRIBUTES;
     if (m_existed) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return fail({FileFault::NotAFile, ERROR_ACCESS_DENIED});
         if (attributes & FILE_ATTRIBUTE_READONLY)
             return fail({FileFault::ReadOnly, ERROR_ACCESS_DENIED});
-        HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE,
+        HANDLE probe = CreateFileW(m_target.c_str(), GENERIC_WRITE,
             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
             FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE)
             return fail({FileFault::ReadOnly, static_cast<int>(GetLastError())});
         const bool disk = GetFileType(probe) == FILE_TYPE_DISK;
+        BY_HANDLE_FILE_INFORMATION info {};
+        const bool linked = GetFileInformationByHandle(probe, &info) && info.nNumberOfLinks > 1;
         CloseHandle(probe);
         if (!disk)
             return fail({FileFault::NotAFile, ERROR_ACCESS_DENIED});
         m_mode = attributes & KeptAttributes;
+        // A new file in its place would part it from its other names.
+        if (linked)
+            return openInPlace();
     }
 
     DWORD error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring name = target + uniqueSuffix() + L".tmp";
+        std::wstring name = m_target + uniqueSuffix() + L".tmp";
         HANDLE h = CreateFileW(
             name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
@@ -132,7 +167,12 @@ FileFault FileReplacement::open(const NativeName& target)
         return fail({FileFault::Access, static_cast<int>(error)});
 
     // The folder refuses new files but the file itself may be written: rewrite it in place.
-    HANDLE h = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+    return openInPlace();
+}
+
+FileFault FileReplacement::openInPlace()
+{
+    HANDLE h = CreateFileW(m_target.c_str(), GENERIC_READ | GENERIC_WRITE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)

@@ -3,7 +3,7 @@
 #ifdef _WIN32
 
 #include "winapi.h"
-// after windows.h, whose types it uses
+// after the Windows API, whose types it uses
 #include <shellapi.h>
 
 namespace rt {

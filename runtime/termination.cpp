@@ -7,7 +7,7 @@
 
 #ifdef _WIN32
 #include "winapi.h"
-// after windows.h, whose HANDLE it takes
+// after the Windows API, whose HANDLE it takes
 #include <QWinEventNotifier>
 #else
 #include <QSocketNotifier>

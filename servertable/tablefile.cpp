@@ -45,7 +45,10 @@ private:
 };
 
 // Holds the table file's lock for one load or save. Every copy of the program takes it, so a
-// save never reads a table that another is writing, nor writes over one it has not read.
+// save never reads a table that another is writing, nor writes over one it has not read. While
+// another holds it, window events are handled: the caller keeps controls that must not act
+// meanwhile disabled. Nothing is written before the lock is held, so an end meanwhile loses
+// nothing.
 class TableLock
 {
 public:
@@ -62,12 +65,14 @@ public:
                                    "has not finished in %1 seconds")
                         .arg(LockWait),
                     path);
-            services.sleep(0.05);
+            // The window is served while the other program finishes, as during a read wait.
+            services.pumpEventsFor(ServePace);
         }
     }
 
 private:
     static constexpr int LockWait = 10;
+    static constexpr double ServePace = 0.016;
     rt::FileLock m_lock;
 };
 
@@ -83,6 +88,9 @@ void checkLengths(const QString& path, const Texts& serverNames, const Texts& lo
                         .arg(MaxLineBytes),
                     path);
 }
+
+// The two texts are stored as the same bytes.
+bool sameText(const QString& a, const QString& b) { return rt::toBytes(a) == rt::toBytes(b); }
 
 void read(const QString& path, Texts& serverNames, Texts& logFiles)
 {
@@ -123,27 +131,45 @@ void load(const QString& path, Texts& serverNames, Texts& logFiles)
 
 void save(const QString& path, const Texts& serverNames, const Texts& logFiles)
 {
-    const rt::SaveInProgress saving;
     const TableLock lock(path, rt::FileLock::Mode::Exclusive);
+    const rt::SaveInProgress saving;
     write(path, serverNames, logFiles);
 }
 
-void saveEntry(const QString& path, int entry, const QString& serverName, const QString& logFile,
-    Texts& serverNames, Texts& logFiles)
+EntrySave saveEntry(const QString& path, int entry, const EntryTexts& offered,
+    const EntryTexts& edited, Texts& serverNames, Texts& logFiles)
 {
-    const rt::SaveInProgress saving;
     const TableLock lock(path, rt::FileLock::Mode::Exclusive);
+    const rt::SaveInProgress saving;
     // The file as it is now, whoever wrote it last: only this entry is this program's edit.
     Texts names, logs;
-    read(path, names, logs);
-    names(entry) = serverName;
-    logs(entry) = logFile;
+    try {
+        read(path, names, logs);
+        const bool alreadyEdited
+            = sameText(names(entry), edited.serverName) && sameText(logs(entry), edited.logFile);
+        if (!alreadyEdited
+            && (!sameText(names(entry), offered.serverName)
+                || !sameText(logs(entry), offered.logFile))) {
+            for (int i = 1; i <= Entries; ++i) {
+                serverNames(i) = names(i);
+                logFiles(i) = logs(i);
+            }
+            return EntrySave::Changed;
+        }
+    } catch (const rt::RuntimeError&) {
+        // No table to merge with: the one in memory is the table, as a plain save writes it.
+        names = serverNames;
+        logs = logFiles;
+    }
+    names(entry) = edited.serverName;
+    logs(entry) = edited.logFile;
     write(path, names, logs);
     // What the file now holds, as a load would give it.
     for (int i = 1; i <= Entries; ++i) {
         serverNames(i) = rt::fromBytes(rt::toBytes(names(i)));
         logFiles(i) = rt::fromBytes(rt::toBytes(logs(i)));
     }
+    return EntrySave::Saved;
 }
 
 }  // namespace table

@@ -36,12 +36,27 @@ void load(const QString& path, Texts& serverNames, Texts& logFiles);
 // it whole; the failure is passed on. Loads and saves wait for each other (see saveEntry).
 void save(const QString& path, const Texts& serverNames, const Texts& logFiles);
 
+// One entry's two texts.
+struct EntryTexts
+{
+    QString serverName;
+    QString logFile;
+};
+
+enum class EntrySave {
+    Saved,    // the file and the arrays hold the edit
+    Changed,  // another program changed the entry meanwhile: nothing was written, and the
+              // arrays hold the file's table, that entry as it is now
+};
+
 // Edits one entry in the file as it is now, which may hold other programs' edits made since
-// this one read it: the file's current table is read, entry gets the two texts and the table
-// is written back, all under a lock that every load and save takes. The arrays then hold the
-// file's table. A current table that cannot be read (missing, short, a line too long) or a
-// write that fails is a failed save: the file and the arrays stay as they were.
-void saveEntry(const QString& path, int entry, const QString& serverName, const QString& logFile,
-    Texts& serverNames, Texts& logFiles);
+// this one read it, all under a lock that every load and save takes: the file's current table
+// is read, entry gets the edited texts and the table is written back; the arrays then hold the
+// file's table. When the file's entry is no longer what the operator was offered (nor already
+// the edit), nothing is written: Changed. A current file that cannot be read as a table
+// (missing, short, a line too long) is replaced by the arrays' table with the edit. A write
+// that fails is a failed save: the file and the arrays stay as they were.
+EntrySave saveEntry(const QString& path, int entry, const EntryTexts& offered,
+    const EntryTexts& edited, Texts& serverNames, Texts& logFiles);
 
 }  // namespace table

@@ -1,18 +1,20 @@
 #pragma once
 
-#include "runtime/inputfile.h"
+#include "runtime/linereader.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace table {
 
-// Reads the lines of a table file as the runtime's text files do (a line ends at CR LF, CR or
-// LF; the last may have none), but in bounded memory: a line longer than maxBytes fails at
-// once, without reading the rest of it.
+// Reads the lines of a table file by the file's own line ends: in a file that holds CR LF only
+// CR LF ends a line, so a stray CR or LF (a hand edit) stays part of its line and shifts no
+// entry; a file without CR LF (written by a script) ends a line at CR or LF as well, as the
+// runtime's text files do. The last line may have none. Memory stays bounded: a line longer
+// than maxBytes fails at once, without reading the rest of it.
 class TableLines
 {
 public:
@@ -22,16 +24,9 @@ public:
     QByteArray next();
 
 private:
-    bool atEnd();
-    bool fill();
-
-    rt::InputFile m_file;
+    QString m_path;
     std::size_t m_maxBytes;
-    std::vector<char> m_buffer;
-    std::size_t m_begin = 0;
-    std::size_t m_end = 0;
-    bool m_eof = false;
-    bool m_skipLf = false;  // a CR ended the buffer: an LF that follows belongs to it
+    std::unique_ptr<rt::LineReader> m_reader;
     int m_lineNo = 0;
 };
 

@@ -17,8 +17,6 @@ Q_DECLARE_METATYPE(firstrun::Outcome)
 
 namespace {
 
-const QByteArray Guide = "<html><body>the operator's guide</body></html>\r\n";
-
 // The exact file of a new table: placeholder names, empty paths.
 QByteArray newTableBytes()
 {
@@ -47,12 +45,13 @@ private slots:
     void declineWritesNothing_data();
     void declineWritesNothing();
     void folderThatCannotBeMadeFails();
+    void dataFolderThatIsAFileIsNamedAtOnce_data();
+    void dataFolderThatIsAFileIsNamedAtOnce();
 
 private:
     std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
-    QString installedGuide() const { return path(QStringLiteral("share/vessik-lumbra/index2.htm")); }
 };
 
 void TestFirstRun::init()
@@ -60,8 +59,6 @@ void TestFirstRun::init()
     m_services = std::make_unique<FakeServices>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(QDir().mkpath(QFileInfo(installedGuide()).path()));
-    writeFile(installedGuide(), Guide);
 }
 
 void TestFirstRun::cleanup()
@@ -80,6 +77,11 @@ void TestFirstRun::presentFileIsNeverOffered_data()
     QTest::newRow("empty file") << Prepare([](const QString& p) { writeFile(p, QByteArray()); });
     // A folder where the file should be cannot be read as a table; that stays the load's failure.
     QTest::newRow("a folder in its place") << Prepare([](const QString& p) { QDir().mkpath(p); });
+#ifdef Q_OS_UNIX
+    // The operator's own arrangement: a save would replace the link with a file.
+    QTest::newRow("a link to a missing file") << Prepare([](const QString& p) {
+        QVERIFY(QFile::link(QFileInfo(p).path() + QStringLiteral("/elsewhere/Setup2.cfg"), p)); });
+#endif
     // clang-format on
 }
 
@@ -93,37 +95,35 @@ void TestFirstRun::presentFileIsNeverOffered()
     const QByteArray before = readFile(table);
     m_services->reply(true);
 
-    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::TableFound);
+    QCOMPARE(firstrun::offerNewTable(table), firstrun::Outcome::TableFound);
     QVERIFY(m_services->questions.isEmpty());
     QCOMPARE(readFile(table), before);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("data/index2.htm"))));
+    QCOMPARE(QDir(path(QStringLiteral("data")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        QStringList {QStringLiteral("Setup2.cfg")});
 }
 
 void TestFirstRun::yesWritesATableThatLoads_data()
 {
     // clang-format off
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<bool>("guideInstalled");
 
-    QTest::newRow("folder there") << QStringLiteral(".") << true;
-    QTest::newRow("folder missing") << QStringLiteral("davovi") << true;
-    QTest::newRow("two levels missing") << QStringLiteral("config/davovi") << true;
-    QTest::newRow("no installed guide") << QStringLiteral("davovi") << false;
+    QTest::newRow("folder there") << QStringLiteral(".");
+    QTest::newRow("folder missing") << QStringLiteral("davovi");
+    QTest::newRow("two levels missing") << QStringLiteral("config/davovi");
     // clang-format on
 }
 
 void TestFirstRun::yesWritesATableThatLoads()
 {
     QFETCH(QString, folder);
-    QFETCH(bool, guideInstalled);
 
-    if (!guideInstalled)
-        QVERIFY(QFile::remove(installedGuide()));
     const QString dataFolder = QDir::cleanPath(path(folder));
     const QString table = QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg"));
     m_services->reply(true);
 
-    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::Created);
+    QCOMPARE(firstrun::offerNewTable(table), firstrun::Outcome::Created);
 
     // One question, naming the file the program looks for.
     QCOMPARE(m_services->questions.size(), 1);
@@ -141,10 +141,9 @@ void TestFirstRun::yesWritesATableThatLoads()
     QCOMPARE(names(1), QStringLiteral("Server 1"));
     QCOMPARE(names(40), QStringLiteral("Server 40"));
 
-    const QString guideCopy = QDir(dataFolder).filePath(QStringLiteral("index2.htm"));
-    QCOMPARE(QFileInfo::exists(guideCopy), guideInstalled);
-    if (guideInstalled)
-        QCOMPARE(readFile(guideCopy), Guide);
+    // Only the table: Help finds the installed guide by itself.
+    QCOMPARE(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QStringList {QStringLiteral("Setup2.cfg")});
 }
 
 void TestFirstRun::yesKeepsAGuideAlreadyThere()
@@ -154,7 +153,7 @@ void TestFirstRun::yesKeepsAGuideAlreadyThere()
     writeFile(own, "the operator's own notes\r\n");
     m_services->reply(true);
 
-    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::Created);
+    QCOMPARE(firstrun::offerNewTable(table), firstrun::Outcome::Created);
     QCOMPARE(readFile(own), QByteArray("the operator's own notes\r\n"));
 }
 
@@ -176,7 +175,7 @@ void TestFirstRun::declineWritesNothing()
         m_services->reply(false);
     const QString table = path(QStringLiteral("davovi/Setup2.cfg"));
 
-    QCOMPARE(firstrun::offerNewTable(table, installedGuide()), firstrun::Outcome::Declined);
+    QCOMPARE(firstrun::offerNewTable(table), firstrun::Outcome::Declined);
     QCOMPARE(m_services->questions.size(), 1);
     QVERIFY(m_services->messages.isEmpty());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("davovi"))));
@@ -191,16 +190,50 @@ void TestFirstRun::folderThatCannotBeMadeFails()
 
     bool failed = false;
     try {
-        firstrun::offerNewTable(table, installedGuide());
+        firstrun::offerNewTable(table);
     } catch (const rt::RuntimeError& error) {
         failed = true;
         QCOMPARE(error.number(), int(rt::PathFileAccessError));
-        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path(QStringLiteral("davovi/sub")))),
+        QVERIFY2(
+            error.message().contains(QDir::toNativeSeparators(path(QStringLiteral("davovi/sub")))),
             qPrintable(error.message()));
     }
     QVERIFY(failed);
     QCOMPARE(readFile(path(QStringLiteral("davovi"))), QByteArray("not a folder\r\n"));
     QVERIFY(!QFileInfo::exists(table));
+}
+
+void TestFirstRun::dataFolderThatIsAFileIsNamedAtOnce_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("table");  // under the plain file "davovi"
+
+    QTest::newRow("the data folder is a file") << QStringLiteral("davovi/Setup2.cfg");
+    QTest::newRow("a folder above it is a file") << QStringLiteral("davovi/sub/Setup2.cfg");
+    // clang-format on
+}
+
+void TestFirstRun::dataFolderThatIsAFileIsNamedAtOnce()
+{
+    QFETCH(QString, table);
+
+    writeFile(path(QStringLiteral("davovi")), "not a folder\r\n");
+    m_services->reply(true);
+
+    QString message;
+    try {
+        firstrun::offerNewTable(path(table));
+    } catch (const rt::RuntimeError& error) {
+        QCOMPARE(error.number(), int(rt::PathFileAccessError));
+        message = error.message();
+    }
+    // Nothing asked: no answer could make a table there.
+    QVERIFY(m_services->questions.isEmpty());
+    // The file in the way is named.
+    const QString file = QDir::toNativeSeparators(path(QStringLiteral("davovi")));
+    QVERIFY2(message.contains(QLatin1String("data folder")), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(": ") + file), qPrintable(message));
+    QCOMPARE(readFile(path(QStringLiteral("davovi"))), QByteArray("not a folder\r\n"));
 }
 
 QTEST_MAIN(TestFirstRun)

@@ -174,6 +174,111 @@ private slots:
         }
     }
 
+    // A file whose lines end with CR LF: only CR LF ends a line there.
+    void crLfOnlyLines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Lines>("expected");
+        QTest::newRow("empty file") << QByteArray() << Lines {};
+        QTest::newRow("CR LF ends") << QByteArray("one\r\ntwo\r\n") << Lines {"one", "two"};
+        QTest::newRow("a lone LF is text") << QByteArray("a\nb\r\nc") << Lines {"a\nb", "c"};
+        QTest::newRow("a lone CR is text") << QByteArray("a\rb\r\n") << Lines {"a\rb"};
+        QTest::newRow("an LF that begins a line")
+            << QByteArray("a\r\n\nb\r\n") << Lines {"a", "\nb"};
+        QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << Lines {"a\r", "b"};
+        QTest::newRow("CR at end of file") << QByteArray("a\r\nb\r") << Lines {"a", "b\r"};
+        QTest::newRow("LF CR LF") << QByteArray("\n\r\n") << Lines {"\n"};
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << Lines {"", ""};
+        QTest::newRow("last line without end") << QByteArray("a\r\nb") << Lines {"a", "b"};
+        QTest::newRow("a hand-edited table line")
+            << QByteArray(";Server Name\r\nSer\nver 5\r\n;Log file name\r\n")
+            << Lines {";Server Name", "Ser\nver 5", ";Log file name"};
+    }
+    void crLfOnlyLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Lines, expected);
+        for (const bool background : {false, true}) {
+            for (std::size_t size : BufferSizes) {
+                m_watcher = {};
+                auto reader = open(content, size, background);
+                reader->endLinesAtCrLfOnly();
+                Lines got;
+                while (!reader->atEnd())
+                    got.append(bytes(reader->readLine()));
+                QVERIFY2(got == expected,
+                    qPrintable(
+                        QStringLiteral("buffer size %1%2")
+                            .arg(size)
+                            .arg(background ? QStringLiteral(", in the background") : QString())));
+                QCOMPARE(errorOf([&] { reader->readLine(); }), int(rt::InputPastEndOfFile));
+            }
+        }
+    }
+
+    // A line cut at the keep limit keeps its full length, CR LF not counted.
+    void crLfOnlyKeepLimit_data()
+    {
+        QTest::addColumn<int>("keepLimit");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("cut short") << 3 << QByteArray("a\rb");
+        QTest::newRow("the whole line") << 6 << QByteArray("a\rb\ncd");
+        QTest::newRow("room for the CR") << 7 << QByteArray("a\rb\ncd");
+    }
+    void crLfOnlyKeepLimit()
+    {
+        QFETCH(int, keepLimit);
+        QFETCH(QByteArray, kept);
+        for (std::size_t size : BufferSizes) {
+            auto reader = open("a\rb\ncd\r\nnext\r\n", size);
+            reader->endLinesAtCrLfOnly();
+            QCOMPARE(bytes(reader->readLine(std::size_t(keepLimit))), kept.left(keepLimit));
+            QCOMPARE(reader->lastLength(), std::uint64_t(6));
+            QCOMPARE(bytes(reader->readLine()), QByteArray("next"));
+            QVERIFY(reader->atEnd());
+        }
+    }
+
+    // Asked to, the reader stops at a line past the keep limit instead of reading it whole.
+    void stopAtLongLines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("crLfOnly");
+        QTest::addColumn<bool>("tooLong");  // the first line is longer than 6 bytes
+        QTest::newRow("one byte too long") << QByteArray("abcdefg\r\nnext") << false << true;
+        QTest::newRow("as long as the limit") << QByteArray("abcdef\r\nnext") << false << false;
+        QTest::newRow("CR LF only, as long as the limit")
+            << QByteArray("abcdef\r\nnext") << true << false;
+        QTest::newRow("CR LF only, a lone CR past the limit")
+            << QByteArray("abcdef\rg\r\nnext") << true << true;
+        QTest::newRow("a whole file past the limit")
+            << QByteArray(100000, 'x') + "\r\nnext" << false << true;
+    }
+    void stopAtLongLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, crLfOnly);
+        QFETCH(bool, tooLong);
+        constexpr std::size_t limit = 6;
+        for (std::size_t size : BufferSizes) {
+            auto reader = open(content, size);
+            if (crLfOnly)
+                reader->endLinesAtCrLfOnly();
+            reader->stopAtLongLines();
+            QCOMPARE(bytes(reader->readLine(limit)), content.left(limit));
+            QCOMPARE(reader->lastLength() > limit, tooLong);
+            if (!tooLong) {
+                QCOMPARE(bytes(reader->readLine(limit)), QByteArray("next"));
+                continue;
+            }
+            // Read no further than the limit and the buffers it took to pass it.
+            QVERIFY2(reader->bytesRead() <= limit + 2 * std::max<std::size_t>(size, 8),
+                qPrintable(QStringLiteral("buffer size %1: %2 bytes read")
+                               .arg(size)
+                               .arg(reader->bytesRead())));
+        }
+    }
+
     // A CR as the last byte of the real buffer and its LF as the first byte of the next.
     void crLfAcrossDefaultBuffer()
     {

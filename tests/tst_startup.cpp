@@ -293,7 +293,8 @@ void TestStartup::badTableFileEndsStartUp()
         QCOMPARE(error.number(), number);
         // The operator must learn which file the program looked for.
         if (lines < 0)
-            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)),
+                qPrintable(error.message()));
     }
     QVERIFY(failed);
 
@@ -325,7 +326,9 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
     QCOMPARE(services.questions.size(), 1);
     QVERIFY(services.questions[0].contains(QDir::toNativeSeparators(path)));
     QVERIFY(services.messages.isEmpty());
-    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("index2.htm"))));
+    // The table is the only file written; Help finds the installed guide where it is.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QStringList {QStringLiteral("Setup2.cfg")});
 
     // The table was loaded: placeholder names, no log paths.
     for (int i = 1; i <= 40; ++i) {
@@ -364,7 +367,8 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp_data()
 
     QTest::newRow("No") << 0 << false << int(rt::PathNotFound);
     QTest::newRow("box closed") << -1 << false << int(rt::PathNotFound);
-    QTest::newRow("Yes, folder cannot be made") << 1 << true << int(rt::PathFileAccessError);
+    // Said at once: no answer could make a table there.
+    QTest::newRow("the data folder is a file") << 1 << true << int(rt::PathFileAccessError);
     // clang-format on
 }
 
@@ -392,11 +396,11 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp()
     } catch (const rt::RuntimeError& error) {
         failed = true;
         QCOMPARE(error.number(), number);
-        const QString named = folderBlocked ? QDir::toNativeSeparators(folder) : path;
+        const QString named = QDir::toNativeSeparators(folderBlocked ? folder : path);
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
     }
     QVERIFY(failed);
-    QCOMPARE(services.questions.size(), 1);
+    QCOMPARE(services.questions.size(), folderBlocked ? 0 : 1);
     QVERIFY(services.messages.isEmpty());
 
     // Nothing was written and the window never reached its start state.

@@ -98,6 +98,54 @@ private slots:
         QTest::newRow("LF line ends") << lines.join('\n');
         QTest::newRow("CR line ends") << lines.join('\r');
     }
+    // A table written with CR LF ends a line at CR LF only: a lone LF or CR (a hand edit) is
+    // part of its line, and shifts no entry. A file without CR LF ends lines as before.
+    void lineEndsOfTheFilesOwn_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");         // 1 to 160, the line that holds a stray end; 0 none
+        QTest::addColumn<QByteArray>("text");  // that line's text
+        QList<QByteArray> lines = splitLines(tableBytes(logs()));
+        lines.removeLast();
+        const auto with = [&](int line, const QByteArray& text) {
+            QList<QByteArray> changed = lines;
+            changed[line - 1] = text;
+            return joinLines(changed);
+        };
+        QTest::newRow("a lone LF inside entry 5's name")
+            << with(20, "Ser\nver5") << 20 << QByteArray("Ser\nver5");
+        QTest::newRow("a lone LF ending entry 5's name")
+            << with(20, "Server5\n") << 20 << QByteArray("Server5\n");
+        QTest::newRow("a lone CR inside entry 7's path")
+            << with(26, logs().toUtf8() + "/a\rb.log") << 26 << logs().toUtf8() + "/a\rb.log";
+        QTest::newRow("a lone LF in the first label")
+            << with(1, ";Log\nfile name") << 1 << QByteArray(";Log\nfile name");
+        QTest::newRow("LF line ends only, as a script writes them")
+            << lines.join('\n') << 0 << QByteArray();
+    }
+    void lineEndsOfTheFilesOwn()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        QFETCH(QByteArray, text);
+        writeFile(cfg(), content);
+        table::Texts names, logFiles;
+        table::load(cfg(), names, logFiles);
+        for (int i = 1; i <= table::Entries; ++i) {
+            const QString name = QStringLiteral("Server%1").arg(i);
+            const QString path = QStringLiteral("%1/log%2.txt").arg(logs()).arg(i);
+            QCOMPARE(names(i), line == 4 * i ? QString::fromUtf8(text) : name);
+            QCOMPARE(logFiles(i), line == 4 * i - 2 ? QString::fromUtf8(text) : path);
+        }
+        // Saved again unchanged, every entry keeps its lines; labels are written as always.
+        table::save(cfg(), names, logFiles);
+        QList<QByteArray> expected = splitLines(tableBytes(logs()));
+        expected.removeLast();
+        if (line % 2 == 0 && line > 0)
+            expected[line - 1] = text;
+        QCOMPARE(readFile(cfg()), joinLines(expected));
+    }
+
     void loadVariants()
     {
         QFETCH(QByteArray, content);

@@ -1,3 +1,4 @@
+#include "filefaults.h"
 #include "fileroom.h"
 #include "fixtures.h"
 #include "runtime/error.h"
@@ -45,6 +46,18 @@ void fillLong(table::Texts& names, table::Texts& logs, int length)
 
 #endif
 
+// Gives the file a second name; false when the file system cannot.
+bool hardLink(const QString& existing, const QString& link)
+{
+#ifdef Q_OS_WIN
+    return CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(link).utf16()),
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(existing).utf16()), nullptr);
+#else
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData())
+        == 0;
+#endif
+}
+
 // Services for a save that waits for a lock: its first pause runs atFirstPause, which lets the
 // other program finish.
 class PausingServices final : public rt::Services
@@ -65,7 +78,8 @@ public:
         m_atFirstPause();
     }
     void pumpEvents() override { }
-    void pumpEventsFor(double) override { }
+    // A wait that serves the window pauses as well.
+    void pumpEventsFor(double seconds) override { sleep(seconds); }
     rt::InputAnswer inputBox(const QString&, const QString&, const QString&) override
     {
         return {QString(), true};
@@ -268,6 +282,83 @@ private slots:
 #endif
     }
 
+    void saveKeepsLinksLinked_data()
+    {
+        QTest::addColumn<QString>("link");  // how the table's name leads to the file
+        QTest::newRow("a symbolic link beside its file") << "symbolic, same folder";
+        QTest::newRow("a relative symbolic link into another folder") << "symbolic, relative";
+        QTest::newRow("an absolute symbolic link") << "symbolic, absolute";
+        QTest::newRow("a chain of two symbolic links") << "symbolic, chain";
+        QTest::newRow("a second hard link") << "hard";
+    }
+    void saveKeepsLinksLinked()
+    {
+        QFETCH(QString, link);
+        const bool symbolic = link.startsWith(QLatin1String("symbolic"));
+#ifndef Q_OS_UNIX
+        if (symbolic)
+            QSKIP("Qt makes shortcuts, not symbolic links, here");
+#endif
+        // The file the table's name leads to, and the folder it lies in.
+        const QString other = m_dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(other));
+        const QString file = link == QLatin1String("symbolic, same folder")
+            ? m_dir.filePath(QStringLiteral("real.cfg"))
+            : other + QStringLiteral("/real.cfg");
+        writeFile(file, tableBytes(QStringLiteral("/old")));
+        if (link == QLatin1String("symbolic, same folder"))
+            QVERIFY(QFile::link(QStringLiteral("real.cfg"), cfg()));
+        else if (link == QLatin1String("symbolic, relative"))
+            QVERIFY(QFile::link(QStringLiteral("shared/real.cfg"), cfg()));
+        else if (link == QLatin1String("symbolic, absolute"))
+            QVERIFY(QFile::link(file, cfg()));
+        else if (link == QLatin1String("symbolic, chain")) {
+            QVERIFY(QFile::link(file, other + QStringLiteral("/middle.cfg")));
+            QVERIFY(QFile::link(QStringLiteral("shared/middle.cfg"), cfg()));
+        } else if (!hardLink(file, cfg()))
+            QSKIP("no hard links on this file system");
+        const QString linkText = QFileInfo(cfg()).symLinkTarget();
+        QStringList entriesDuringWrite;
+        rt::testing::callAtWrite(
+            1, [&] { entriesDuringWrite = QDir(QFileInfo(file).path()).entryList(QDir::Files); });
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("new"));
+        table::save(cfg(), names, logFiles);
+        rt::testing::callAtWrite(0, {});
+
+        const QByteArray expected = bytesOf(names, logFiles);
+        QCOMPARE(readFile(file), expected);
+        QCOMPARE(readFile(cfg()), expected);
+        if (symbolic) {
+            QVERIFY(QFileInfo(cfg()).isSymLink());
+            QCOMPARE(QFileInfo(cfg()).symLinkTarget(), linkText);
+            // The new file was made beside the one it replaced.
+            QVERIFY2(entriesDuringWrite.size() > (link == QLatin1String("symbolic, chain") ? 2 : 1),
+                qPrintable(entriesDuringWrite.join(u' ')));
+        } else {
+#ifdef Q_OS_UNIX
+            struct stat a
+            {
+            }, b {};
+            QCOMPARE(::stat(QFile::encodeName(file).constData(), &a), 0);
+            QCOMPARE(::stat(QFile::encodeName(cfg()).constData(), &b), 0);
+            QCOMPARE(a.st_ino, b.st_ino);
+            QCOMPARE(a.st_nlink, nlink_t(2));
+#endif
+        }
+        QCOMPARE(folderEntries(),
+            QStringList {link == QLatin1String("symbolic, same folder") ? "real.cfg" : "Setup2.cfg"}
+                + (link == QLatin1String("symbolic, same folder") ? QStringList {"Setup2.cfg"}
+                                                                  : QStringList {}));
+        QStringList others {"real.cfg"};
+        if (link == QLatin1String("symbolic, chain"))
+            others.prepend(QStringLiteral("middle.cfg"));
+        if (link != QLatin1String("symbolic, same folder"))
+            QCOMPARE(QDir(other).entryList(QDir::Files | QDir::Hidden | QDir::System), others);
+        QFile::remove(file);
+        QFile::remove(other + QStringLiteral("/middle.cfg"));
+    }
+
     void saveWaitsForAnotherSave()
     {
 #ifdef Q_OS_WIN
@@ -288,8 +379,8 @@ private slots:
         });
         rt::setServices(&services);
         const int error = errorOf([&] {
-            table::saveEntry(
-                cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"), names, logFiles);
+            table::saveEntry(cfg(), 2, {names(2), logFiles(2)},
+                {QStringLiteral("Mine"), QStringLiteral("/srv/mine.log")}, names, logFiles);
         });
         rt::setServices(nullptr);
         QVERIFY2(services.paused(), "the save did not wait for the lock");
@@ -329,8 +420,8 @@ private slots:
             });
             rt::setServices(&services);
             ::_exit(errorOf([&] {
-                table::saveEntry(cfg(), 2, QStringLiteral("Mine"), QStringLiteral("/srv/mine.log"),
-                    names, logFiles);
+                table::saveEntry(cfg(), 2, {names(2), logFiles(2)},
+                    {QStringLiteral("Mine"), QStringLiteral("/srv/mine.log")}, names, logFiles);
             }));
         }
         ::close(toParent[1]);

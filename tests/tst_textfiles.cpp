@@ -172,6 +172,10 @@ private slots:
         } catch (const rt::RuntimeError& e) {
             QCOMPARE(e.number(), error);
             QCOMPARE(e.path(), where);
+            // What a message box shows names the file with the system's own separators.
+            if (!where.isEmpty())
+                QCOMPARE(e.message(),
+                    e.description() + QStringLiteral(": ") + QDir::toNativeSeparators(where));
         }
         QCOMPARE(rt::freeFile(), std::int16_t(1));
     }
@@ -460,6 +464,24 @@ private slots:
         }() << QString() << QString();
         QTest::newRow("a trailing NUL") << QByteArray("x\0", 2) << QStringLiteral("x") + QChar(0)
                                         << QStringLiteral("x") + QChar(0);
+        // Valid characters beside bytes that are not text: the characters read as themselves
+        // (a name box shows them), only the stray bytes as escapes U+DC80 to U+DCFF.
+        QTest::newRow("a guard emoji before a stray byte")
+            << QByteArray("guard \xF0\x9F\x92\x82 \xFF")
+            << QStringLiteral("guard \U0001F482 ") + QChar(0xDCFF)
+            << QStringLiteral("guard \u00f0\u0178\u2019\u201a \u00ff");
+        QTest::newRow("a stray byte before a guard emoji")
+            << QByteArray("\x80guard \xF0\x9F\x92\x82")
+            << QChar(0xDC80) + QStringLiteral("guard \U0001F482")
+            << QStringLiteral("\u20acguard \u00f0\u0178\u2019\u201a");
+        QTest::newRow("umlauts around a lone lead byte")
+            << QByteArray("K\xC3\xB6ln \xC3 \xC3\xA9")
+            << QStringLiteral("K\u00f6ln ") + QChar(0xDCC3) + QStringLiteral(" \u00e9")
+            << QStringLiteral("K\u00c3\u00b6ln \u00c3 \u00c3\u00a9");
+        QTest::newRow("plane 8, its low half like an escape, before bad bytes")
+            << QByteArray("\xF2\x82\x82\x82\x82\xFF")
+            << QStringLiteral("\U00082082") + QChar(0xDC82) + QChar(0xDCFF)
+            << QStringLiteral("\u00f2\u201a\u201a\u201a\u201a\u00ff");
     }
     void bytesComeBackUnchanged()
     {

@@ -10,7 +10,7 @@ void Vessik_Lumbra_::Form_Load()
     const QScopedValueRollback loading(m_loading, true);
 
     // A missing table may be made new first; declined, the load fails as it always has.
-    firstrun::offerNewTable(tableFilePath(), installedGuidePath());
+    firstrun::offerNewTable(tableFilePath());
     LoadCFG();
 
     nDateTest = 0;

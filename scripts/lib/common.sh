@@ -38,9 +38,10 @@ build_project() {
 PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base lintian appstream)
 # For scripts/check-windows: Debian's cross compilers for 64-bit Windows (the posix thread model,
 # which Qt needs), the host Qt's moc, rcc and uic with their CMake packages, wine64 to run the
-# tests, Xvfb for the windows platform, and the fonts the offscreen platform draws with.
+# tests, Xvfb for the windows platform, the fonts the offscreen platform draws with, and the
+# locale sources that give Wine another code page.
 WINDOWS_CHECK_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    qt6-base-dev qt6-base-dev-tools wine64 xvfb xauth fonts-dejavu-core)
+    qt6-base-dev qt6-base-dev-tools wine64 xvfb xauth fonts-dejavu-core locales)
 # For scripts/sanitize and scripts/fuzz: clang with its sanitizer and libFuzzer runtimes, for
 # whichever clang is the distribution's default.
 CLANG_PACKAGES=(clang libclang-rt-dev)

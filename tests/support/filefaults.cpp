@@ -3,6 +3,8 @@
 #include "runtime/error.h"
 #include "runtime/filehooks.h"
 
+#include <QStringEncoder>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -52,6 +54,11 @@ public:
             throw std::bad_alloc();
         return failAfter > 0 && --failAfter == 0;
     }
+    QByteArray codePage() override
+    {
+        const std::lock_guard lock(mutex);
+        return codePageName;
+    }
 
     // Waits until the test releases it.
     void hold()
@@ -85,6 +92,7 @@ public:
     int failMemoryAfter = 0;
     int callAfter = 0;
     std::function<void()> call;
+    QByteArray codePageName;  // guarded by mutex: reading threads decode too
 };
 
 // In force from before main(), so that every open and every byte is counted.
@@ -116,6 +124,15 @@ void callAtWrite(int writes, std::function<void()> call)
 {
     g_device.callAfter = writes > 0 ? writes : 0;
     g_device.call = std::move(call);
+}
+
+bool useCodePage(const QByteArray& name)
+{
+    if (!name.isEmpty() && !QStringEncoder(name.constData()).isValid())
+        return false;
+    const std::lock_guard lock(g_device.mutex);
+    g_device.codePageName = name;
+    return true;
 }
 
 }  // namespace rt::testing

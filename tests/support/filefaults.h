@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <functional>
 
@@ -33,5 +35,10 @@ void failWriteAfter(int writes);
 void failMemoryAfter(int writes);
 // Runs call at the n-th line written from now on, before it writes; 0 turns it off.
 void callAtWrite(int writes, std::function<void()> call);
+
+// From now on converts text as a system set to the named code page would (a name Qt's
+// converters know, such as "windows-1252"); an empty name goes back to the system's. False, and
+// nothing changed, when no converter of that name is at hand.
+bool useCodePage(const QByteArray& name);
 
 }  // namespace rt::testing
