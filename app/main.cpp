@@ -5,6 +5,8 @@
 #include "runtime/termination.h"
 #include "window/assignatstart.h"
 #include "window/assignlist.h"
+#include "window/metricsexport.h"
+#include "window/startatshow.h"
 #include "window/vessik_lumbra.h"
 
 #include <QApplication>
@@ -38,6 +40,12 @@ struct Options
                        "empty place leaves a slot unassigned and unticked, so that it is not "
                        "scanned."),
         QStringLiteral("LIST")};
+    QCommandLineOption start {QStringLiteral("start"),
+        QStringLiteral("Start the scan cycle as soon as the window shows, as Start would.")};
+    QCommandLineOption metrics {QStringLiteral("metrics"),
+        QStringLiteral("After every scan write the board's state in the Prometheus text format "
+                       "to FILE (replaced whole, for a node exporter's textfile collector)."),
+        QStringLiteral("FILE")};
 };
 
 void describe(QCommandLineParser& parser, const Options& options)
@@ -53,13 +61,17 @@ void describe(QCommandLineParser& parser, const Options& options)
                        "right).\nThe file is plain text: 160 lines ended by CR LF, four per entry\n"
                        "(\";Log file name\", the log's full path, \";Server Name\", the server "
                        "name).\n\n"
-                       "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8")
+                       "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8\n"
+                       "Unattended: vessik-lumbra --assign 1,2,3 --start --metrics "
+                       "FOLDER/vessik-lumbra.prom")
             .arg(QDir::toNativeSeparators(rt::defaultDataFolder())));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dir);
     parser.addOption(options.screenshot);
     parser.addOption(options.assign);
+    parser.addOption(options.start);
+    parser.addOption(options.metrics);
 }
 
 // Answers --help and --version without a window platform, so that they work with no display
@@ -141,11 +153,15 @@ int main(int argc, char* argv[])
         rt::services().messageBox(QString::fromLocal8Bit(error.what()), QString());
         return 1;
     }
+    if (parser.isSet(options.metrics))
+        new MetricsExport(window, parser.value(options.metrics));
     window.show();
 
     if (parser.isSet(options.screenshot)) {
         QApplication::processEvents();
         return window.grab().save(parser.value(options.screenshot), "PNG") ? 0 : 1;
     }
+    if (parser.isSet(options.start))
+        startWhenShown(window);
     return QApplication::exec();
 }

@@ -62,6 +62,19 @@ if(UNIX AND NOT APPLE)
   configure_file(${VL_PACKAGING_DIR}/vessik-lumbra.1 ${VL_MAN_PAGE} @ONLY)
   find_program(VL_GZIP gzip)
   set(VL_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog)
+  # The monitoring plugin's man page, made the same way.
+  set(VL_CHECK_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra-check.1)
+  configure_file(${VL_PACKAGING_DIR}/vessik-lumbra-check.1 ${VL_CHECK_MAN_PAGE} @ONLY)
+  if(VL_GZIP)
+    add_custom_command(OUTPUT ${VL_CHECK_MAN_PAGE}.gz
+      COMMAND ${VL_GZIP} -9 -n -c ${VL_CHECK_MAN_PAGE} > ${VL_CHECK_MAN_PAGE}.gz
+      DEPENDS ${VL_CHECK_MAN_PAGE}
+      COMMENT "Compressing the check's man page")
+    add_custom_target(vl_check_man_page ALL DEPENDS ${VL_CHECK_MAN_PAGE}.gz)
+    install(FILES ${VL_CHECK_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${VL_CHECK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
   if(VL_GZIP)
     add_custom_command(OUTPUT ${VL_MAN_PAGE}.gz
       COMMAND ${VL_GZIP} -9 -n -c ${VL_MAN_PAGE} > ${VL_MAN_PAGE}.gz
@@ -160,7 +173,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A window with a three-lamp signal for each of eight watched servers:\n\
 green while the server's log shows no marker, yellow after a line\n\
 beginning with #1, red after one beginning with #2, and a red number\n\
-box when the failure is recent.")
+box when the failure is recent.\n\
+.\n\
+vessik-lumbra-check scans one log with the same rules as a monitoring\n\
+plugin for Icinga 2, Nagios and the like; with --metrics the window\n\
+writes its state for Prometheus.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

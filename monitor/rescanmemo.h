@@ -79,6 +79,10 @@ public:
     bool holds() const { return m_kept.has_value(); }
     // The kept state, for a look at what the last scan knew; only while holds().
     const LogSearch::State& state() const { return m_kept->state; }
+    // The path and the file that state belongs to, for keeping it beyond the program; only
+    // while holds().
+    const std::string& path() const { return m_kept->path; }
+    const FileIdentity& identity() const { return m_kept->identity; }
 
 private:
     struct Kept

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 class ScanHost;
 
@@ -47,6 +48,9 @@ public:
     const ScanFacts& facts() const { return m_facts; }
     // What the last scan knew at its log's end, for the next one to resume from.
     const RescanMemo& memo() const { return m_memo; }
+    // Takes what a scan of this slot knew at its log's end from elsewhere: a program that runs
+    // one scan and ends keeps the memo between its runs itself.
+    void resumeFrom(RescanMemo memo) { m_memo = std::move(memo); }
 
     // The report of a failure of the scan of path, as the status box shows it.
     static QString failureReport(

@@ -1,0 +1,111 @@
+#include "checkoptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct Options
+{
+    QCommandLineOption log {
+        QStringLiteral("log"), QStringLiteral("Check the log file PATH."), QStringLiteral("PATH")};
+    QCommandLineOption dir {QStringList {QStringLiteral("d"), QStringLiteral("dir")},
+        QStringLiteral("Take the log from the server table \"Setup2.cfg\" in FOLDER (with "
+                       "--entry)."),
+        QStringLiteral("FOLDER")};
+    QCommandLineOption entry {QStringList {QStringLiteral("e"), QStringLiteral("entry")},
+        QStringLiteral("The table entry N (1 to 40) whose server name and log path to take."),
+        QStringLiteral("N")};
+    QCommandLineOption fresh {QStringLiteral("fresh-minutes"),
+        QStringLiteral("A \"#2\" stamp younger than N minutes is fresh (default 7)."),
+        QStringLiteral("N"), QStringLiteral("7")};
+    QCommandLineOption timeout {QStringList {QStringLiteral("t"), QStringLiteral("timeout")},
+        QStringLiteral("Answer UNKNOWN when the check takes longer than SECONDS (default 10)."),
+        QStringLiteral("SECONDS"), QStringLiteral("10")};
+    QCommandLineOption state {QStringLiteral("state"),
+        QStringLiteral("Keep where the scan stopped in FILE, so the next run reads only what was "
+                       "appended."),
+        QStringLiteral("FILE")};
+    QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Show this help.")};
+    QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
+        QStringLiteral("Show the version.")};
+};
+
+void describe(QCommandLineParser& parser, const Options& o)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Checks one log as a Vessik Lumbra slot watching it would after a whole read, and answers "
+        "as a monitoring plugin:\nexit 0 OK (green: no \"#1\" or \"#2\"), 1 WARNING (yellow), 2 "
+        "CRITICAL (red), 3 UNKNOWN (the log cannot be\nread, a bad argument, the time limit "
+        "passed), with one line of text and performance data.\n\n"
+        "Examples:\n  vessik-lumbra-check --log /var/log/web01.log\n"
+        "  vessik-lumbra-check --dir /etc/davovi --entry 3 --state /var/tmp/entry3.state"));
+    parser.addOptions({o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.help, o.version});
+}
+
+// A whole number from min to max; false for anything else.
+bool number(const QString& text, int min, int max, int& out)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < min || n > max)
+        return false;
+    out = n;
+    return true;
+}
+
+}  // namespace
+
+ParsedOptions parseCheckOptions(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const Options o;
+    describe(parser, o);
+    ParsedOptions parsed;
+    CheckOptions& c = parsed.options;
+    if (!parser.parse(arguments)) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
+    c.help = parser.isSet(o.help);
+    c.version = parser.isSet(o.version);
+    if (c.help || c.version)
+        return parsed;
+
+    if (!parser.positionalArguments().isEmpty()) {
+        parsed.error = QStringLiteral("unexpected argument \"%1\"")
+                           .arg(parser.positionalArguments().first());
+        return parsed;
+    }
+    c.log = parser.value(o.log);
+    c.dir = parser.value(o.dir);
+    c.stateFile = parser.value(o.state);
+    if (parser.isSet(o.log) == parser.isSet(o.dir))
+        parsed.error = QStringLiteral("give either --log PATH or --dir FOLDER with --entry N");
+    else if (parser.isSet(o.log) && c.log.isEmpty())
+        parsed.error = QStringLiteral("--log needs a path");
+    else if (parser.isSet(o.dir) && !parser.isSet(o.entry))
+        parsed.error = QStringLiteral("--dir needs --entry N");
+    else if (parser.isSet(o.log) && parser.isSet(o.entry))
+        parsed.error = QStringLiteral("--entry goes with --dir, not with --log");
+    else if (parser.isSet(o.entry) && !number(parser.value(o.entry), 1, 40, c.entry))
+        parsed.error
+            = QStringLiteral("--entry %1: not a table entry (1 to 40)").arg(parser.value(o.entry));
+    else if (!number(parser.value(o.fresh), 0, 32767, c.freshMinutes))
+        parsed.error = QStringLiteral("--fresh-minutes %1: not a number of minutes (0 to 32767)")
+                           .arg(parser.value(o.fresh));
+    else if (!number(parser.value(o.timeout), 1, 86400, c.timeoutSeconds))
+        parsed.error = QStringLiteral("--timeout %1: not a number of seconds (1 to 86400)")
+                           .arg(parser.value(o.timeout));
+    else if (parser.isSet(o.state) && c.stateFile.isEmpty())
+        parsed.error = QStringLiteral("--state needs a file");
+    return parsed;
+}
+
+QString checkHelpText()
+{
+    QCommandLineParser parser;
+    const Options o;
+    describe(parser, o);
+    return parser.helpText();
+}

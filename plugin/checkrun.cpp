@@ -1,0 +1,122 @@
+#include "checkrun.h"
+
+#include "checkstate.h"
+#include "checkverdict.h"
+#include "logscan.h"
+#include "monitor/rescancadence.h"
+#include "runtime/error.h"
+#include "servertable/tablefile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace {
+
+QString failureText(const rt::RuntimeError& error)
+{
+    return QStringLiteral("%1 (error %2)").arg(error.description()).arg(error.number());
+}
+
+CheckResult unknown(const QString& text) { return {CheckStatus::Unknown, text, std::nullopt}; }
+
+}  // namespace
+
+CheckRun::CheckRun(CheckOptions options, QLocale locale)
+    : m_options(std::move(options))
+    , m_locale(std::move(locale))
+{
+}
+
+void CheckRun::setTarget(const QString& server, const QString& log)
+{
+    const std::lock_guard lock(m_mutex);
+    m_server = server;
+    m_log = log;
+}
+
+bool CheckRun::findLog(CheckResult& failed)
+{
+    if (!m_options.log.isEmpty()) {
+        setTarget(QFileInfo(m_options.log).fileName(), m_options.log);
+        return true;
+    }
+    const QString table = QDir(m_options.dir).filePath(QStringLiteral("Setup2.cfg"));
+    {
+        const std::lock_guard lock(m_mutex);
+        m_step = QStringLiteral("server table %1").arg(QDir::toNativeSeparators(table));
+    }
+    table::Texts names, logs;
+    try {
+        table::load(table, names, logs);
+    } catch (const rt::RuntimeError& error) {
+        failed = unknown(QStringLiteral("server table %1: %2")
+                             .arg(QDir::toNativeSeparators(table), failureText(error)));
+        return false;
+    }
+    const int n = m_options.entry;
+    setTarget(names(n), logs(n));
+    if (logs(n).isEmpty()) {
+        failed
+            = unknown(QStringLiteral("%1: table entry %2 names no log file").arg(names(n)).arg(n));
+        return false;
+    }
+    return true;
+}
+
+CheckResult CheckRun::run(const QDateTime& now)
+{
+    QElapsedTimer clock;
+    clock.start();
+    CheckResult failed;
+    if (!findLog(failed))
+        return failed;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_step.clear();
+    }
+
+    const CheckStateFile stateFile(m_options.stateFile);
+    std::optional<CheckState> saved;
+    if (!m_options.stateFile.isEmpty())
+        saved = stateFile.read();
+    LogScanRequest request;
+    request.path = m_log;
+    request.now = now;
+    request.freshMinutes = m_options.freshMinutes;
+    request.locale = m_locale;
+    if (saved) {
+        request.resumeFrom = saved->scan;
+        // Every tenth run reads whole, as every tenth pass of the board does.
+        request.wholeRead = saved->resumedRuns + 1 >= RescanCadence::WholeEvery;
+    }
+
+    LogScanResult scan;
+    try {
+        scan = scanLog(request);
+    } catch (const rt::RuntimeError& error) {
+        return unknown(QStringLiteral("%1: cannot read %2: %3")
+                           .arg(m_server, QDir::toNativeSeparators(m_log), failureText(error)));
+    }
+
+    CheckResult result = judgeScan(m_server, scan, now, m_options.freshMinutes, m_locale);
+    if (!m_options.stateFile.isEmpty() && scan.toSave) {
+        const CheckState next {*scan.toSave, scan.resumed && saved ? saved->resumedRuns + 1 : 0};
+        QString why;
+        // The answer stands; the next run just reads whole.
+        if (!stateFile.write(next, &why))
+            result.text += QStringLiteral("; state file not written: %1").arg(why);
+    }
+    result.figures->scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+CheckResult CheckRun::timedOut() const
+{
+    const std::lock_guard lock(m_mutex);
+    const QString what = !m_step.isEmpty() ? m_step : QDir::toNativeSeparators(m_log);
+    const QString who = m_server.isEmpty() ? QString() : m_server + QStringLiteral(": ");
+    return unknown(QStringLiteral("%1no answer from %2 within %3 s")
+                       .arg(who, what)
+                       .arg(m_options.timeoutSeconds));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "logscan.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// What the check keeps between two runs on one log: where its scan stopped, and how many runs
+// went on from a saved end since the last whole read.
+struct CheckState
+{
+    SavedScan scan;
+    unsigned resumedRuns = 0;
+};
+
+// The state file of the check: written all-or-nothing (a temporary file beside it, renamed over
+// it), and read back only when it is whole and this program's own, so a damaged, truncated or
+// foreign file reads as no state at all and the run reads its log whole.
+class CheckStateFile
+{
+public:
+    explicit CheckStateFile(const QString& path);
+
+    // The saved state; none when the file is missing, damaged or not a state of this program.
+    std::optional<CheckState> read() const;
+    // False when the file could not be written, with the reason; the old file then stays.
+    bool write(const CheckState& state, QString* error = nullptr) const;
+
+    static QByteArray encode(const CheckState& state);
+    static std::optional<CheckState> decode(const QByteArray& bytes);
+
+private:
+    QString m_path;
+};

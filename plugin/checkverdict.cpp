@@ -1,0 +1,94 @@
+#include "checkverdict.h"
+
+#include "monitor/stampverdict.h"
+#include "runtime/textfiles.h"
+
+namespace {
+
+constexpr int QuoteCharacters = 120;
+
+std::int16_t limit(int minutes) { return static_cast<std::int16_t>(qBound(0, minutes, 32767)); }
+
+// The start of a line as the answer quotes it: about 120 characters, cut at a character.
+QString quote(const FoundLine& line)
+{
+    const QString text = rt::fromLocal8Bit(line.bytes);
+    qsizetype units = 0;
+    int characters = 0;
+    while (units < text.size() && characters < QuoteCharacters) {
+        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+        ++characters;
+    }
+    return QLatin1Char('"') + (units < text.size() ? text.left(units) + QChar(0x2026) : text)
+        + QLatin1Char('"');
+}
+
+QString count(std::uint64_t n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+QString stampText(const StampVerdict& v)
+{
+    using Kind = StampVerdict::Kind;
+    switch (v.kind) {
+    case Kind::Fresh:
+        return QStringLiteral("fresh failure %1 min ago").arg(v.ageMinutes);
+    case Kind::Stale:
+        return QStringLiteral("stale failure %1 min ago").arg(v.ageMinutes);
+    case Kind::NotLast:
+        return QStringLiteral("failure stamped %1 min ago, lines follow it").arg(v.ageMinutes);
+    case Kind::BeforeToday:
+        return QStringLiteral("failure stamped %1 before today")
+            .arg(count(static_cast<std::uint64_t>(v.daysBefore), "day", "days"));
+    case Kind::Unreadable:
+        return QStringLiteral("failure stamp \"%1\" not readable").arg(v.tried.trimmed());
+    case Kind::TooShort:
+    case Kind::NoDigit:
+        break;
+    }
+    return QStringLiteral("no stamp on the line after it");
+}
+
+}  // namespace
+
+bool numberBoxRed(
+    const LogScanResult& scan, const QDateTime& now, int freshMinutes, const QLocale& locale)
+{
+    if (!scan.tested || !scan.testedIsLast)
+        return false;
+    const StampVerdict v = stampVerdict(
+        rt::fromLocal8Bit(scan.tested->bytes), true, now, limit(freshMinutes), locale);
+    return v.kind == StampVerdict::Kind::Fresh;
+}
+
+CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QDateTime& now,
+    int freshMinutes, const QLocale& locale)
+{
+    CheckResult result;
+    result.figures = CheckFigures {scan.lines, scan.size, 0, scan.bytesRead};
+    switch (scan.status) {
+    case 0:
+        result.status = CheckStatus::Ok;
+        result.text = QStringLiteral("%1: no \"#1\" or \"#2\" in %2")
+                          .arg(server, count(scan.lines, "line", "lines"));
+        return result;
+    case 1:
+        result.status = CheckStatus::Warning;
+        result.text = QStringLiteral("%1: %2 at line %3")
+                          .arg(server, quote(scan.yellow))
+                          .arg(scan.yellow.number);
+        return result;
+    default:
+        break;
+    }
+    result.status = CheckStatus::Critical;
+    result.text
+        = QStringLiteral("%1: %2 at line %3").arg(server, quote(scan.red)).arg(scan.red.number);
+    if (scan.tested) {
+        const StampVerdict v = stampVerdict(rt::fromLocal8Bit(scan.tested->bytes),
+            scan.testedIsLast, now, limit(freshMinutes), locale);
+        result.text += QStringLiteral("; ") + stampText(v);
+    }
+    return result;
+}

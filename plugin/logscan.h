@@ -1,0 +1,66 @@
+#pragma once
+
+#include "monitor/logsearch.h"
+#include "runtime/fileidentity.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The check's one way into the board's scan: what it asks, what it gets back, and what it keeps
+// to resume. Everything else of the check is independent of how the scan is built.
+
+// Where a scan of a log stopped: enough for the next one to read only what was appended.
+struct SavedScan
+{
+    std::string path;  // the log's path as the scan was given it
+    FileIdentity identity;
+    LogSearch::State state;
+};
+
+// A line of the log the verdict names: its 1-based number and its first bytes.
+struct FoundLine
+{
+    std::uint64_t number = 0;  // 0: none
+    std::string bytes;
+    bool isSet() const { return number != 0; }
+};
+
+struct LogScanRequest
+{
+    QString path;
+    std::optional<SavedScan> resumeFrom;  // what a scan of this log kept last time
+    bool wholeRead = true;                // read whole even when it could resume
+    // The freshness test's clock, limit in minutes and locale.
+    QDateTime now;
+    int freshMinutes = 7;
+    QLocale locale;
+};
+
+// What a scan from a fresh start (no "#2" carried in from another slot) finds, as the board's
+// scan of a slot watching the log finds it.
+struct LogScanResult
+{
+    std::int16_t status = 0;  // the lamp: 0 green, 1 yellow, 2 red
+    FoundLine yellow;         // the line that raised it to yellow
+    FoundLine red;            // the line that raised it to red
+    // The freshness test's line, when the scan ran the test; the caller runs the test itself,
+    // as it needs the clock and the limit.
+    std::optional<FoundLine> tested;
+    bool testedIsLast = false;  // no line followed it
+    bool numberBoxRed = false;  // the last line is a fresh stamp after a "#2": the board's mark
+    std::uint64_t lines = 0;
+    std::uint64_t size = 0;           // bytes of the log, as far as the scan read it
+    std::uint64_t bytesRead = 0;      // bytes this scan read from the file
+    bool resumed = false;             // it went on from the saved end
+    std::optional<SavedScan> toSave;  // none when the file's identity could not be told
+};
+
+// Runs the board's scan of one slot on the log (from where resumeFrom stopped, when the board's
+// rules allow it) and returns what it found. A log that cannot be opened or read fails at once
+// with the runtime's error; a read that waits is waited for (the caller's deadline ends it).
+LogScanResult scanLog(const LogScanRequest& request);

@@ -1,0 +1,65 @@
+// vessik-lumbra-check: one log checked as a board's slot would see it, answered as a monitoring
+// plugin (Icinga 2, Nagios, Naemon, Checkmk, NSClient++).
+#include "checkoptions.h"
+#include "checkresult.h"
+#include "checkrun.h"
+#include "deadline.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+void print(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int answer(const CheckResult& result)
+{
+    print(outputLine(result));
+    return exitStatus(result.status);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vessik-lumbra-check"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
+
+    const ParsedOptions parsed = parseCheckOptions(QCoreApplication::arguments());
+    if (!parsed.ok())
+        return answer({CheckStatus::Unknown, parsed.error + QStringLiteral("; see --help"), {}});
+    if (parsed.options.help) {
+        print(checkHelpText());
+        return EXIT_SUCCESS;
+    }
+    if (parsed.options.version) {
+        print(QStringLiteral("vessik-lumbra-check " VL_VERSION "\n"));
+        return EXIT_SUCCESS;
+    }
+
+    CheckRun run(parsed.options);
+    // A read that hangs cannot be interrupted: the answer is given from the deadline's thread,
+    // and the program ends there.
+    Deadline deadline(std::chrono::seconds(parsed.options.timeoutSeconds), [&run] {
+        const CheckResult late = run.timedOut();
+        print(outputLine(late));
+        std::_Exit(exitStatus(late.status));
+    });
+    const CheckResult result = run.run(QDateTime::currentDateTime());
+    if (!deadline.claim()) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return answer(result);
+}

@@ -1,0 +1,295 @@
+// The monitoring check's own pieces: its command line, its output line and exit statuses, its
+// state file and its time limit.
+#include "plugin/checkoptions.h"
+#include "plugin/checkresult.h"
+#include "plugin/checkstate.h"
+#include "plugin/deadline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A state with every field away from its default.
+CheckState sampleState()
+{
+    CheckState s;
+    s.scan.path = "/var/log/web01.log";
+    s.scan.identity = {0x801, 123456789};
+    s.resumedRuns = 4;
+    LogSearch::State& st = s.scan.state;
+    st.checkNextIn = 0;
+    st.status = 2;
+    st.checkNext = 1;
+    st.offset = 812345;
+    st.lineEnds = 10240;
+    st.afterCr = true;
+    st.atLineStart = false;
+    st.capturing = true;
+    st.lastComplete = {10240, 812300, "last complete line"};
+    st.open = {10241, 812340, "open"};
+    st.openLength = 5;
+    st.events
+        = {{17, 900, "#1 low disk", false, 1, 0}, {10234, 811000, "#2 disk full", false, 2, 1},
+            {10235, 811020, " 3/5/26 9:58:00 AM job ended", true, 0, 0}};
+    st.lastTested = {10235, 811020, " 3/5/26 9:58:00 AM job ended"};
+    st.lastTestArmedBefore = true;
+    st.armedHere = true;
+    st.headHash = 0x1234567890abcdefull;
+    st.headLength = 4096;
+    st.tail = std::string(4096, 'x');
+    return s;
+}
+
+}  // namespace
+
+class TestCheckParts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void options_data();
+    void options();
+    void outputLine_data();
+    void outputLine();
+    void stateReadsBackWhatWasWritten();
+    void damagedStateReadsAsNone_data();
+    void damagedStateReadsAsNone();
+    void stateWriteIsAllOrNothing();
+    void deadlineAnswersWhenTheWorkHangs();
+    void deadlineStaysQuietWhenTheWorkEnds();
+};
+
+void TestCheckParts::options_data()
+{
+    // clang-format off
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");  // the start of the error; empty: accepted
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("fresh");
+    QTest::addColumn<int>("timeout");
+
+    QTest::newRow("log only")           << QStringList {"--log", "/l/web01.log"} << "" << "/l/web01.log" << 0 << 7 << 10;
+    QTest::newRow("table entry")        << QStringList {"--dir", "/d", "--entry", "40"} << "" << "" << 40 << 7 << 10;
+    QTest::newRow("all options")        << QStringList {"--log=/l/a", "--fresh-minutes", "15", "-t", "3", "--state", "/s"} << "" << "/l/a" << 0 << 15 << 3;
+    QTest::newRow("limit 0")            << QStringList {"--log", "/l/a", "--fresh-minutes", "0"} << "" << "/l/a" << 0 << 0 << 10;
+    QTest::newRow("help alone")         << QStringList {"--help"} << "" << "" << 0 << 7 << 10;
+    QTest::newRow("version alone")      << QStringList {"-V"} << "" << "" << 0 << 7 << 10;
+    QTest::newRow("nothing")            << QStringList {} << "give either" << "" << 0 << 7 << 10;
+    QTest::newRow("log and dir")        << QStringList {"--log", "/l/a", "--dir", "/d", "--entry", "1"} << "give either" << "" << 0 << 7 << 10;
+    QTest::newRow("dir without entry")  << QStringList {"--dir", "/d"} << "--dir needs --entry" << "" << 0 << 7 << 10;
+    QTest::newRow("entry with log")     << QStringList {"--log", "/l/a", "--entry", "2"} << "--entry goes with --dir" << "" << 0 << 7 << 10;
+    QTest::newRow("entry 0")            << QStringList {"--dir", "/d", "--entry", "0"} << "--entry 0:" << "" << 0 << 7 << 10;
+    QTest::newRow("entry 41")           << QStringList {"--dir", "/d", "--entry", "41"} << "--entry 41:" << "" << 0 << 7 << 10;
+    QTest::newRow("entry not a number") << QStringList {"--dir", "/d", "--entry", "3a"} << "--entry 3a:" << "" << 0 << 7 << 10;
+    QTest::newRow("negative limit")     << QStringList {"--log", "/l/a", "--fresh-minutes", "-1"} << "--fresh-minutes -1:" << "" << 0 << 7 << 10;
+    QTest::newRow("timeout 0")          << QStringList {"--log", "/l/a", "-t", "0"} << "--timeout 0:" << "" << 0 << 7 << 10;
+    QTest::newRow("unknown option")     << QStringList {"--log", "/l/a", "--warning", "3"} << "Unknown option" << "" << 0 << 7 << 10;
+    QTest::newRow("stray argument")     << QStringList {"--log", "/l/a", "extra"} << "unexpected argument" << "" << 0 << 7 << 10;
+    QTest::newRow("empty log path")     << QStringList {"--log", ""} << "--log needs a path" << "" << 0 << 7 << 10;
+    QTest::newRow("missing value")      << QStringList {"--log"} << "Missing value" << "" << 0 << 7 << 10;
+    // clang-format on
+}
+
+void TestCheckParts::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(QString, log);
+    QFETCH(int, entry);
+    QFETCH(int, fresh);
+    QFETCH(int, timeout);
+
+    const ParsedOptions parsed
+        = parseCheckOptions(QStringList {QStringLiteral("vessik-lumbra-check")} + arguments);
+
+    if (!error.isEmpty()) {
+        QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
+        return;
+    }
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.options.log, log);
+    QCOMPARE(parsed.options.entry, entry);
+    QCOMPARE(parsed.options.freshMinutes, fresh);
+    QCOMPARE(parsed.options.timeoutSeconds, timeout);
+}
+
+void TestCheckParts::outputLine_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("figures");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("critical, fresh")
+        << 2 << "web01: \"#2 disk full\" at line 10234; fresh failure 2 min ago" << true
+        << "VESSIK_LUMBRA CRITICAL - web01: \"#2 disk full\" at line 10234; fresh failure 2 min "
+           "ago | lines=10240 bytes=812345B scan=3ms read=812345B\n";
+    QTest::newRow("ok") << 0 << "web01: no \"#1\" or \"#2\" in 10240 lines" << true
+                        << "VESSIK_LUMBRA OK - web01: no \"#1\" or \"#2\" in 10240 lines | "
+                           "lines=10240 bytes=812345B scan=3ms read=812345B\n";
+    QTest::newRow("warning") << 1 << "web01: \"#1 low\" at line 3" << true
+                             << "VESSIK_LUMBRA WARNING - web01: \"#1 low\" at line 3 | lines=10240 "
+                                "bytes=812345B scan=3ms read=812345B\n";
+    QTest::newRow("unknown has no data")
+        << 3 << "web01: cannot read /l/a: File not found (error 53)" << false
+        << "VESSIK_LUMBRA UNKNOWN - web01: cannot read /l/a: File not found (error 53)\n";
+    QTest::newRow("a pipe in the text")
+        << 1 << "web01: \"#1 a|b\" at line 3" << false
+        << QString::fromUtf8("VESSIK_LUMBRA WARNING - web01: \"#1 a¦b\" at line 3\n");
+    QTest::newRow("control characters")
+        << 1 << "web01: \"#1 a\tb\rc\nd\" at line 3" << false
+        << "VESSIK_LUMBRA WARNING - web01: \"#1 a b c d\" at line 3\n";
+}
+
+void TestCheckParts::outputLine()
+{
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(bool, figures);
+    QFETCH(QString, line);
+    CheckResult result {static_cast<CheckStatus>(status), text, std::nullopt};
+    if (figures)
+        result.figures = CheckFigures {10240, 812345, 0.0031, 812345};
+
+    QCOMPARE(::outputLine(result), line);
+    QCOMPARE(exitStatus(result.status), status);
+}
+
+void TestCheckParts::stateReadsBackWhatWasWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
+    const CheckStateFile file(path);
+    const CheckState state = sampleState();
+
+    QVERIFY(file.write(state));
+    const std::optional<CheckState> back = file.read();
+
+    QVERIFY(back);
+    QCOMPARE(back->scan.path, state.scan.path);
+    QVERIFY(back->scan.identity == state.scan.identity);
+    QCOMPARE(back->resumedRuns, state.resumedRuns);
+    const LogSearch::State& a = back->scan.state;
+    const LogSearch::State& b = state.scan.state;
+    QCOMPARE(a.checkNextIn, b.checkNextIn);
+    QCOMPARE(a.status, b.status);
+    QCOMPARE(a.checkNext, b.checkNext);
+    QCOMPARE(a.offset, b.offset);
+    QCOMPARE(a.lineEnds, b.lineEnds);
+    QCOMPARE(a.afterCr, b.afterCr);
+    QCOMPARE(a.atLineStart, b.atLineStart);
+    QCOMPARE(a.capturing, b.capturing);
+    QVERIFY(a.lastComplete == b.lastComplete);
+    QVERIFY(a.open == b.open);
+    QCOMPARE(a.openLength, b.openLength);
+    QVERIFY(a.events == b.events);
+    QVERIFY(a.lastTested == b.lastTested);
+    QCOMPARE(a.lastTestArmedBefore, b.lastTestArmedBefore);
+    QCOMPARE(a.armedHere, b.armedHere);
+    QCOMPARE(a.headHash, b.headHash);
+    QCOMPARE(a.headLength, b.headLength);
+    QVERIFY(a.tail == b.tail);
+}
+
+void TestCheckParts::damagedStateReadsAsNone_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray good = CheckStateFile::encode(sampleState());
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("another program's file") << QByteArray("[state]\nposition=812345\n");
+    QTest::newRow("cut after the head") << good.left(30);
+    QTest::newRow("cut before its hash") << good.chopped(8);
+    QTest::newRow("cut by one byte") << good.chopped(1);
+    QTest::newRow("one byte more") << good + 'x';
+    for (const qsizetype at : {qsizetype(0), qsizetype(27), qsizetype(40), good.size() / 2,
+             good.size() - 9, good.size() - 1}) {
+        QByteArray flipped = good;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
+        QTest::addRow("bit flipped at %lld", static_cast<long long>(at)) << flipped;
+    }
+    // Sound framing around a body that a search could never have left.
+    CheckState odd = sampleState();
+    odd.scan.state.status = 7;
+    QTest::newRow("status 7") << CheckStateFile::encode(odd);
+    odd = sampleState();
+    odd.scan.state.headLength = odd.scan.state.offset + 1;
+    QTest::newRow("head past the end") << CheckStateFile::encode(odd);
+}
+
+void TestCheckParts::damagedStateReadsAsNone()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!CheckStateFile::decode(bytes));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QVERIFY(!CheckStateFile(path).read());
+}
+
+void TestCheckParts::stateWriteIsAllOrNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
+    const CheckStateFile file(path);
+    QVERIFY(file.write(sampleState()));
+    const QByteArray before = readAll(path);
+
+    // A folder that cannot be written: the old file stays, whole.
+    CheckState other = sampleState();
+    other.resumedRuns = 9;
+    const CheckStateFile elsewhere(QDir(dir.path()).filePath(QStringLiteral("none/x.state")));
+    QString why;
+    QVERIFY(!elsewhere.write(other, &why));
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(readAll(path), before);
+
+    QVERIFY(file.write(other));
+    QCOMPARE(file.read()->resumedRuns, 9u);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"web01.state"});
+}
+
+void TestCheckParts::deadlineAnswersWhenTheWorkHangs()
+{
+    std::atomic<bool> expired {false};
+    {
+        Deadline deadline(std::chrono::milliseconds(20), [&] { expired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(expired.load(), 5000);
+        QVERIFY(!deadline.claim());
+    }
+    QVERIFY(expired);
+}
+
+void TestCheckParts::deadlineStaysQuietWhenTheWorkEnds()
+{
+    std::atomic<bool> expired {false};
+    {
+        Deadline deadline(std::chrono::milliseconds(20), [&] { expired = true; });
+        QVERIFY(deadline.claim());
+        QVERIFY(deadline.claim());
+        QTest::qWait(60);
+    }
+    QVERIFY(!expired);
+}
+
+QTEST_GUILESS_MAIN(TestCheckParts)
+#include "tst_checkparts.moc"

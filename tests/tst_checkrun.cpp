@@ -1,0 +1,336 @@
+// The monitoring check's runs: the answer for a table of logs, the state that lets a run read
+// only what was appended, and the answer when the time limit passes.
+#include "filefaults.h"
+#include "monitor/rescanmemo.h"
+#include "plugin/checkrun.h"
+#include "plugin/checkstate.h"
+#include "plugin/deadline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The clock of every run: 10:00 on 5 March 2026; stamps are written as en_US writes them.
+const QDateTime Now(QDate(2026, 3, 5), QTime(10, 0, 0));
+const QLocale Us(QLocale::English, QLocale::UnitedStates);
+
+void writeBytes(const QString& path, const QByteArray& bytes, bool append = false)
+{
+    QFile f(path);
+    QVERIFY(f.open(append ? QIODevice::Append : QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A log of about size bytes of ordinary lines.
+QByteArray filler(qsizetype size)
+{
+    QByteArray out;
+    for (int i = 1; out.size() < size; ++i)
+        out += " 3/5/26 9:00:00 AM job " + QByteArray::number(i) + " ran\r\n";
+    return out;
+}
+
+// What a resumed run reads to tell that a log of size bytes is the one it saw: its first bytes
+// and the bytes before the saved end, each window at most FingerprintBytes.
+std::uint64_t probeBytes(qint64 size)
+{
+    const auto window = std::min<std::uint64_t>(std::uint64_t(size), LogSearch::FingerprintBytes);
+    return std::uint64_t(size) > LogSearch::FingerprintBytes ? 2 * window : window;
+}
+
+}  // namespace
+
+class TestCheckRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void answers_data();
+    void answers();
+    void tableEntryNamesTheServer();
+    void tableFailuresAreUnknown_data();
+    void tableFailuresAreUnknown();
+    void stateReadsOnlyAppendedBytes();
+    void stateReadsWholeAfterAChange_data();
+    void stateReadsWholeAfterAChange();
+    void everyTenthRunReadsWhole();
+    void unwritableStateKeepsTheAnswer();
+    void hungReadAnswersUnknown();
+
+private:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+    CheckResult check(const QString& log, const QString& state = {}, int fresh = 7);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCheckRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+CheckResult TestCheckRun::check(const QString& log, const QString& state, int fresh)
+{
+    CheckOptions o;
+    o.log = log;
+    o.stateFile = state;
+    o.freshMinutes = fresh;
+    return CheckRun(o, Us).run(Now);
+}
+
+void TestCheckRun::answers_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("log");  // empty: no such file
+    QTest::addColumn<int>("fresh");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("green")              << QByteArray("job 1 ran\r\njob 2 ran\r\n") << 7 << 0 << "web01.log: no \"#1\" or \"#2\" in 2 lines";
+    QTest::newRow("empty log")          << QByteArray("") << 7 << 0 << "web01.log: no \"#1\" or \"#2\" in 0 lines";
+    QTest::newRow("yellow")             << QByteArray("ok\r\n#1 low disk\r\nok\r\n#1 again\r\n") << 7 << 1 << "web01.log: \"#1 low disk\" at line 2";
+    QTest::newRow("red without #1")     << QByteArray("#2 disk full\r\n 3/5/26 9:58:00 AM\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 1";
+    QTest::newRow("red, fresh")         << QByteArray("#1 low\r\n#2 disk full\r\n 3/5/26 9:58:00 AM job ended\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2; fresh failure 2 min ago";
+    QTest::newRow("red, stale")         << QByteArray("#1 low\r\n#2 disk full\r\n 3/5/26 9:48:00 AM job ended\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2; stale failure 12 min ago";
+    QTest::newRow("red, limit 15")      << QByteArray("#1 low\r\n#2 disk full\r\n 3/5/26 9:48:00 AM job ended\r\n") << 15 << 2 << "web01.log: \"#2 disk full\" at line 2; fresh failure 12 min ago";
+    QTest::newRow("red, not last")      << QByteArray("#1 low\r\n#2 disk full\r\n 3/5/26 9:58:00 AM job ended\r\nx\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2; failure stamped 2 min ago, lines follow it";
+    QTest::newRow("red, yesterday")     << QByteArray("#1 low\r\n#2 disk full\r\n 3/4/26 9:58:00 AM job ended\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2; failure stamped 1 day before today";
+    QTest::newRow("red, no stamp")      << QByteArray("#1 low\r\n#2 disk full\r\n*** aborted by operator\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2; no stamp on the line after it";
+    QTest::newRow("red, unreadable")    << QByteArray("#1 low\r\n#2 disk full\r\n 75 records written to file\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2; failure stamp \"75 records written to\" not readable";
+    QTest::newRow("red, log ends")      << QByteArray("#1 low\r\n#2 disk full\r\n") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2";
+    QTest::newRow("short line skipped") << QByteArray("#1 low\n#2 disk full\nx\n 3/5/26 9:58:00 AM job ended") << 7 << 2 << "web01.log: \"#2 disk full\" at line 2; fresh failure 2 min ago";
+    QTest::newRow("marker not at start")<< QByteArray(" #1 low\r\n1#2 disk\r\n") << 7 << 0 << "web01.log: no \"#1\" or \"#2\" in 2 lines";
+    QTest::newRow("missing log")        << QByteArray() << 7 << 3 << "web01.log: cannot read %1: File not found (error 53)";
+    // clang-format on
+}
+
+void TestCheckRun::answers()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, fresh);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    const QString file = path(QStringLiteral("web01.log"));
+    if (status != 3)
+        writeBytes(file, log);
+
+    const CheckResult result = check(file, {}, fresh);
+
+    QCOMPARE(int(result.status), status);
+    QCOMPARE(result.text,
+        text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(file)) : text);
+    QCOMPARE(result.figures.has_value(), status != 3);
+    if (result.figures) {
+        QCOMPARE(result.figures->bytes, std::uint64_t(log.size()));
+        QCOMPARE(result.figures->bytesRead, std::uint64_t(log.size()));
+    }
+}
+
+void TestCheckRun::tableEntryNamesTheServer()
+{
+    QByteArray table;
+    for (int i = 1; i <= 40; ++i) {
+        const QByteArray log = path(QStringLiteral("log%1.txt").arg(i)).toLocal8Bit();
+        table += ";Log file name\r\n" + log + "\r\n;Server Name\r\nweb" + QByteArray::number(i)
+            + "\r\n";
+    }
+    writeBytes(path(QStringLiteral("Setup2.cfg")), table);
+    writeBytes(path(QStringLiteral("log12.txt")), "ok\r\n#1 low disk\r\n");
+    CheckOptions o;
+    o.dir = m_dir->path();
+    o.entry = 12;
+
+    const CheckResult result = CheckRun(o, Us).run(Now);
+
+    QCOMPARE(result.status, CheckStatus::Warning);
+    QCOMPARE(result.text, QStringLiteral("web12: \"#1 low disk\" at line 2"));
+}
+
+void TestCheckRun::tableFailuresAreUnknown_data()
+{
+    QTest::addColumn<QByteArray>("table");  // empty: no table
+    QTest::addColumn<QString>("text");
+
+    QByteArray noLog;
+    for (int i = 1; i <= 40; ++i)
+        noLog += ";Log file name\r\n\r\n;Server Name\r\nweb" + QByteArray::number(i) + "\r\n";
+    QTest::newRow("no table") << QByteArray() << "server table %1: File not found (error 53)";
+    QTest::newRow("short table") << QByteArray(";Log file name\r\n/x\r\n")
+                                 << "server table %1: Input past end of file (error 62)";
+    QTest::newRow("entry without log") << noLog << "web12: table entry 12 names no log file";
+}
+
+void TestCheckRun::tableFailuresAreUnknown()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, text);
+    const QString file = path(QStringLiteral("Setup2.cfg"));
+    if (!table.isEmpty())
+        writeBytes(file, table);
+    CheckOptions o;
+    o.dir = m_dir->path();
+    o.entry = 12;
+
+    const CheckResult result = CheckRun(o, Us).run(Now);
+
+    QCOMPARE(result.status, CheckStatus::Unknown);
+    QCOMPARE(result.text,
+        text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(file)) : text);
+}
+
+void TestCheckRun::stateReadsOnlyAppendedBytes()
+{
+    const QString log = path(QStringLiteral("web01.log"));
+    const QString state = path(QStringLiteral("web01.state"));
+    const QByteArray start = filler(256 << 10) + "#1 low disk\r\n";
+    writeBytes(log, start);
+
+    const CheckResult first = check(log, state);
+    QCOMPARE(first.status, CheckStatus::Warning);
+    QCOMPARE(first.figures->bytesRead, std::uint64_t(start.size()));
+
+    const QByteArray more = "#2 disk full\r\n 3/5/26 9:58:00 AM job ended\r\n";
+    writeBytes(log, more, true);
+    const CheckResult second = check(log, state);
+
+    // The appended bytes, and the two fingerprint windows that tell the log is the same one.
+    QCOMPARE(second.figures->bytesRead, std::uint64_t(more.size()) + RescanMemo::MaxProbeBytes);
+    QCOMPARE(second.figures->bytes, std::uint64_t(start.size() + more.size()));
+    QCOMPARE(second.status, CheckStatus::Critical);
+    // Line numbers and the "#1" before the saved end are kept: the answer is a whole read's.
+    QCOMPARE(second.text, check(log).text);
+    QVERIFY2(
+        second.text.endsWith(QLatin1String("; fresh failure 2 min ago")), qPrintable(second.text));
+
+    // Nothing new: only the fingerprints are read.
+    QCOMPARE(check(log, state).figures->bytesRead, RescanMemo::MaxProbeBytes);
+}
+
+void TestCheckRun::stateReadsWholeAfterAChange_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("rotated") << "rotated";
+    QTest::newRow("truncated and rewritten") << "truncated";
+    QTest::newRow("rewritten in place, same size") << "rewritten";
+    QTest::newRow("state damaged") << "damaged";
+    QTest::newRow("state of another log") << "foreign";
+}
+
+void TestCheckRun::stateReadsWholeAfterAChange()
+{
+    QFETCH(QString, change);
+    const QString log = path(QStringLiteral("web01.log"));
+    const QString state = path(QStringLiteral("web01.state"));
+    QByteArray bytes = "#1 low disk\r\n" + filler(64 << 10);
+    writeBytes(log, bytes);
+    QCOMPARE(check(log, state).status, CheckStatus::Warning);
+
+    if (change == QLatin1String("rotated")) {
+        QVERIFY(QFile::rename(log, log + QStringLiteral(".1")));
+        bytes = filler(64 << 10) + "job ended\r\n";
+    } else if (change == QLatin1String("truncated")) {
+        bytes = filler(1000);
+    } else if (change == QLatin1String("rewritten")) {
+        bytes[0] = ' ';
+    } else if (change == QLatin1String("damaged")) {
+        QFile f(state);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write("xx");
+    } else {
+        const QString other = path(QStringLiteral("other.log"));
+        writeBytes(other, bytes + "more\r\n");
+        QVERIFY(QFile::remove(state));
+        check(other, state);
+    }
+    if (change != QLatin1String("damaged") && change != QLatin1String("foreign"))
+        writeBytes(log, bytes);
+
+    const CheckResult after = check(log, state);
+
+    // A rewrite in place is told by the first bytes, which are read before the whole log.
+    const std::uint64_t probed
+        = change == QLatin1String("rewritten") ? LogSearch::FingerprintBytes : 0;
+    QCOMPARE(after.figures->bytesRead, std::uint64_t(bytes.size()) + probed);
+    QCOMPARE(after.status, bytes.startsWith("#1") ? CheckStatus::Warning : CheckStatus::Ok);
+    QCOMPARE(after.text, check(log).text);
+    // The state now describes this log, so the next run resumes.
+    QCOMPARE(check(log, state).figures->bytesRead, probeBytes(bytes.size()));
+}
+
+void TestCheckRun::everyTenthRunReadsWhole()
+{
+    const QString log = path(QStringLiteral("web01.log"));
+    const QString state = path(QStringLiteral("web01.state"));
+    writeBytes(log, filler(64 << 10));
+    QList<int> wholeRuns;
+    for (int run = 1; run <= 21; ++run) {
+        const qint64 size = QFileInfo(log).size();
+        const CheckResult r = check(log, state);
+        if (r.figures->bytesRead == std::uint64_t(size))
+            wholeRuns << run;
+        writeBytes(log, "job ran\r\n", true);
+    }
+    QCOMPARE(wholeRuns, (QList<int> {1, 11, 21}));
+}
+
+void TestCheckRun::unwritableStateKeepsTheAnswer()
+{
+    const QString log = path(QStringLiteral("web01.log"));
+    writeBytes(log, "ok\r\n#1 low disk\r\n");
+    const QString state = path(QStringLiteral("no/such/folder/web01.state"));
+
+    const CheckResult result = check(log, state);
+
+    // The answer stands; the next run just reads whole again.
+    QCOMPARE(result.status, CheckStatus::Warning);
+    QVERIFY2(result.text.startsWith(check(log).text + QStringLiteral("; state file not written: ")),
+        qPrintable(result.text));
+    QCOMPARE(check(log, state).figures->bytesRead, std::uint64_t(QFileInfo(log).size()));
+}
+
+void TestCheckRun::hungReadAnswersUnknown()
+{
+    const QString log = path(QStringLiteral("web01.log"));
+    writeBytes(log, "ok\r\n");
+    CheckOptions o;
+    o.log = log;
+    o.timeoutSeconds = 10;
+    CheckRun run(o, Us);
+    std::atomic<bool> answered {false};
+    CheckResult late;
+    rt::testing::holdOpenAt(1);
+    std::thread work([&] { run.run(Now); });
+    {
+        // The limit is the deadline's; the check's own says what the answer tells.
+        Deadline deadline(std::chrono::milliseconds(30), [&] {
+            late = run.timedOut();
+            answered = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered.load(), 5000);
+        QVERIFY(!deadline.claim());
+    }
+    rt::testing::releaseHeldRead();
+    work.join();
+    rt::testing::holdOpenAt(0);
+
+    QCOMPARE(late.status, CheckStatus::Unknown);
+    QCOMPARE(late.text,
+        QStringLiteral("web01.log: no answer from %1 within 10 s")
+            .arg(QDir::toNativeSeparators(log)));
+    QVERIFY(!late.figures);
+}
+
+QTEST_GUILESS_MAIN(TestCheckRun)
+#include "tst_checkrun.moc"

@@ -1,0 +1,98 @@
+// The command line's --start: Start pressed as soon as the event loop runs.
+#include "fakeservices.h"
+#include "fixtures.h"
+#include "window/startatshow.h"
+#include "window/vessik_lumbra.h"
+#include "windowfixture.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestStartAtShow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startRunsOnceTheEventLoopRuns_data();
+    void startRunsOnceTheEventLoopRuns();
+    void slotsWithoutALogAreUntickedFirst();
+};
+
+void TestStartAtShow::startRunsOnceTheEventLoopRuns_data()
+{
+    QTest::addColumn<bool>("startEnabled");
+    QTest::addColumn<bool>("cycleRuns");
+
+    QTest::newRow("idle window") << true << true;
+    QTest::newRow("Start disabled by then") << false << false;
+}
+
+void TestStartAtShow::startRunsOnceTheEventLoopRuns()
+{
+    QFETCH(bool, startEnabled);
+    QFETCH(bool, cycleRuns);
+    FakeServices fake;
+    fake.clock = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
+    writeFile(dir.path() + QStringLiteral("/log1.txt"), "#1 low disk\r\n");
+    for (int n = 2; n <= 8; ++n)
+        w->slotControls(n).check->setValue(0);
+    emit w->VScroll1->change();
+    // One pass, then the cycle returns.
+    w->Continious->setValue(0);
+    w->Start->setEnabled(startEnabled);
+    int pumpsInCycle = 0;
+    fake.onPump = [&] {
+        if (w->cycleRunning())
+            ++pumpsInCycle;
+    };
+
+    startWhenShown(*w);
+    QVERIFY(!w->cycleRunning());
+    QCOMPARE(fake.pumps, 0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(pumpsInCycle > 0, cycleRuns);
+    QCOMPARE(w->scanFacts[1].scanned, cycleRuns);
+    QCOMPARE(w->nStatus(1), std::int16_t(cycleRuns ? 1 : 0));
+    QVERIFY(!w->cycleRunning());
+}
+
+void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
+{
+    FakeServices fake;
+    fake.clock = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Entry 3 names no log; slots 4 to 8 keep their start-up state, ticked with no log.
+    QStringList paths;
+    for (int i = 1; i <= 40; ++i)
+        paths << (i == 3 ? QString() : dir.path() + QStringLiteral("/log%1.txt").arg(i));
+    const std::unique_ptr<Vessik_Lumbra_> w
+        = loadedWindow(dir.path(), tableBytes(dir.path(), {}, paths));
+    writeFile(dir.path() + QStringLiteral("/log1.txt"), "#1 low disk\r\n");
+    writeFile(dir.path() + QStringLiteral("/log2.txt"), "all well\r\n");
+    emit w->VScroll1->change();
+    emit w->VScroll2->change();
+    emit w->VScroll3->change();
+    w->Continious->setValue(0);
+
+    startWhenShown(*w);
+    QCoreApplication::processEvents();
+
+    // Without a log a ticked slot would fail until its limit ends the program.
+    QVERIFY(fake.messages.isEmpty());
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(w->slotControls(n).check->value(), n <= 2 ? 1 : 0);
+    QVERIFY(w->scanFacts[1].scanned);
+    QVERIFY(w->scanFacts[2].scanned);
+    QCOMPARE(w->nStatus(1), std::int16_t(1));
+}
+
+QTEST_MAIN(TestStartAtShow)
+#include "tst_startatshow.moc"
