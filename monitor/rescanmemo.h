@@ -79,10 +79,11 @@ public:
     bool holds() const { return m_kept.has_value(); }
     // The kept state, for a look at what the last scan knew; only while holds().
     const LogSearch::State& state() const { return m_kept->state; }
-    // The path and the file that state belongs to, for keeping it beyond the program; only
-    // while holds().
+    // The path, the file and its time of writing that state belongs to, for keeping it beyond
+    // the program; only while holds().
     const std::string& path() const { return m_kept->path; }
     const FileIdentity& identity() const { return m_kept->identity; }
+    std::int64_t modified() const { return m_kept->modified; }
 
 private:
     struct Kept

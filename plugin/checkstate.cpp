@@ -7,7 +7,7 @@
 namespace {
 
 // The first bytes of every state file, with the format's version in the last of them.
-constexpr char Magic[] = "VESSIK-LUMBRA-CHECK-STATE\n\x01";
+constexpr char Magic[] = "VESSIK-LUMBRA-CHECK-STATE\n\x02";
 constexpr qsizetype MagicSize = sizeof(Magic) - 1;
 constexpr qsizetype HashSize = 8;
 // No state file is larger: a few lines' first bytes and fingerprints.
@@ -44,7 +44,9 @@ bool get(QDataStream& s, ScanLine& line)
 void put(QDataStream& s, const LogSearch::State& st)
 {
     s << qint16(st.checkNextIn) << qint16(st.status) << qint16(st.checkNext) << quint64(st.offset)
-      << quint64(st.lineEnds) << st.afterCr << st.atLineStart << st.capturing;
+      << quint8(st.encoding);
+    put(s, st.held);
+    s << quint64(st.lineEnds) << st.afterCr << st.atLineStart << st.capturing;
     put(s, st.lastComplete);
     put(s, st.open);
     s << quint64(st.openLength) << quint32(st.events.size());
@@ -63,8 +65,13 @@ bool get(QDataStream& s, LogSearch::State& st)
     qint16 checkNextIn = 0, status = 0, checkNext = 0;
     quint64 offset = 0, lineEnds = 0, openLength = 0, headHash = 0, headLength = 0;
     quint32 events = 0;
-    s >> checkNextIn >> status >> checkNext >> offset >> lineEnds >> st.afterCr >> st.atLineStart
-        >> st.capturing;
+    quint8 encoding = 0;
+    s >> checkNextIn >> status >> checkNext >> offset >> encoding;
+    // A search resumed in another encoding, or with its cut character lost, would misread.
+    if (encoding > quint8(LogEncoding::Utf16Be) || !get(s, st.held) || st.held.size() > 4)
+        return false;
+    st.encoding = LogEncoding(encoding);
+    s >> lineEnds >> st.afterCr >> st.atLineStart >> st.capturing;
     if (!get(s, st.lastComplete) || !get(s, st.open))
         return false;
     s >> openLength >> events;
@@ -125,7 +132,7 @@ QByteArray CheckStateFile::encode(const CheckState& state)
         s.setByteOrder(QDataStream::LittleEndian);
         put(s, state.scan.path);
         s << quint64(state.scan.identity.device) << quint64(state.scan.identity.index)
-          << quint32(state.resumedRuns);
+          << quint32(state.resumedRuns) << qint64(state.scan.modified);
         put(s, state.scan.state);
     }
     const quint64 hash = hashOf(bytes, bytes.size());
@@ -152,13 +159,15 @@ std::optional<CheckState> CheckStateFile::decode(const QByteArray& bytes)
     CheckState state;
     quint64 device = 0, index = 0;
     quint32 runs = 0;
+    qint64 modified = 0;
     if (!get(s, state.scan.path))
         return std::nullopt;
-    s >> device >> index >> runs;
+    s >> device >> index >> runs >> modified;
     if (!get(s, state.scan.state) || s.status() != QDataStream::Ok || !s.atEnd())
         return std::nullopt;
     state.scan.identity = {device, index};
     state.resumedRuns = runs;
+    state.scan.modified = modified;
     return state;
 }
 

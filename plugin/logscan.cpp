@@ -86,8 +86,8 @@ LogScanResult scanLog(const LogScanRequest& request)
     SlotScan scan;
     if (request.resumeFrom) {
         RescanMemo memo;
-        memo.remember(
-            request.resumeFrom->path, request.resumeFrom->identity, request.resumeFrom->state);
+        const SavedScan& saved = *request.resumeFrom;
+        memo.remember(saved.path, saved.identity, saved.state, saved.modified);
         scan.resumeFrom(memo);
     }
     CheckHost host(request);
@@ -117,6 +117,6 @@ LogScanResult scanLog(const LogScanRequest& request)
     result.resumed = facts.resumed;
     const RescanMemo& memo = scan.memo();
     if (memo.holds())
-        result.toSave = SavedScan {memo.path(), memo.identity(), memo.state()};
+        result.toSave = SavedScan {memo.path(), memo.identity(), memo.state(), memo.modified()};
     return result;
 }

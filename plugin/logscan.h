@@ -20,6 +20,7 @@ struct SavedScan
     std::string path;  // the log's path as the scan was given it
     FileIdentity identity;
     LogSearch::State state;
+    std::int64_t modified = 0;  // FileFacts::modified as the scan opened the file
 };
 
 // A line of the log the verdict names: its 1-based number and its first bytes.

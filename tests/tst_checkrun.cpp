@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,11 +40,23 @@ QByteArray filler(qsizetype size)
 }
 
 // What a resumed run reads to tell that a log of size bytes is the one it saw: its first bytes
-// and the bytes before the saved end, each window at most FingerprintBytes.
-std::uint64_t probeBytes(qint64 size)
+// and the bytes before the saved end, each window at most FingerprintBytes, then the start of
+// each line that made the saved state, with the line end before it (marks, as the file holds
+// them). RescanMemo::MaxProbeBytes is only the most this can come to.
+std::uint64_t probeBytes(qint64 size, const QList<QByteArray>& marks = {})
 {
     const auto window = std::min<std::uint64_t>(std::uint64_t(size), LogSearch::FingerprintBytes);
-    return std::uint64_t(size) > LogSearch::FingerprintBytes ? 2 * window : window;
+    std::uint64_t read = std::uint64_t(size) > LogSearch::FingerprintBytes ? 2 * window : window;
+    for (const QByteArray& mark : marks)
+        read += std::uint64_t(mark.size());
+    return read;
+}
+
+void setModified(const QString& path, const QDateTime& time)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
 }  // namespace
@@ -62,6 +75,8 @@ private slots:
     void stateReadsOnlyAppendedBytes();
     void stateReadsWholeAfterAChange_data();
     void stateReadsWholeAfterAChange();
+    void stateResumesAMarkedLog_data();
+    void stateResumesAMarkedLog();
     void everyTenthRunReadsWhole();
     void unwritableStateKeepsTheAnswer();
     void hungReadAnswersUnknown();
@@ -203,8 +218,12 @@ void TestCheckRun::stateReadsOnlyAppendedBytes()
     writeBytes(log, more, true);
     const CheckResult second = check(log, state);
 
-    // The appended bytes, and the two fingerprint windows that tell the log is the same one.
-    QCOMPARE(second.figures->bytesRead, std::uint64_t(more.size()) + RescanMemo::MaxProbeBytes);
+    // The appended bytes, the two fingerprint windows that tell the log is the same one, and
+    // the "#1" line that made the saved state.
+    const QByteArray yellow = "\n#1 low disk";
+    QCOMPARE(
+        second.figures->bytesRead, std::uint64_t(more.size()) + probeBytes(start.size(), {yellow}));
+    QVERIFY(second.figures->bytesRead <= std::uint64_t(more.size()) + RescanMemo::MaxProbeBytes);
     QCOMPARE(second.figures->bytes, std::uint64_t(start.size() + more.size()));
     QCOMPARE(second.status, CheckStatus::Critical);
     // Line numbers and the "#1" before the saved end are kept: the answer is a whole read's.
@@ -212,8 +231,12 @@ void TestCheckRun::stateReadsOnlyAppendedBytes()
     QVERIFY2(
         second.text.endsWith(QLatin1String("; fresh failure 2 min ago")), qPrintable(second.text));
 
-    // Nothing new: only the fingerprints are read.
-    QCOMPARE(check(log, state).figures->bytesRead, RescanMemo::MaxProbeBytes);
+    // Nothing new: only the fingerprints and the lines of the state are read; the stamp is
+    // both the test's line and the line tested last, and each is checked.
+    const qint64 size = start.size() + more.size();
+    const QByteArray stamp = "\n 3/5/26 9:58:00 AM job ended";
+    QCOMPARE(check(log, state).figures->bytesRead,
+        probeBytes(size, {yellow, "\n#2 disk full", stamp, stamp}));
 }
 
 void TestCheckRun::stateReadsWholeAfterAChange_data()
@@ -223,6 +246,7 @@ void TestCheckRun::stateReadsWholeAfterAChange_data()
     QTest::newRow("rotated") << "rotated";
     QTest::newRow("truncated and rewritten") << "truncated";
     QTest::newRow("rewritten in place, same size") << "rewritten";
+    QTest::newRow("rewritten in place, same size and time") << "rewritten, same time";
     QTest::newRow("state damaged") << "damaged";
     QTest::newRow("state of another log") << "foreign";
 }
@@ -234,6 +258,8 @@ void TestCheckRun::stateReadsWholeAfterAChange()
     const QString state = path(QStringLiteral("web01.state"));
     QByteArray bytes = "#1 low disk\r\n" + filler(64 << 10);
     writeBytes(log, bytes);
+    const QDateTime written = Now.addSecs(-3600);
+    setModified(log, written);
     QCOMPARE(check(log, state).status, CheckStatus::Warning);
 
     if (change == QLatin1String("rotated")) {
@@ -241,7 +267,7 @@ void TestCheckRun::stateReadsWholeAfterAChange()
         bytes = filler(64 << 10) + "job ended\r\n";
     } else if (change == QLatin1String("truncated")) {
         bytes = filler(1000);
-    } else if (change == QLatin1String("rewritten")) {
+    } else if (change.startsWith(QLatin1String("rewritten"))) {
         bytes[0] = ' ';
     } else if (change == QLatin1String("damaged")) {
         QFile f(state);
@@ -256,17 +282,53 @@ void TestCheckRun::stateReadsWholeAfterAChange()
     }
     if (change != QLatin1String("damaged") && change != QLatin1String("foreign"))
         writeBytes(log, bytes);
+    // A rewrite in place is told by its new time of writing, unread; when the time is the same
+    // (it is kept in coarse steps) by the first bytes, which are read before the whole log.
+    if (change == QLatin1String("rewritten"))
+        setModified(log, written.addSecs(60));
+    if (change == QLatin1String("rewritten, same time"))
+        setModified(log, written);
 
     const CheckResult after = check(log, state);
 
-    // A rewrite in place is told by the first bytes, which are read before the whole log.
     const std::uint64_t probed
-        = change == QLatin1String("rewritten") ? LogSearch::FingerprintBytes : 0;
+        = change == QLatin1String("rewritten, same time") ? LogSearch::FingerprintBytes : 0;
     QCOMPARE(after.figures->bytesRead, std::uint64_t(bytes.size()) + probed);
     QCOMPARE(after.status, bytes.startsWith("#1") ? CheckStatus::Warning : CheckStatus::Ok);
     QCOMPARE(after.text, check(log).text);
     // The state now describes this log, so the next run resumes.
-    QCOMPARE(check(log, state).figures->bytesRead, probeBytes(bytes.size()));
+    const QList<QByteArray> marks {
+        bytes.startsWith("#1") ? QByteArray("#1 low disk") : QByteArray()};
+    QCOMPARE(check(log, state).figures->bytesRead, probeBytes(bytes.size(), marks));
+}
+
+void TestCheckRun::stateResumesAMarkedLog_data()
+{
+    QTest::addColumn<int>("encoding");
+
+    QTest::newRow("UTF-8 mark") << int(QStringConverter::Utf8);
+    QTest::newRow("UTF-16 LE") << int(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 BE") << int(QStringConverter::Utf16BE);
+}
+
+void TestCheckRun::stateResumesAMarkedLog()
+{
+    QFETCH(int, encoding);
+    QStringEncoder encode(QStringConverter::Encoding(encoding), QStringConverter::Flag::WriteBom);
+    const QString log = path(QStringLiteral("web01.log"));
+    const QString state = path(QStringLiteral("web01.state"));
+    const QByteArray start = encode(QString::fromLatin1(filler(32 << 10)));
+    writeBytes(log, start);
+    QCOMPARE(check(log, state).status, CheckStatus::Ok);
+
+    const QByteArray more = encode(QStringLiteral("#1 low disk\r\nok\r\n"));
+    writeBytes(log, more, true);
+    const CheckResult resumed = check(log, state);
+
+    // Read from the saved end in the log's own encoding: the answer is a whole read's.
+    QVERIFY(resumed.figures->bytesRead < std::uint64_t(start.size()));
+    QCOMPARE(resumed.status, CheckStatus::Warning);
+    QCOMPARE(resumed.text, check(log).text);
 }
 
 void TestCheckRun::everyTenthRunReadsWhole()
