@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include "inputdialog.h"
+#include "plainservices.h"
 #include "programend.h"
 #include "textfiles.h"
 
@@ -11,59 +12,28 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace rt {
 
 namespace {
 
-class DesktopServices final : public Services
+class DesktopServices final : public PlainServices
 {
 public:
-    DesktopServices() { m_clock.start(); }
-
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-    double monotonic() override { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
-
-    void sleep(double seconds) override
-    {
-        if (seconds > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    }
-
-    void pumpEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-    void pumpEventsFor(double seconds) override
-    {
-        pumpEvents();
-        const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 2.0e9));
-        if (ms <= 0)
-            return;
-        // A nested loop rests between events instead of spinning, and wakes for each one.
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
     InputAnswer inputBox(
         const QString& prompt, const QString& title, const QString& defaultText) override
     {
-        const std::unique_ptr<QInputDialog> dialog = makeInputDialog(
-            QApplication::activeWindow(), prompt, titleOr(title), defaultText);
+        const std::unique_ptr<QInputDialog> dialog
+            = makeInputDialog(QApplication::activeWindow(), prompt, titleOr(title), defaultText);
         if (dialog->exec() != QDialog::Accepted)
             return {QString(), true};
         return {dialog->textValue(), false};
@@ -120,26 +90,15 @@ private:
     {
         return title.isEmpty() ? programTitle() : title;
     }
-
-    QElapsedTimer m_clock;
 };
-
-Services* g_installed = nullptr;
 
 }  // namespace
 
 Services& services()
 {
     static DesktopServices desktop;
-    return g_installed ? *g_installed : desktop;
+    Services* installed = installedServices();
+    return installed ? *installed : desktop;
 }
-
-void setServices(Services* replacement)
-{
-    g_installed = replacement;
-    setReadServices(replacement);
-}
-
-QString programTitle() { return QStringLiteral("Vessik Lumbra"); }
 
 }  // namespace rt
