@@ -16,9 +16,8 @@ constexpr int Reach = Clear + Width;
 // Relative luminance of an sRGB colour, as contrast ratios are reckoned.
 double luminance(const QColor& colour)
 {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
+    const auto channel
+        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
         + 0.0722 * channel(colour.blueF());
 }
@@ -37,8 +36,8 @@ FocusFrame::FocusFrame(QWidget* parent)
     m_colour = (back + 0.05) / 0.05 >= 1.05 / (back + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
     setGeometry(QRect());
     hide();
-    connect(qApp, &QApplication::focusChanged, this,
-        [this](QWidget*, QWidget* now) { follow(now); });
+    connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
 }
 
 void FocusFrame::follow(QWidget* focused)

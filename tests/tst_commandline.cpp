@@ -152,9 +152,10 @@ void TestCommandLine::unknownOptionRefused()
 {
     const QString shot = QDir(m_dir.path()).filePath(QStringLiteral("shot.png"));
     QFile::remove(shot);
-    const Run run = runProgram({QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--frobnicate"),
-                                   QStringLiteral("--screenshot"), shot},
-        true);
+    const Run run
+        = runProgram({QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--frobnicate"),
+                         QStringLiteral("--screenshot"), shot},
+            true);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(!QFile::exists(shot));
     QVERIFY2(run.err.contains(QLatin1String("vessik-lumbra: Unknown option 'frobnicate'")),
@@ -188,7 +189,8 @@ void TestCommandLine::manPageSynopsisHasEveryOption()
     }
     QVERIFY2(options.size() >= 8, qPrintable(options.join(QLatin1Char(' '))));
     for (const QString& name : options)
-        QVERIFY2(synopsis.contains(name), qPrintable(name + QStringLiteral(" not in the synopsis")));
+        QVERIFY2(
+            synopsis.contains(name), qPrintable(name + QStringLiteral(" not in the synopsis")));
 }
 
 void TestCommandLine::refusalReachesTheDesktop_data()

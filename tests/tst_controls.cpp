@@ -4,9 +4,9 @@
 #include "runtime/twips.h"
 
 #include <QImage>
-#include <QSignalSpy>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -329,7 +329,8 @@ void TestControls::inputBoxFitsItsTitle()
     QFETCH(QString, title);
     QFETCH(QString, answer);
 
-    const std::unique_ptr<QInputDialog> dialog = rt::makeInputDialog(nullptr, prompt, title, answer);
+    const std::unique_ptr<QInputDialog> dialog
+        = rt::makeInputDialog(nullptr, prompt, title, answer);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QCOMPARE(dialog->windowTitle(), title);

@@ -355,8 +355,8 @@ void TestKeyboard::focusFrameStandsOut()
                 qPrintable(QStringLiteral("%1: %2").arg(widget->objectName()).arg(ratio)));
         }
         // The frame covers nothing of the control itself.
-        QVERIFY(!frame->mask().intersects(
-            QRegion(widget->geometry().translated(-around.topLeft()))));
+        QVERIFY(
+            !frame->mask().intersects(QRegion(widget->geometry().translated(-around.topLeft()))));
         QTest::keyClick(widget, Qt::Key_Tab);
     }
     QCOMPARE(framed.size(), 25);

@@ -1,7 +1,7 @@
 #include "fixtures.h"
 #include "runtime/longpath.h"
-#include "servertable/tablefile.h"
 #include "runtime/textfiles.h"
+#include "servertable/tablefile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -28,8 +28,8 @@ constexpr int SignHeight = 20;
 constexpr int SignGap = 3;
 
 // A sign of the board, hidden; left is where it begins, centred on the number box's height.
-QLabel* makeSign(QWidget* client, const QString& glyph, const QString& name, const QRect& box,
-    int left)
+QLabel* makeSign(
+    QWidget* client, const QString& glyph, const QString& name, const QRect& box, int left)
 {
     auto* sign = new QLabel(glyph, client);
     sign->setObjectName(name);
@@ -62,8 +62,8 @@ SlotBoard::SlotBoard(Vessik_Lumbra_& window)
             box, box.right() + SignGap);
         m_signs[i]->setAccessibleName(QStringLiteral("Slot %1 timestamp not readable").arg(n));
         // In the free space between the lamp frame and the number box.
-        m_failSigns[i] = makeSign(client, QStringLiteral("!"),
-            QStringLiteral("failSign%1").arg(n), box, box.left() - SignGap - SignWidth);
+        m_failSigns[i] = makeSign(client, QStringLiteral("!"), QStringLiteral("failSign%1").arg(n),
+            box, box.left() - SignGap - SignWidth);
         m_failSigns[i]->setAccessibleName(QStringLiteral("Slot %1 log cannot be read").arg(n));
 
         connect(c.check, &QCheckBox::toggled, this, [this, n] { refresh(n); });
@@ -81,10 +81,7 @@ QString SlotBoard::text(int n) const { return m_texts.at(static_cast<std::size_t
 
 QLabel* SlotBoard::stampSign(int n) const { return m_signs.at(static_cast<std::size_t>(n - 1)); }
 
-QLabel* SlotBoard::failSign(int n) const
-{
-    return m_failSigns.at(static_cast<std::size_t>(n - 1));
-}
+QLabel* SlotBoard::failSign(int n) const { return m_failSigns.at(static_cast<std::size_t>(n - 1)); }
 
 void SlotBoard::refresh(int n)
 {
@@ -100,10 +97,10 @@ void SlotBoard::refresh(int n)
     view.entry = shownEntry(c.number);
     view.ticked = c.check->value() == 1;
     const auto black = static_cast<rt::Colour>(m_w.vBlack.toInt());
-    view.lamp = c.redLamp->backColour() != black  ? SlotView::Lamp::Red
-        : c.yellowLamp->backColour() != black     ? SlotView::Lamp::Yellow
-        : c.greenLamp->backColour() != black      ? SlotView::Lamp::Green
-                                                  : SlotView::Lamp::Dark;
+    view.lamp = c.redLamp->backColour() != black ? SlotView::Lamp::Red
+        : c.yellowLamp->backColour() != black    ? SlotView::Lamp::Yellow
+        : c.greenLamp->backColour() != black     ? SlotView::Lamp::Green
+                                                 : SlotView::Lamp::Dark;
     view.numberRed = c.number->backColour() == static_cast<rt::Colour>(m_w.vRed.toInt());
     view.facts = m_w.scanFacts[static_cast<std::size_t>(n)];
     view.timeout = m_w.nTimeout;

@@ -16,8 +16,8 @@ QString guideFolderBesideProgram()
 {
     if (!QCoreApplication::instance())
         return {};
-    return QDir::cleanPath(QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../share/vessik-lumbra"));
+    return QDir::cleanPath(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vessik-lumbra"));
 }
 
 }  // namespace
