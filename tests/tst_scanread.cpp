@@ -131,13 +131,14 @@ void TestScanRead::heldReadIsServedAndCounted_data()
     // clang-format off
     QTest::addColumn<QByteArray>("log");
     QTest::addColumn<int>("heldRead");    // which read of the log is held
-    QTest::addColumn<int>("heldPumps");   // pumps of the wait before the read returns
+    // The reader's waits on the held read before it returns: the waiting the scan counts.
+    QTest::addColumn<int>("heldWaits");
     QTest::addColumn<int>("failures");
 
     const QByteArray small = "#1 raised\n#2 raised\n" + FreshStamp + "\n";
     // Three of the scan's chunks of 4 MiB.
     const QByteArray large = "#1 raised\n" + longLines(10000) + "#2 raised\n" + FreshStamp + "\n";
-    // Every pump moves the fake clock on by a quarter of a second.
+    // Every wait moves the fake clock on by a quarter of a second.
     QTest::newRow("first read, under a second") << small << 1 << 3 << 0;
     QTest::newRow("first read, three seconds") << small << 1 << 13 << 3;
     QTest::newRow("a later read, under a second") << large << 2 << 3 << 0;
@@ -150,32 +151,39 @@ void TestScanRead::heldReadIsServedAndCounted()
 {
     QFETCH(QByteArray, log);
     QFETCH(int, heldRead);
-    QFETCH(int, heldPumps);
+    QFETCH(int, heldWaits);
     QFETCH(int, failures);
 
     writeFile(logPath(3), log);
+    // Steered by the reader's waits, not by the pumps between them: the reading thread may
+    // reach the held read only after the first wait began, and that wait, measured on no fake
+    // clock, counts for nothing, while the pump after it is served all the same.
     QStringList reports;
-    int waitPumps = 0;
-    m_fake->onPump = [&] {
-        if (!waitingOnHeldRead())
-            return;
-        // Once released, the read may take a pump or two to come.
-        if (++waitPumps > heldPumps)
+    int waits = 0;
+    m_fake->onWait = [&] {
+        if (!rt::testing::readHeld())
             return;
         reports << m_w->Text19->text();
-        if (waitPumps == heldPumps)
+        if (++waits == heldWaits)
             rt::testing::releaseHeldRead();
+    };
+    int waitPumps = 0;
+    m_fake->onPump = [&] {
+        if (waitingOnHeldRead())
+            ++waitPumps;
     };
     rt::testing::holdReadAt(heldRead);
 
     scan(3);
 
-    QVERIFY2(waitPumps >= heldPumps && waitPumps <= heldPumps + 3,
+    QCOMPARE(waits, heldWaits);
+    // The window is served after each wait but the last, and at most once before the first.
+    QVERIFY2(waitPumps >= heldWaits - 1 && waitPumps <= heldWaits,
         qPrintable(QString::number(waitPumps)));
     QCOMPARE(m_w->nErrCount, std::int16_t(failures));
     // Reported like a failed read, on red, at each whole second of the wait.
     const QString report = Waiting.arg(logPath(3));
-    QCOMPARE(reports.count(report), failures > 0 ? heldPumps - 4 : 0);
+    QCOMPARE(reports.count(report), failures > 0 ? heldWaits - 4 : 0);
     QCOMPARE(m_w->Text19->backColour(), failures > 0 ? Red : m_w->lWhite);
     // The scan went on with the bytes the read returned.
     QCOMPARE(m_w->nStatus(3), std::int16_t(2));
