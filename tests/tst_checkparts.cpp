@@ -4,6 +4,7 @@
 #include "plugin/checkresult.h"
 #include "plugin/checkstate.h"
 #include "plugin/deadline.h"
+#include "runtime/plainservices.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -27,11 +29,14 @@ CheckState sampleState()
     s.scan.path = "/var/log/web01.log";
     s.scan.identity = {0x801, 123456789};
     s.resumedRuns = 4;
+    s.scan.modified = 1772701200123456789;
     LogSearch::State& st = s.scan.state;
     st.checkNextIn = 0;
     st.status = 2;
     st.checkNext = 1;
     st.offset = 812345;
+    st.encoding = LogEncoding::Utf16Be;
+    st.held = std::string("\xd8\x3d\x00", 3);
     st.lineEnds = 10240;
     st.afterCr = true;
     st.atLineStart = false;
@@ -68,6 +73,7 @@ private slots:
     void stateWriteIsAllOrNothing();
     void deadlineAnswersWhenTheWorkHangs();
     void deadlineStaysQuietWhenTheWorkEnds();
+    void installedServicesReachTheReader();
 };
 
 void TestCheckParts::options_data()
@@ -182,12 +188,15 @@ void TestCheckParts::stateReadsBackWhatWasWritten()
     QCOMPARE(back->scan.path, state.scan.path);
     QVERIFY(back->scan.identity == state.scan.identity);
     QCOMPARE(back->resumedRuns, state.resumedRuns);
+    QCOMPARE(back->scan.modified, state.scan.modified);
     const LogSearch::State& a = back->scan.state;
     const LogSearch::State& b = state.scan.state;
     QCOMPARE(a.checkNextIn, b.checkNextIn);
     QCOMPARE(a.status, b.status);
     QCOMPARE(a.checkNext, b.checkNext);
     QCOMPARE(a.offset, b.offset);
+    QVERIFY(a.encoding == b.encoding);
+    QVERIFY(a.held == b.held);
     QCOMPARE(a.lineEnds, b.lineEnds);
     QCOMPARE(a.afterCr, b.afterCr);
     QCOMPARE(a.atLineStart, b.atLineStart);
@@ -289,6 +298,31 @@ void TestCheckParts::deadlineStaysQuietWhenTheWorkEnds()
         QTest::qWait(60);
     }
     QVERIFY(!expired);
+}
+
+void TestCheckParts::installedServicesReachTheReader()
+{
+    // Services installed in the check are those the scan's reading thread waits through.
+    struct Installed final : rt::PlainServices
+    {
+        rt::InputAnswer inputBox(const QString&, const QString&, const QString&) override
+        {
+            return {QString(), true};
+        }
+        void messageBox(const QString&, const QString&) override { }
+        bool question(const QString&, const QString&) override { return false; }
+        void beep() override { }
+        void openDocument(QWidget*, const QString&) override { }
+        [[noreturn]] void end(int status) override { std::_Exit(status); }
+    } installed;
+
+    rt::setServices(&installed);
+    const bool reached = &rt::services() == &installed && &rt::readServices() == &installed;
+    rt::setServices(nullptr);
+
+    QVERIFY(reached);
+    QVERIFY(&rt::services() != &installed);
+    QVERIFY(&rt::readServices() != &installed);
 }
 
 QTEST_GUILESS_MAIN(TestCheckParts)
