@@ -6,6 +6,7 @@
 //   bench_search [--max-lines N] [--repeat R] [--dir FOLDER] [--chunk BYTES]
 //                [--no-rescan] [--no-cycle]
 
+#include "benchfiles.h"
 #include "benchlogs.h"
 #include "monitor/logsearch.h"
 #include "monitor/rescancadence.h"
@@ -29,16 +30,13 @@ namespace {
 
 using bench::Clock;
 using bench::cpuSeconds;
+using bench::die;
+using bench::feedFile;
+using bench::memchrCount;
 using bench::msSince;
 using bench::resetPeak;
 using bench::Rng;
 using bench::wcMs;
-
-[[noreturn]] void die(const std::string& what)
-{
-    std::perror(what.c_str());
-    std::exit(2);
-}
 
 // ---- Generated logs ----------------------------------------------------------------------
 
@@ -93,39 +91,6 @@ void append(const std::string& path, std::size_t bytes)
 }
 
 // ---- The three ways to go through a file -------------------------------------------------
-
-std::vector<char>& buffer(std::size_t size)
-{
-    static std::vector<char> b;
-    b.resize(size);
-    return b;
-}
-
-std::uint64_t memchrCount(const std::string& path, std::size_t chunk)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        die(path);
-    std::vector<char>& b = buffer(chunk);
-    std::uint64_t count = 0;
-    for (ssize_t got; (got = ::read(fd, b.data(), b.size())) > 0;)
-        count += bench::countNewlines(b.data(), b.data() + got);
-    ::close(fd);
-    return count;
-}
-
-// Reads the file from offset through the search; returns the bytes read.
-std::uint64_t feedFile(int fd, std::uint64_t offset, LogSearch& search, std::size_t chunk)
-{
-    std::vector<char>& b = buffer(chunk);
-    std::uint64_t read = 0;
-    for (ssize_t got;
-         (got = ::pread(fd, b.data(), b.size(), static_cast<off_t>(offset + read))) > 0;) {
-        search.feed(std::string_view(b.data(), static_cast<std::size_t>(got)));
-        read += static_cast<std::uint64_t>(got);
-    }
-    return read;
-}
 
 ScanOutcome searchFile(const std::string& path, std::size_t chunk)
 {

@@ -5,6 +5,7 @@
 //
 //   bench_utf16 [--lines N] [--repeat R] [--dir FOLDER] [--chunk BYTES]
 
+#include "benchfiles.h"
 #include "benchlogs.h"
 #include "monitor/logencoding.h"
 #include "monitor/logsearch.h"
@@ -25,13 +26,10 @@
 namespace {
 
 using bench::Clock;
+using bench::die;
+using bench::feedFile;
+using bench::memchrCount;
 using bench::msSince;
-
-[[noreturn]] void die(const std::string& what)
-{
-    std::perror(what.c_str());
-    std::exit(2);
-}
 
 struct Options
 {
@@ -92,39 +90,6 @@ void writeFile(const std::string& path, const std::string& bytes, bool append = 
     std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
 }
 
-std::vector<char>& buffer(std::size_t size)
-{
-    static std::vector<char> b;
-    b.resize(size);
-    return b;
-}
-
-std::uint64_t memchrPass(const std::string& path, std::size_t chunk)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        die(path);
-    std::vector<char>& b = buffer(chunk);
-    std::uint64_t count = 0;
-    for (ssize_t got; (got = ::read(fd, b.data(), b.size())) > 0;)
-        count += bench::countNewlines(b.data(), b.data() + got);
-    ::close(fd);
-    return count;
-}
-
-// Reads the file from offset through the search; returns the bytes read.
-std::uint64_t feedFile(int fd, std::uint64_t offset, LogSearch& search, std::size_t chunk)
-{
-    std::vector<char>& b = buffer(chunk);
-    std::uint64_t read = 0;
-    for (ssize_t got;
-         (got = ::pread(fd, b.data(), b.size(), static_cast<off_t>(offset + read))) > 0;) {
-        search.feed(std::string_view(b.data(), static_cast<std::size_t>(got)));
-        read += static_cast<std::uint64_t>(got);
-    }
-    return read;
-}
-
 // A scan with the rescan memory, as the slot's scan makes it; counts the bytes it read.
 std::uint64_t scan(RescanMemo& memo, const std::string& path, bool whole, std::size_t chunk,
     ScanOutcome& outcome, bool& resumed)
@@ -164,12 +129,12 @@ bool forms(const Options& o, const std::string& dir, const std::string& text)
         const std::string path = dir + "/form.log";
         const std::string bytes = inForm(text, form);
         writeFile(path, bytes);
-        memchrPass(path, o.chunk);  // into the page cache
+        memchrCount(path, o.chunk);  // into the page cache
         double mc = 1e300, search = 1e300;
         ScanOutcome outcome;
         for (int r = 0; r < o.repeat; ++r) {
             Clock::time_point t = Clock::now();
-            memchrPass(path, o.chunk);
+            memchrCount(path, o.chunk);
             mc = std::min(mc, msSince(t));
             RescanMemo memo;
             bool resumed = false;
