@@ -18,32 +18,12 @@ Q_DECLARE_METATYPE(LogEncoding)
 
 namespace {
 
-const char* const Kernels[] = {"plain", "sse2", "avx2"};
 // Every code unit, surrogate pair and CR LF lies across a chunk's edge somewhere.
 const Chunking Chunkings[] = {{0}, {1}, {2}, {3}, {5}, {63}, {64}, {65}, {5, 1, 64, 2, 129}};
 
 const QString Stamp = QStringLiteral(" 3/5/26 9:58:00 AM job 17 ended");
 
 std::string str(const QByteArray& bytes) { return bytes.toStdString(); }
-
-// Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
-QString brief(const std::vector<ScanEvent>& events)
-{
-    QStringList out;
-    for (const ScanEvent& e : events) {
-        QString text = QString::number(e.line) + QLatin1Char(':');
-        if (e.test)
-            text += QLatin1Char('t');
-        if (e.rise == 1)
-            text += QLatin1Char('y');
-        if (e.rise == 2)
-            text += QLatin1Char('r');
-        if (e.checkNextAfter != 0)
-            text += QLatin1Char('+');
-        out << text;
-    }
-    return out.join(QLatin1Char(' '));
-}
 
 // The file a tool writes for text: its mark, then its code units as they are (a lone surrogate
 // too), then an odd byte if asked.

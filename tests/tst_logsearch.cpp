@@ -12,33 +12,12 @@ Q_DECLARE_METATYPE(DateTestEnd)
 
 namespace {
 
-const char* const Kernels[] = {"plain", "sse2", "avx2", "avx512"};
-
 // Chunk sizes that put every line end, CR LF pair and marker across a chunk's edge somewhere;
 // 63, 64 and 65 cross the 64-byte blocks of the vector loops.
 const Chunking Chunkings[]
     = {{0}, {1}, {2}, {3}, {7}, {63}, {64}, {65}, {5, 1, 64, 2, 129}, {4096}, {100'000}};
 
 std::string str(const QByteArray& bytes) { return bytes.toStdString(); }
-
-// Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
-QString brief(const std::vector<ScanEvent>& events)
-{
-    QStringList out;
-    for (const ScanEvent& e : events) {
-        QString text = QString::number(e.line) + QLatin1Char(':');
-        if (e.test)
-            text += QLatin1Char('t');
-        if (e.rise == 1)
-            text += QLatin1Char('y');
-        if (e.rise == 2)
-            text += QLatin1Char('r');
-        if (e.checkNextAfter != 0)
-            text += QLatin1Char('+');
-        out << text;
-    }
-    return out.join(QLatin1Char(' '));
-}
 
 const QByteArray Stamp = " 3/5/26 9:58:00 AM job 17 ended";
 

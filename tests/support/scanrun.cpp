@@ -55,6 +55,27 @@ QString describe(const ScanLine& line)
 
 }  // namespace
 
+const char* const Kernels[4] = {"plain", "sse2", "avx2", "avx512"};
+
+// Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
+QString brief(const std::vector<ScanEvent>& events)
+{
+    QStringList out;
+    for (const ScanEvent& e : events) {
+        QString text = QString::number(e.line) + QLatin1Char(':');
+        if (e.test)
+            text += QLatin1Char('t');
+        if (e.rise == 1)
+            text += QLatin1Char('y');
+        if (e.rise == 2)
+            text += QLatin1Char('r');
+        if (e.checkNextAfter != 0)
+            text += QLatin1Char('+');
+        out << text;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
 ScanRun runReference(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks)
 {
     ReferenceScan scan(checkNextIn);

@@ -30,6 +30,12 @@ using Chunking = std::vector<std::size_t>;
 ScanRun runReference(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
 ScanRun runSearch(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
 
+// The search's kernels, each of which a test runs where the processor has it.
+extern const char* const Kernels[4];
+
+// Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
+QString brief(const std::vector<ScanEvent>& events);
+
 // Empty when equal, else the first difference in words.
 QString differences(const ScanRun& expected, const ScanRun& actual);
 QString describe(const ScanEvent& event);
