@@ -1,6 +1,7 @@
 // The scan of one slot on logs that begin with a byte order mark, driven by a fake host: what
 // the host is shown, asked to test and told in the facts, and the rescan of appended bytes,
 // against the reference scan of the same file. Links Qt Core alone.
+#include "fakescanhost.h"
 #include "monitor/logencoding.h"
 #include "monitor/logtext.h"
 #include "monitor/referencescan.h"
@@ -15,59 +16,15 @@
 #include <QTest>
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 Q_DECLARE_METATYPE(LogEncoding)
 
 namespace {
 
-// Records what the scan asks of it; every timestamp it is asked about is fresh.
-struct FakeHost final : ScanHost
-{
-    void showLine(const QString& text) override { shown.push_back(text); }
-    void paintStatus(std::int16_t status, std::int16_t dateTest) override
-    {
-        paints.push_back(status);
-        paintedDateTest = dateTest;
-    }
-    std::int16_t testStamp(const QString& line) override
-    {
-        tested.push_back(line);
-        return 1;
-    }
-    void reportFailure(const QString& report) override { reports.push_back(report); }
-    [[noreturn]] void failureLimitPassed() override { throw std::runtime_error("limit"); }
-    void pauseAfterFailure() override { clock += 1.0; }
-    void factsChanged(const ScanFacts&) override { }
-    void pumpEvents() override { clock += 0.001; }
-    double monotonic() override { return clock; }
-    QDateTime now() override { return QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)); }
-
-    std::vector<QString> shown;
-    std::vector<std::int16_t> paints;
-    std::int16_t paintedDateTest = -1;
-    std::vector<QString> tested;
-    std::vector<QString> reports;
-    double clock = 100.0;
-};
-
-struct Fields
-{
-    std::int16_t status = 0;
-    std::int16_t fileNo = 0;
-    std::int16_t checkNext = 0;
-    std::int16_t dateTest = 0;
-    std::int16_t errCount = 0;
-    std::int16_t maxErrors = 300;
-    QString path;
-    std::int16_t timeout = 7;
-
-    ScanFields view()
-    {
-        return {status, fileNo, checkNext, dateTest, errCount, maxErrors, path, timeout};
-    }
-};
+// Every stamp it tests is fresh (stampCode 1).
+using FakeHost = FakeScanHost;
+using Fields = SlotFields;
 
 const QString Stamp = QStringLiteral(" 3/5/26 9:58:00 AM job 17 ended");
 
