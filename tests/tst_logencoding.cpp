@@ -221,19 +221,8 @@ void TestLogEncoding::markedLogsReadAsTheirText()
         qPrintable(describe(reference.outcome) + " / " + describe(asText.outcome)));
 
     // The search agrees with it however the file is cut.
-    for (const char* kernel : Kernels) {
-        if (!searchkernels::use(kernel))
-            continue;
-        for (const Chunking& chunks : Chunkings) {
-            const QString diff
-                = differences(runReference(bytes, in, chunks), runSearch(bytes, in, chunks));
-            QVERIFY2(diff.isEmpty(),
-                qPrintable(QStringLiteral("%1, chunks of %2: %3")
-                               .arg(QLatin1String(kernel))
-                               .arg(chunks.front())
-                               .arg(diff)));
-        }
-    }
+    const QString diff = differencesOnEveryKernel(bytes, in, Chunkings);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
     // Stopped anywhere, it resumes there: the bytes of a character not yet whole are kept, from
     // a code unit's start, and the fingerprints are the file's.

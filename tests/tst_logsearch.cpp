@@ -181,19 +181,8 @@ void TestLogSearch::agreesWithReference()
     QFETCH(int, checkNextIn);
     const std::string bytes = str(content);
     const auto in = static_cast<std::int16_t>(checkNextIn);
-    for (const char* kernel : Kernels) {
-        if (!searchkernels::use(kernel))
-            continue;
-        for (const Chunking& chunks : Chunkings) {
-            const QString diff
-                = differences(runReference(bytes, in, chunks), runSearch(bytes, in, chunks));
-            QVERIFY2(diff.isEmpty(),
-                qPrintable(QStringLiteral("%1, chunks of %2: %3")
-                               .arg(QLatin1String(kernel))
-                               .arg(chunks.front())
-                               .arg(diff)));
-        }
-    }
+    const QString diff = differencesOnEveryKernel(bytes, in, Chunkings);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestLogSearch::randomLogsAgree()

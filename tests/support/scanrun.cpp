@@ -2,6 +2,7 @@
 
 #include "monitor/logsearch.h"
 #include "monitor/referencescan.h"
+#include "monitor/searchkernels.h"
 
 #include <QStringList>
 
@@ -163,4 +164,24 @@ std::string randomLog(std::mt19937_64& rng, std::size_t pieces)
             log += Pieces[(r >> 8) % Count];
     }
     return log;
+}
+
+QString differencesOnEveryKernel(
+    std::string_view bytes, std::int16_t checkNextIn, const Chunking* chunkings, std::size_t count)
+{
+    for (const char* kernel : Kernels) {
+        if (!searchkernels::use(kernel))
+            continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Chunking& chunks = chunkings[i];
+            const QString diff = differences(
+                runReference(bytes, checkNextIn, chunks), runSearch(bytes, checkNextIn, chunks));
+            if (!diff.isEmpty())
+                return QStringLiteral("%1, chunks of %2: %3")
+                    .arg(QLatin1String(kernel))
+                    .arg(chunks.front())
+                    .arg(diff);
+        }
+    }
+    return {};
 }

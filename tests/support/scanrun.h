@@ -36,6 +36,12 @@ extern const char* const Kernels[4];
 // Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
 QString brief(const std::vector<ScanEvent>& events);
 
+// Empty when the search agrees with the reference scan on every kernel the processor has and
+// every chunking, else the first difference, naming the kernel and the first chunk size.
+template <std::size_t N>
+QString differencesOnEveryKernel(
+    std::string_view bytes, std::int16_t checkNextIn, const Chunking (&chunkings)[N]);
+
 // Empty when equal, else the first difference in words.
 QString differences(const ScanRun& expected, const ScanRun& actual);
 QString describe(const ScanEvent& event);
@@ -44,3 +50,13 @@ QString describe(const ScanOutcome& outcome);
 // A random log from pieces that matter to the scan: markers, line ends of every kind, empty
 // lines, short lines, timestamps, multi-byte characters and now and then a long line.
 std::string randomLog(std::mt19937_64& rng, std::size_t pieces);
+
+QString differencesOnEveryKernel(
+    std::string_view bytes, std::int16_t checkNextIn, const Chunking* chunkings, std::size_t count);
+
+template <std::size_t N>
+QString differencesOnEveryKernel(
+    std::string_view bytes, std::int16_t checkNextIn, const Chunking (&chunkings)[N])
+{
+    return differencesOnEveryKernel(bytes, checkNextIn, chunkings, N);
+}
