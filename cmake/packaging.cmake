@@ -57,41 +57,28 @@ if(UNIX AND NOT APPLE)
   install(FILES ${VL_PACKAGING_DIR}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vessik-lumbra)
 
-  # The man page carries the project's version; Debian keeps man pages gzipped.
+  # The man pages carry the project's version; Debian keeps man pages and the changelog gzipped
+  # (as they are when gzip is missing).
+  find_program(VL_GZIP gzip)
+  function(vl_install_gzipped file destination target)
+    if(VL_GZIP)
+      add_custom_command(OUTPUT ${file}.gz
+        COMMAND ${VL_GZIP} -9 -n -c ${file} > ${file}.gz
+        DEPENDS ${file}
+        COMMENT "Compressing ${file}")
+      add_custom_target(${target} ALL DEPENDS ${file}.gz)
+      install(FILES ${file}.gz DESTINATION ${destination})
+    else()
+      install(FILES ${file} DESTINATION ${destination})
+    endif()
+  endfunction()
   set(VL_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.1)
   configure_file(${VL_PACKAGING_DIR}/vessik-lumbra.1 ${VL_MAN_PAGE} @ONLY)
-  find_program(VL_GZIP gzip)
-  set(VL_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog)
-  # The monitoring plugin's man page, made the same way.
+  vl_install_gzipped(${VL_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man1 vl_man_page)
   set(VL_CHECK_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra-check.1)
   configure_file(${VL_PACKAGING_DIR}/vessik-lumbra-check.1 ${VL_CHECK_MAN_PAGE} @ONLY)
-  if(VL_GZIP)
-    add_custom_command(OUTPUT ${VL_CHECK_MAN_PAGE}.gz
-      COMMAND ${VL_GZIP} -9 -n -c ${VL_CHECK_MAN_PAGE} > ${VL_CHECK_MAN_PAGE}.gz
-      DEPENDS ${VL_CHECK_MAN_PAGE}
-      COMMENT "Compressing the check's man page")
-    add_custom_target(vl_check_man_page ALL DEPENDS ${VL_CHECK_MAN_PAGE}.gz)
-    install(FILES ${VL_CHECK_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  else()
-    install(FILES ${VL_CHECK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
-  if(VL_GZIP)
-    add_custom_command(OUTPUT ${VL_MAN_PAGE}.gz
-      COMMAND ${VL_GZIP} -9 -n -c ${VL_MAN_PAGE} > ${VL_MAN_PAGE}.gz
-      DEPENDS ${VL_MAN_PAGE}
-      COMMENT "Compressing the man page")
-    add_custom_target(vl_man_page ALL DEPENDS ${VL_MAN_PAGE}.gz)
-    install(FILES ${VL_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    add_custom_command(OUTPUT ${VL_CHANGELOG}.gz
-      COMMAND ${VL_GZIP} -9 -n -c ${VL_CHANGELOG} > ${VL_CHANGELOG}.gz
-      DEPENDS ${VL_CHANGELOG}
-      COMMENT "Compressing the changelog")
-    add_custom_target(vl_changelog ALL DEPENDS ${VL_CHANGELOG}.gz)
-    install(FILES ${VL_CHANGELOG}.gz DESTINATION ${VL_DOC_DIR})
-  else()
-    install(FILES ${VL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES ${VL_CHANGELOG} DESTINATION ${VL_DOC_DIR})
-  endif()
+  vl_install_gzipped(${VL_CHECK_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man1 vl_check_man_page)
+  vl_install_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog ${VL_DOC_DIR} vl_changelog)
 endif()
 
 if(WIN32)
