@@ -1,5 +1,6 @@
 // vessik-lumbra-check run as a monitoring engine runs it: exit status, the first words of its
 // one line, its data, its help, and a state file between two runs.
+#include "manpage.h"
 #include "monitor/freshness.h"
 
 #include <QCoreApplication>
@@ -245,27 +246,12 @@ void TestCheckProgram::stateReadsOnlyWhatWasAppended()
 
 void TestCheckProgram::manPageSynopsisHasEveryOption()
 {
-    QFile page(QStringLiteral(VL_CHECK_MANPAGE));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(page.readAll());
-    text.remove(QLatin1Char('\\'));
-    const qsizetype from = text.indexOf(QLatin1String(".SH SYNOPSIS"));
-    const qsizetype to = text.indexOf(QLatin1String(".SH"), from + 1);
-    QVERIFY(from >= 0 && to > from);
-    const QString synopsis = text.mid(from, to - from);
+    const QString synopsis = manPageSynopsis(QStringLiteral(VL_CHECK_MANPAGE));
+    QVERIFY(!synopsis.isEmpty());
 
     const Run run = runCheck({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
-    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--?[a-zA-Z][a-z-]*)"));
-    QStringList options;
-    for (const QString& line :
-        run.out.mid(run.out.indexOf(QLatin1String("Options:"))).split('\n')) {
-        if (!line.startsWith(QLatin1String("  -")))
-            continue;
-        auto it = option.globalMatch(line.trimmed().section(QLatin1String("  "), 0, 0));
-        while (it.hasNext())
-            options << it.next().captured(1);
-    }
+    const QStringList options = helpOptions(run.out);
     QVERIFY2(options.size() >= 10, qPrintable(options.join(QLatin1Char(' '))));
     for (const QString& name : options)
         QVERIFY2(

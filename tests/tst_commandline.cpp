@@ -3,13 +3,13 @@
 // where nobody reads that but a display is there, in a message box.
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "manpage.h"
 #include "runtime/console.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -164,29 +164,12 @@ void TestCommandLine::unknownOptionRefused()
 
 void TestCommandLine::manPageSynopsisHasEveryOption()
 {
-    QFile page(QStringLiteral(VL_MANPAGE));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(page.readAll());
-    text.remove(QLatin1Char('\\'));
-    const qsizetype from = text.indexOf(QLatin1String(".SH SYNOPSIS"));
-    const qsizetype to = text.indexOf(QLatin1String(".SH"), from + 1);
-    QVERIFY(from >= 0 && to > from);
-    const QString synopsis = text.mid(from, to - from);
+    const QString synopsis = manPageSynopsis(QStringLiteral(VL_MANPAGE));
+    QVERIFY(!synopsis.isEmpty());
 
     const Run run = runProgram({QStringLiteral("--help")}, false);
     QCOMPARE(run.exitCode, 0);
-    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--?[a-z][a-z-]*)"));
-    QStringList options;
-    const QString list = run.out.mid(run.out.indexOf(QLatin1String("Options:")));
-    for (const QString& line : list.split(QLatin1Char('\n'))) {
-        // An option's line begins with it; continued descriptions begin with blanks only.
-        const QString head = line.trimmed().section(QLatin1String("  "), 0, 0);
-        if (!line.startsWith(QLatin1String("  -")))
-            continue;
-        auto it = option.globalMatch(head);
-        while (it.hasNext())
-            options << it.next().captured(1);
-    }
+    const QStringList options = helpOptions(run.out);
     QVERIFY2(options.size() >= 8, qPrintable(options.join(QLatin1Char(' '))));
     for (const QString& name : options)
         QVERIFY2(
