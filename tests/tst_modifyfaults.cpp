@@ -38,6 +38,9 @@ private slots:
     void charactersOfTheCodePageAreSaved_data();
     void charactersOfTheCodePageAreSaved();
     void strayLineFeedShiftsNoEntry();
+
+private:
+    void refusedAndAskedAgain(int box, const QString& answer);
 };
 
 void TestModifyFaults::init() { startWindow(); }
@@ -89,11 +92,10 @@ void TestModifyFaults::lineBreakIsAskedAgain_data()
     }
 }
 
-void TestModifyFaults::lineBreakIsAskedAgain()
+// Modify with box (0 the name, 1 the path) answered so and Cancel where it is asked again: one
+// message, and the same box asked again; the caller checks what the message and box say.
+void TestModifyFaults::refusedAndAskedAgain(int box, const QString& answer)
 {
-    QFETCH(int, box);
-    QFETCH(QString, answer);
-
     m_w->VScroll9->setValue(12);
     if (box == 1)
         m_services->answer(QStringLiteral("New name"));
@@ -102,14 +104,25 @@ void TestModifyFaults::lineBreakIsAskedAgain()
     modify();
 
     QCOMPARE(m_services->messages.size(), 1);
-    const QString message = m_services->messages.first();
-    QVERIFY2(message.contains(QLatin1String("line break")), qPrintable(message));
     QCOMPARE(m_services->asked.size(), box + 2);
     const FakeServices::Asked& first = m_services->asked[box];
     const FakeServices::Asked& again = m_services->asked[box + 1];
     QCOMPARE(again.prompt, first.prompt);
     QCOMPARE(again.title, first.title);
     QCOMPARE(again.prompt, box == 0 ? NamePrompt : PathPrompt);
+}
+
+void TestModifyFaults::lineBreakIsAskedAgain()
+{
+    QFETCH(int, box);
+    QFETCH(QString, answer);
+
+    refusedAndAskedAgain(box, answer);
+    if (QTest::currentTestFailed())
+        return;
+    const QString message = m_services->messages.first();
+    QVERIFY2(message.contains(QLatin1String("line break")), qPrintable(message));
+    const FakeServices::Asked& again = m_services->asked[box + 1];
     QString withoutBreak = answer;
     withoutBreak.remove(QLatin1Char('\r'));
     withoutBreak.remove(QLatin1Char('\n'));
@@ -354,22 +367,12 @@ void TestModifyFaults::characterTheCodePageLacksIsAskedAgain()
     if (const QString why = useCodePage(codePage); !why.isEmpty())
         QSKIP(qPrintable(why));
 
-    m_w->VScroll9->setValue(12);
-    if (box == 1)
-        m_services->answer(QStringLiteral("New name"));
-    m_services->answer(answer);
-    m_services->cancel();  // at the box asked again: nothing may have been saved meanwhile
-    modify();
-
-    QCOMPARE(m_services->messages.size(), 1);
+    refusedAndAskedAgain(box, answer);
+    if (QTest::currentTestFailed())
+        return;
     const QString message = m_services->messages.first();
     QVERIFY2(message.contains(QStringLiteral("\"%1\"").arg(character)), qPrintable(message));
-    QCOMPARE(m_services->asked.size(), box + 2);
-    const FakeServices::Asked& first = m_services->asked[box];
     const FakeServices::Asked& again = m_services->asked[box + 1];
-    QCOMPARE(again.prompt, first.prompt);
-    QCOMPARE(again.title, first.title);
-    QCOMPARE(again.prompt, box == 0 ? NamePrompt : PathPrompt);
     QCOMPARE(again.defaultText, answer);
     expectTableUnchanged();
 }
