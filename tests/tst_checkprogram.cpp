@@ -80,14 +80,20 @@ QByteArray stamp(int minutesAgo)
         + " job ended";
 }
 
-// True when the program can read a stamp as this machine writes it: a short date and time that
-// put the designator's "M" where the test looks for it, on a day that is surely today.
-bool stampsReadable()
+// True when the program can read the log's stamp line (the one that begins with a space) as this
+// machine wrote it: a short date and time that put the designator's "M" where the program looks
+// for it (not so from 10:00 to 12:59 with a two-digit month and day), on a day that is surely
+// today. Each row's own stamp is judged, since rows written minutes apart may differ.
+bool stampReadable(const QByteArray& log)
 {
-    return QTime::currentTime() > QTime(0, 30)
-        && freshnessCode(
-               QString::fromLocal8Bit(stamp(2)), QDateTime::currentDateTime(), 7, stampLocale())
-        == Fresh;
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.startsWith(' '))
+            return QTime::currentTime() > QTime(0, 30)
+                && freshnessCode(
+                       QString::fromLocal8Bit(line), QDateTime::currentDateTime(), 7, stampLocale())
+                != NotTested;
+    }
+    return false;
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes, bool append = false)
@@ -165,7 +171,7 @@ void TestCheckProgram::answersForEachLog()
     QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
     QVERIFY2(run.out.endsWith(QLatin1Char('\n')) && run.out.count(QLatin1Char('\n')) == 1,
         qPrintable(run.out));
-    if (!verdict.isEmpty() && (exitCode == 3 || stampsReadable())) {
+    if (!verdict.isEmpty() && (exitCode == 3 || stampReadable(log))) {
         const QString text = run.out.section(QLatin1Char('|'), 0, 0).trimmed();
         QVERIFY2(text.endsWith(verdict), qPrintable(run.out));
     }
