@@ -447,7 +447,9 @@ private slots:
     {
         QFETCH(bool, opensOnItsThread);
         const QString path = fixture("one\ntwo\n");
-        const int before = rt::testing::openFiles();
+        // The readers of earlier cases let go of their files on their threads, a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(rt::testing::openFiles(), 0, 1000);
+        const int before = 0;
         {
             std::unique_ptr<rt::LineReader> reader;
             if (opensOnItsThread) {
