@@ -34,8 +34,9 @@ constexpr double LongestWaitStep = 0.25;
 // them (one searched, one waiting, one being read) keep memory small.
 constexpr std::size_t ReadBytes = 4 << 20;
 // The search is fed this much at a time; between two feeds the clock is looked at when
-// this many lines or bytes went by since the last look.
-constexpr std::size_t FeedBytes = 16 * 1024;
+// this many lines or bytes went by since the last look. Each feed keeps its last bytes as the
+// log's end fingerprint: a feed much larger than that copies little besides the search.
+constexpr std::size_t FeedBytes = 64 * 1024;
 constexpr std::uint64_t ClockEvery = 64;
 constexpr std::uint64_t ClockEveryBytes = 1 << 20;
 

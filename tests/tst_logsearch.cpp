@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -99,6 +100,7 @@ private slots:
     void randomLogsAgree();
     void resumesFromAnyOffset_data() { craftedRows(); }
     void resumesFromAnyOffset();
+    void kernelsAgreeWithPlainLoops_data();
     void kernelsAgreeWithPlainLoops();
     void shortLines_data();
     void shortLines();
@@ -232,16 +234,59 @@ void TestLogSearch::resumesFromAnyOffset()
     }
 }
 
+namespace {
+
+// Bytes that a line may hold: the marks' own, and bytes that look like a CR or "#" in their
+// low or high half.
+std::string logLines(std::mt19937_64& rng)
+{
+    static const std::string inner("a#12\x80\xff\x8d\xa3\x13\x2d\x0a\x00", 12);
+    const char* const ends[] = {"\n", "\r\n", "\r", "#\n", "#\r\n"};
+    // Mostly plain lines of one kind of line end, so that whole groups of blocks hold no mark.
+    const char* const usual = rng() % 2 ? "\n" : "\r\n";
+    const unsigned oddBytes = 1 + rng() % 300;
+    const unsigned oddEnds = 1 + rng() % 20;
+    const unsigned marks = 1 + rng() % 30;
+    std::string data;
+    const std::size_t size = 1 + rng() % 600;
+    while (data.size() < size) {
+        if (rng() % marks == 0)
+            data += rng() % 2 ? "#1" : "#2";
+        const std::size_t length = rng() % 90;
+        for (std::size_t i = 0; i < length; ++i)
+            data += rng() % oddBytes == 0 ? inner[rng() % inner.size()] : 'x';
+        data += rng() % oddEnds == 0 ? ends[rng() % std::size(ends)] : usual;
+    }
+    data.resize(size);
+    return data;
+}
+
+std::string scatteredEnds(std::mt19937_64& rng)
+{
+    const char alphabet[] = {'\r', '\n', '#', '1', '2', 'a', '\r', '\n'};
+    std::string data(1 + rng() % 400, 'a');
+    const unsigned density = 1 + rng() % 30;
+    for (char& c : data)
+        if (rng() % density == 0)
+            c = alphabet[rng() % sizeof alphabet];
+    return data;
+}
+
+}  // namespace
+
+void TestLogSearch::kernelsAgreeWithPlainLoops_data()
+{
+    QTest::addColumn<bool>("asLines");
+    QTest::newRow("line ends and marks anywhere") << false;
+    QTest::newRow("lines of a log, LF and CR LF") << true;
+}
+
 void TestLogSearch::kernelsAgreeWithPlainLoops()
 {
+    QFETCH(bool, asLines);
     std::mt19937_64 rng(7);
-    const char alphabet[] = {'\r', '\n', '#', '1', '2', 'a', '\r', '\n'};
-    for (int round = 0; round < 3000; ++round) {
-        std::string data(1 + rng() % 400, 'a');
-        const unsigned density = 1 + rng() % 30;
-        for (char& c : data)
-            if (rng() % density == 0)
-                c = alphabet[rng() % sizeof alphabet];
+    for (int round = 0; round < 20000; ++round) {
+        std::string data = asLines ? logLines(rng) : scatteredEnds(rng);
         const std::size_t n = data.size();
         const std::size_t from = rng() % n;
         std::size_t to = from + rng() % (n - from + 1);
