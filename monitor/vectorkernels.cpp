@@ -4,11 +4,25 @@
 
 #include "kernelsteps.h"
 
+#include <array>
 #include <immintrin.h>
 
 namespace searchkernels::vector {
 
 using namespace detail;
+
+namespace {
+
+// For each low half of a byte, the one of CR and "#" that has it, else 0xFF; repeated for each
+// 16-byte lane, which is how the byte shuffles look a byte up.
+constexpr std::array<char, 64> CrOrHashByLowHalf = [] {
+    std::array<char, 64> table {};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = i % 16 == 3 ? '#' : i % 16 == 13 ? '\r' : '\xff';
+    return table;
+}();
+
+}  // namespace
 
 // ---- SSE2: four 16-byte loads make a 64-byte block --------------------------------------
 
@@ -108,8 +122,7 @@ __attribute__((target("avx2"))) inline __m256i load32(const char* data, std::siz
 // The bytes of a and b that are a CR or "#", found as crOrHashZero() below finds them.
 __attribute__((target("avx2,popcnt,bmi"))) inline std::uint64_t crOrHash32x2(__m256i a, __m256i b)
 {
-    const __m256i table = _mm256_setr_epi8(-1, -1, -1, '#', -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        '\r', -1, -1, -1, -1, -1, '#', -1, -1, -1, -1, -1, -1, -1, -1, -1, '\r', -1, -1);
+    const __m256i table = load32(CrOrHashByLowHalf.data(), 0);
     const __m256i none = _mm256_setzero_si256();
     return mask32x2(_mm256_xor_si256(a, _mm256_shuffle_epi8(table, a)),
         _mm256_xor_si256(b, _mm256_shuffle_epi8(table, b)), none);
@@ -196,8 +209,7 @@ __attribute__((target("avx512f,avx512bw,popcnt,bmi"))) inline unsigned blockAvx5
 // low half (none for the other halves, nor for bytes whose high bit clears the lookup).
 __attribute__((target("avx512f,avx512bw"))) inline __m512i crOrHashZero(__m512i v)
 {
-    const __m512i table = _mm512_broadcast_i32x4(
-        _mm_setr_epi8(-1, -1, -1, '#', -1, -1, -1, -1, -1, -1, -1, -1, -1, '\r', -1, -1));
+    const __m512i table = _mm512_loadu_si512(CrOrHashByLowHalf.data());
     return _mm512_xor_si512(v, _mm512_shuffle_epi8(table, v));
 }
 
