@@ -80,6 +80,17 @@ inline SkipResult finishPlain(const char* data, std::size_t at, std::size_t to, 
     return rest;
 }
 
+// A group of two 64-byte blocks that holds no CR and no "#": its line ends are its LFs but one
+// right after the CR that ended the last group, and it ends in a line start after an LF or in
+// none.
+[[gnu::always_inline]] inline void lfOnlyGroup(
+    std::uint64_t lfA, std::uint64_t lfB, Carry& carry, std::uint64_t& ends)
+{
+    ends += static_cast<std::uint64_t>(std::popcount(lfA & ~carry.cr) + std::popcount(lfB));
+    carry.cr = 0;
+    carry.end = lfB >> 63;
+}
+
 // A group of two 64-byte blocks whose every CR and "#" is followed at once by an LF of the
 // group, the common case of LF and CR LF logs alike: its line ends are its LFs (a CR LF counts
 // once, and an LF right after the CR that ended the last group is that CR's), no line of it is
@@ -92,9 +103,7 @@ inline SkipResult finishPlain(const char* data, std::size_t at, std::size_t to, 
         = (specialA & ~((lfA >> 1) | (lfB << 63))) | (specialB & ~(lfB >> 1));
     if (unfollowed != 0)
         return false;
-    ends += static_cast<std::uint64_t>(std::popcount(lfA & ~carry.cr) + std::popcount(lfB));
-    carry.cr = 0;
-    carry.end = lfB >> 63;
+    lfOnlyGroup(lfA, lfB, carry, ends);
     return true;
 }
 

@@ -119,13 +119,11 @@ __attribute__((target("avx2"))) inline __m256i load32(const char* data, std::siz
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
 }
 
-// The bytes of a and b that are a CR or "#", found as crOrHashZero() below finds them.
-__attribute__((target("avx2,popcnt,bmi"))) inline std::uint64_t crOrHash32x2(__m256i a, __m256i b)
+// Zero in the bytes that are a CR or "#", as crOrHashZero() below for 64 bytes.
+__attribute__((target("avx2"))) inline __m256i crOrHashZero32(__m256i v)
 {
     const __m256i table = load32(CrOrHashByLowHalf.data(), 0);
-    const __m256i none = _mm256_setzero_si256();
-    return mask32x2(_mm256_xor_si256(a, _mm256_shuffle_epi8(table, a)),
-        _mm256_xor_si256(b, _mm256_shuffle_epi8(table, b)), none);
+    return _mm256_xor_si256(v, _mm256_shuffle_epi8(table, v));
 }
 
 __attribute__((target("avx2,popcnt,bmi"))) SkipResult skipAvx2(
@@ -134,15 +132,34 @@ __attribute__((target("avx2,popcnt,bmi"))) SkipResult skipAvx2(
     Carry carry {afterCr ? 1u : 0u, lineStart ? 1u : 0u};
     std::uint64_t ends = 0;
     const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i none = _mm256_setzero_si256();
     std::size_t at = from;
+    // See skipAvx512().
+    bool crSeen = false;
     if (marks != Marks::LongLine) {
         for (; at + 128 <= to; at += 128) {
             const __m256i a0 = load32(data, at);
             const __m256i a1 = load32(data, at + 32);
             const __m256i b0 = load32(data, at + 64);
             const __m256i b1 = load32(data, at + 96);
-            if (plainGroup(crOrHash32x2(a0, a1), crOrHash32x2(b0, b1), mask32x2(a0, a1, lf),
-                    mask32x2(b0, b1, lf), carry, ends))
+            const __m256i za0 = crOrHashZero32(a0);
+            const __m256i za1 = crOrHashZero32(a1);
+            const __m256i zb0 = crOrHashZero32(b0);
+            const __m256i zb1 = crOrHashZero32(b1);
+            const std::uint64_t lfA = mask32x2(a0, a1, lf);
+            const std::uint64_t lfB = mask32x2(b0, b1, lf);
+            if (!crSeen) {
+                const __m256i least
+                    = _mm256_min_epu8(_mm256_min_epu8(za0, za1), _mm256_min_epu8(zb0, zb1));
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, none)) == 0) {
+                    lfOnlyGroup(lfA, lfB, carry, ends);
+                    continue;
+                }
+            }
+            const std::uint64_t specialA = mask32x2(za0, za1, none);
+            const std::uint64_t specialB = mask32x2(zb0, zb1, none);
+            crSeen = (specialA | specialB) != 0;
+            if (plainGroup(specialA, specialB, lfA, lfB, carry, ends))
                 continue;
             unsigned stop = blockAvx2(data, at, to, a0, a1, marks, carry, ends);
             if (stop < 64)
@@ -220,6 +237,10 @@ __attribute__((target("avx512f,avx512bw,popcnt,bmi"))) SkipResult skipAvx512(
     std::uint64_t ends = 0;
     const __m512i lf = _mm512_set1_epi8('\n');
     std::size_t at = from;
+    // A group with no CR and no "#" at all, the rule in LF logs, is found by one test of both
+    // blocks; in CR LF logs that test fails group after group, so it is left out while the
+    // groups before held a CR or "#".
+    bool crSeen = false;
     // A line that wants two bytes may begin anywhere: the groups pay only for the marks.
     if (marks != Marks::LongLine) {
         for (; at + 128 <= to; at += 128) {
@@ -227,8 +248,19 @@ __attribute__((target("avx512f,avx512bw,popcnt,bmi"))) SkipResult skipAvx512(
             const __m512i b = _mm512_loadu_si512(data + at + 64);
             const __m512i za = crOrHashZero(a);
             const __m512i zb = crOrHashZero(b);
-            if (plainGroup(_mm512_testn_epi8_mask(za, za), _mm512_testn_epi8_mask(zb, zb),
-                    _mm512_cmpeq_epi8_mask(a, lf), _mm512_cmpeq_epi8_mask(b, lf), carry, ends))
+            const std::uint64_t lfA = _mm512_cmpeq_epi8_mask(a, lf);
+            const std::uint64_t lfB = _mm512_cmpeq_epi8_mask(b, lf);
+            if (!crSeen) {
+                const __m512i least = _mm512_min_epu8(za, zb);
+                if (_mm512_testn_epi8_mask(least, least) == 0) {
+                    lfOnlyGroup(lfA, lfB, carry, ends);
+                    continue;
+                }
+            }
+            const std::uint64_t specialA = _mm512_testn_epi8_mask(za, za);
+            const std::uint64_t specialB = _mm512_testn_epi8_mask(zb, zb);
+            crSeen = (specialA | specialB) != 0;
+            if (plainGroup(specialA, specialB, lfA, lfB, carry, ends))
                 continue;
             unsigned stop = blockAvx512(data, at, to, a, marks, carry, ends);
             if (stop < 64)
