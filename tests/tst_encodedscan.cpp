@@ -87,6 +87,7 @@ private:
     FakeHost scanOnce(SlotScan& scan, bool wholeRead);
 
     QTemporaryDir m_dir;
+    int m_logs = 0;
     Fields m_fields;
 };
 
@@ -94,7 +95,10 @@ void TestEncodedScan::init()
 {
     QVERIFY(m_dir.isValid());
     m_fields = Fields();
-    m_fields.path = m_dir.filePath(QStringLiteral("server.log"));
+    // A log of its own for each test: the last test's reading thread lets go of its log in its
+    // own time, and on Windows a log removed while still open goes only then. Written anew under
+    // that name meanwhile, it may be refused (Windows) or be that same file and go too (Wine).
+    m_fields.path = m_dir.filePath(QStringLiteral("server-%1.log").arg(++m_logs));
 }
 
 void TestEncodedScan::cleanup()
@@ -226,11 +230,6 @@ void TestEncodedScan::rescanReadsOnlyTheAppendedBytes_data()
 
 void TestEncodedScan::rescanReadsOnlyTheAppendedBytes()
 {
-#ifdef Q_OS_WIN
-    // Under Wine on a loaded machine a rescan here now and then counts failures to the limit;
-    // until that failure is found, these rows run on Linux only.
-    QSKIP("rescans of appended bytes fail at random under Wine");
-#endif
     QFETCH(QByteArray, file);
     QFETCH(int, cut);
 

@@ -20,9 +20,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -37,11 +39,23 @@ void appendFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Puts a new file in the log's place, as a rotation or a replacement does.
+// True once the reading threads of the scans before have closed their logs, as each soon does
+// in its own time; false after some seconds of real time.
+bool logsClosed()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (rt::testing::openFiles() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return rt::testing::openFiles() == 0;
+}
+
+// Puts a new file in the log's place, as a rotation or a replacement does. Windows replaces no
+// file that is still open, so it waits for the last scan's reading thread to let go of the log.
 void replaceFile(const QString& path, const QByteArray& bytes)
 {
     const QString fresh = path + QStringLiteral(".new");
     writeFile(fresh, bytes);
+    QVERIFY(logsClosed());
     // std::rename keeps an existing target on Windows; this replaces it on every system.
     std::error_code error;
     std::filesystem::rename(fresh.toStdWString(), path.toStdWString(), error);

@@ -41,6 +41,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    int m_logs = 0;
     Fields m_fields;
     FakeHost m_host;
 };
@@ -49,7 +50,10 @@ void TestSlotScan::init()
 {
     QVERIFY(m_dir.isValid());
     m_fields = Fields();
-    m_fields.path = m_dir.filePath(QStringLiteral("server.log"));
+    // A log of its own for each test: the last test's reading thread lets go of its log in its
+    // own time, and on Windows a log removed while still open goes only then. Written anew under
+    // that name meanwhile, it may be refused (Windows) or be that same file and go too (Wine).
+    m_fields.path = m_dir.filePath(QStringLiteral("server-%1.log").arg(++m_logs));
     m_host = FakeHost();
 }
 

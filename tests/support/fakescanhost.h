@@ -12,10 +12,8 @@
 #include <QString>
 #include <QTime>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <vector>
 
 // What a host is asked for, in order; its clock moves only when it serves or pauses.
@@ -38,15 +36,10 @@ struct FakeScanHost final : ScanHost
     }
     void reportFailure(const QString& report) override { reports.push_back(report); }
     [[noreturn]] void failureLimitPassed() override { throw LimitPassed {}; }
-    // The clock moves a second, as the program's rest does. A moment of real time passes too: a
-    // failure that lasts only that long in the system (the last scan's reading thread still
-    // letting go of the log, on Windows) then ends as it does in the program, where the rest
-    // is real, instead of counting to the limit within a few milliseconds.
     void pauseAfterFailure() override
     {
         ++pauses;
         clock += 1.0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (onPause)
             onPause(pauses);
     }
