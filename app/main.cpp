@@ -1,4 +1,5 @@
 #include "runtime/console.h"
+#include "runtime/desktopservices.h"
 #include "runtime/error.h"
 #include "runtime/platform.h"
 #include "runtime/services.h"
@@ -115,6 +116,8 @@ int refuse(const QString& message)
 
 int main(int argc, char* argv[])
 {
+    // Refusals, boxes and the end go through the desktop's services from the first line on.
+    rt::useDesktopServices();
     // On Windows --help and --version need the window application's message box.
     const bool helpOnly = !rt::WindowsDesktop && answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);

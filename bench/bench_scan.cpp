@@ -14,6 +14,7 @@
 
 #include "benchlogs.h"
 #include "benchwindow.h"
+#include "runtime/desktopservices.h"
 #include "runtime/textfiles.h"
 #include "window/vessik_lumbra.h"
 
@@ -196,6 +197,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window runs as the program runs it.
+    rt::useDesktopServices();
     const Options options = parse(argc, argv);
 
     QTemporaryDir temp(bench::folderTemplate(options.dir));

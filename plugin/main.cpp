@@ -4,6 +4,7 @@
 #include "checkresult.h"
 #include "checkrun.h"
 #include "deadline.h"
+#include "runtime/coreservices.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,6 +33,9 @@ int answer(const CheckResult& result)
 
 int main(int argc, char* argv[])
 {
+    // No box has anybody to answer it: the check's services decline them, whatever the default.
+    static rt::CoreServices own;
+    rt::setProgramServices(own);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vessik-lumbra-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VL_VERSION));

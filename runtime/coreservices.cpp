@@ -1,7 +1,5 @@
-// The services of a program without a window (the monitoring check), in place of services.cpp:
-// the clock, pauses and event pump that every program has (PlainServices), and no boxes, since
-// there is nobody to answer them. Links Qt Core only.
-#include "plainservices.h"
+#include "coreservices.h"
+
 #include "textfiles.h"
 
 #include <cstdio>
@@ -9,38 +7,27 @@
 
 namespace rt {
 
-namespace {
-
-class CoreServices final : public PlainServices
+InputAnswer CoreServices::inputBox(const QString&, const QString&, const QString&)
 {
-public:
-    // Questions are declined and messages go to standard error.
-    InputAnswer inputBox(const QString&, const QString&, const QString&) override
-    {
-        return {QString(), true};
-    }
-    void messageBox(const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    bool question(const QString&, const QString&) override { return false; }
-    void beep() override { }
-    void openDocument(QWidget*, const QString&) override { }
-    [[noreturn]] void end(int exitStatus) override
-    {
-        closeAll();
-        std::fflush(nullptr);
-        std::_Exit(exitStatus);
-    }
-};
+    return {QString(), true};
+}
 
-}  // namespace
-
-Services& services()
+void CoreServices::messageBox(const QString& text, const QString&)
 {
-    static CoreServices core;
-    Services* installed = installedServices();
-    return installed ? *installed : core;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+bool CoreServices::question(const QString&, const QString&) { return false; }
+
+void CoreServices::beep() { }
+
+void CoreServices::openDocument(QWidget*, const QString&) { }
+
+void CoreServices::end(int exitStatus)
+{
+    closeAll();
+    std::fflush(nullptr);
+    std::_Exit(exitStatus);
 }
 
 }  // namespace rt

@@ -10,12 +10,6 @@
 
 namespace rt {
 
-namespace {
-
-Services* g_installed = nullptr;
-
-}  // namespace
-
 PlainServices::PlainServices() { m_clock.start(); }
 
 QDateTime PlainServices::now() { return QDateTime::currentDateTime(); }
@@ -41,15 +35,5 @@ void PlainServices::pumpEventsFor(double seconds)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-Services* installedServices() { return g_installed; }
-
-void setServices(Services* replacement)
-{
-    g_installed = replacement;
-    setReadServices(replacement);
-}
-
-QString programTitle() { return QStringLiteral("Vessik Lumbra"); }
 
 }  // namespace rt

@@ -7,8 +7,8 @@
 namespace rt {
 
 // What every program's services share on Qt Core alone: the wall clock, a monotonic clock,
-// pauses and the event pump. The desktop's services (services.cpp) and those of a program
-// without a window (coreservices.cpp) add the boxes, the beep, documents and the end.
+// pauses and the event pump. The desktop's services (desktopservices.h) and those of a program
+// without a window (coreservices.h) add the boxes, the beep, documents and the end.
 class PlainServices : public Services
 {
 public:
@@ -23,8 +23,5 @@ public:
 private:
     QElapsedTimer m_clock;
 };
-
-// The services setServices() installed; none while a program runs on its own.
-Services* installedServices();
 
 }  // namespace rt

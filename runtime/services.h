@@ -21,7 +21,8 @@ struct InputAnswer
 // Everything the program needs from the outside world that a test must control: the clock,
 // the event pump, waits for other threads, the files a scan opens, modal boxes, the beep,
 // opening a document and the end of the program.
-// Tests install a fake with setServices(); the program uses the real desktop one.
+// A program installs its own with setProgramServices() (the window: useDesktopServices());
+// tests install a fake over them with setServices().
 class Services : public ReadServices
 {
 public:
@@ -52,10 +53,14 @@ public:
     [[noreturn]] virtual void end(int exitStatus) = 0;
 };
 
-// The services in force; the desktop services until setServices() installs others.
+// The services in force: those setServices() installed, else the program's own, else those of
+// a program without a window (coreservices.h).
 Services& services();
-// Installs services (nullptr restores the desktop ones); the caller keeps ownership.
+// Installs services over the program's (nullptr restores the program's); the caller keeps
+// ownership.
 void setServices(Services* replacement);
+// Makes these the program's own services, for the rest of the program; called once at its start.
+void setProgramServices(Services& own);
 
 // The program title that boxes without a title of their own show.
 QString programTitle();
