@@ -120,6 +120,7 @@ private slots:
 
     void explainsTheLastScan_data();
     void explainsTheLastScan();
+    void explainsARescan();
     void namesTheReasonOfEveryState_data();
     void namesTheReasonOfEveryState();
     void followsAssignmentAndTicking();
@@ -266,6 +267,28 @@ Shown TestBoard::shown(int slot)
     now.failSign = board().failSign(slot)->isVisibleTo(m_w.get());
     now.text = board().text(slot);
     return now;
+}
+
+// A rescan reads the appended bytes and looks again at some it read before, so its count may pass
+// the log's size: the text says where it went on.
+void TestBoard::explainsARescan()
+{
+    Vessik_Lumbra_& w = *m_w;
+    w.slotControls(1).bar->setValue(20);
+    ScanFacts& facts = w.scanFacts[1];
+    facts = scanOf({"job 1 ran", "job 2 ran"}, false, w.sSlotLog(1));
+    facts.resumed = true;
+    facts.resumedAt = 11;
+    facts.bytesRead = 4107;
+    paintAsScanned(w, 1, facts);
+    emit w.scanFactsChanged(1);
+
+    const QString text = w.slotControls(1).number->accessibleDescription();
+    QVERIFY2(text.contains(QStringLiteral(
+                 "Last scan: ended 10:00:00, went on from byte 11 of 22 (read 4107 bytes, with "
+                 "those that tell it is the log read before), 2 lines, in 0.25 s.")),
+        qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("read 4107 bytes of 22")), qPrintable(text));
 }
 
 void TestBoard::namesTheReasonOfEveryState_data()

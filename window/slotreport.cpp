@@ -189,10 +189,16 @@ SlotReport slotReport(const SlotView& view)
     if (!facts.scanned) {
         lines << QStringLiteral("Last scan: none yet.");
     } else {
-        QString scan = QStringLiteral("Last scan: ended %1, read %2 of %3, %4, in %5 s.")
-                           .arg(timeText(facts.endedAt, view.now),
-                               plural(static_cast<qint64>(facts.bytesRead), "byte", "bytes"),
-                               QString::number(facts.fileSize),
+        // A rescan reads on from where the last scan stopped, and looks again at a little of
+        // what it read before: its count may pass the log's size, so it says where it went on.
+        const QString bytesRead = plural(static_cast<qint64>(facts.bytesRead), "byte", "bytes");
+        const QString read = facts.resumed
+            ? QStringLiteral("went on from byte %1 of %2 (read %3, with those that tell it is the "
+                             "log read before)")
+                  .arg(QString::number(facts.resumedAt), QString::number(facts.fileSize), bytesRead)
+            : QStringLiteral("read %1 of %2").arg(bytesRead, QString::number(facts.fileSize));
+        QString scan = QStringLiteral("Last scan: ended %1, %2, %3, in %4 s.")
+                           .arg(timeText(facts.endedAt, view.now), read,
                                plural(static_cast<qint64>(facts.lineCount), "line", "lines"),
                                QString::number(facts.seconds, 'f', 2));
         if (facts.logPath != view.log)
