@@ -37,8 +37,6 @@ Result run(Scan& scan, std::string_view log, std::size_t chunk)
     return r;
 }
 
-const char* const Kernels[] = {"plain", "sse2", "avx2", "avx512"};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -55,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReferenceScan reference(checkNextIn);
         const Result expected = run(reference, log, chunk);
         FUZZ_CHECK(expected.outcome.size == log.size());
-        for (const char* kernel : Kernels) {
+        for (const char* kernel : searchkernels::Names) {
             if (!searchkernels::use(kernel))
                 continue;
             LogSearch search(checkNextIn);

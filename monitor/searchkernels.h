@@ -40,7 +40,10 @@ std::size_t firstEnd(const char* data, std::size_t from, std::size_t to);
 // The last CR or LF in data[from, to), or None.
 std::size_t lastEnd(const char* data, std::size_t from, std::size_t to);
 
-// "avx512", "avx2", "sse2" or "plain".
+// Every kernel's name, the narrowest first.
+inline constexpr const char* Names[] = {"plain", "sse2", "avx2", "avx512"};
+
+// One of Names.
 const char* kind();
 
 // Tests run every kernel against the plain loops: picks one by name for this process ("avx512"

@@ -1,6 +1,7 @@
 // The scan of one slot on logs that begin with a byte order mark, driven by a fake host: what
 // the host is shown, asked to test and told in the facts, and the rescan of appended bytes,
 // against the reference scan of the same file. Links Qt Core alone.
+#include "encodedlog.h"
 #include "fakescanhost.h"
 #include "monitor/logencoding.h"
 #include "monitor/logtext.h"
@@ -27,27 +28,6 @@ using FakeHost = FakeScanHost;
 using Fields = SlotFields;
 
 const QString Stamp = QStringLiteral(" 3/5/26 9:58:00 AM job 17 ended");
-
-QByteArray encoded(const QString& text, LogEncoding encoding)
-{
-    if (encoding == LogEncoding::Utf8Bom)
-        return "\xEF\xBB\xBF" + text.toUtf8();
-    const bool big = encoding == LogEncoding::Utf16Be;
-    QByteArray bytes = big ? "\xFE\xFF" : "\xFF\xFE";
-    for (const QChar c : text) {
-        const char high = static_cast<char>(c.unicode() >> 8);
-        const char low = static_cast<char>(c.unicode() & 0xFF);
-        bytes.append(big ? high : low).append(big ? low : high);
-    }
-    return bytes;
-}
-
-const char* formName(LogEncoding encoding)
-{
-    return encoding == LogEncoding::Utf8Bom ? "UTF-8 mark"
-        : encoding == LogEncoding::Utf16Le  ? "UTF-16 LE"
-                                            : "UTF-16 BE";
-}
 
 ScanOutcome reference(const QByteArray& file)
 {

@@ -1,6 +1,7 @@
 // Logs that begin with a byte order mark, in the log search and its reference: the text after a
 // UTF-8 mark, and UTF-16 of either byte order, scan as the same text written in 8-bit would,
 // while offsets, size and fingerprints stay the file's. Logs without a mark stay 8-bit.
+#include "encodedlog.h"
 #include "monitor/logencoding.h"
 #include "monitor/logsearch.h"
 #include "monitor/referencescan.h"
@@ -24,25 +25,6 @@ const Chunking Chunkings[] = {{0}, {1}, {2}, {3}, {5}, {63}, {64}, {65}, {5, 1, 
 const QString Stamp = QStringLiteral(" 3/5/26 9:58:00 AM job 17 ended");
 
 std::string str(const QByteArray& bytes) { return bytes.toStdString(); }
-
-// The file a tool writes for text: its mark, then its code units as they are (a lone surrogate
-// too), then an odd byte if asked.
-QByteArray encoded(const QString& text, LogEncoding encoding, bool oddByte)
-{
-    QByteArray bytes;
-    if (encoding == LogEncoding::Utf8Bom)
-        return "\xEF\xBB\xBF" + text.toUtf8();
-    const bool big = encoding == LogEncoding::Utf16Be;
-    bytes = big ? "\xFE\xFF" : "\xFF\xFE";
-    for (const QChar c : text) {
-        const char high = static_cast<char>(c.unicode() >> 8);
-        const char low = static_cast<char>(c.unicode() & 0xFF);
-        bytes.append(big ? high : low).append(big ? low : high);
-    }
-    if (oddByte)
-        bytes.append('A');
-    return bytes;
-}
 
 // The same log's text as 8-bit UTF-8, decoded by Qt, not by the code under test.
 std::string asUtf8(const QByteArray& file, LogEncoding encoding)
@@ -85,13 +67,6 @@ ScanRun asFileRun(ScanRun run, const std::string& text, const QByteArray& file, 
     o.size = static_cast<std::uint64_t>(file.size());
     o.encoding = enc;
     return run;
-}
-
-const char* formName(LogEncoding encoding)
-{
-    return encoding == LogEncoding::Utf8Bom ? "UTF-8 mark"
-        : encoding == LogEncoding::Utf16Le  ? "UTF-16 LE"
-                                            : "UTF-16 BE";
 }
 
 }  // namespace

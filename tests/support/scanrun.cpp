@@ -56,8 +56,6 @@ QString describe(const ScanLine& line)
 
 }  // namespace
 
-const char* const Kernels[4] = {"plain", "sse2", "avx2", "avx512"};
-
 // Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
 QString brief(const std::vector<ScanEvent>& events)
 {

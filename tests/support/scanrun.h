@@ -4,6 +4,7 @@
 // their results differ, for the tests of both and of the rescan memory.
 
 #include "monitor/scanevents.h"
+#include "monitor/searchkernels.h"
 
 #include <QString>
 
@@ -31,7 +32,7 @@ ScanRun runReference(std::string_view bytes, std::int16_t checkNextIn, const Chu
 ScanRun runSearch(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
 
 // The search's kernels, each of which a test runs where the processor has it.
-extern const char* const Kernels[4];
+inline constexpr const auto& Kernels = searchkernels::Names;
 
 // Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
 QString brief(const std::vector<ScanEvent>& events);
