@@ -1,7 +1,7 @@
 #include "checkverdict.h"
 
+#include "monitor/logtext.h"
 #include "monitor/stampverdict.h"
-#include "runtime/textfiles.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ std::int16_t limit(int minutes) { return static_cast<std::int16_t>(qBound(0, min
 // The start of a line as the answer quotes it: about 120 characters, cut at a character.
 QString quote(const FoundLine& line)
 {
-    const QString text = rt::fromLocal8Bit(line.bytes);
+    const QString text = logText(line.bytes, line.utf8);
     qsizetype units = 0;
     int characters = 0;
     while (units < text.size() && characters < QuoteCharacters) {
@@ -52,16 +52,6 @@ QString stampText(const StampVerdict& v)
 
 }  // namespace
 
-bool numberBoxRed(
-    const LogScanResult& scan, const QDateTime& now, int freshMinutes, const QLocale& locale)
-{
-    if (!scan.tested || !scan.testedIsLast)
-        return false;
-    const StampVerdict v = stampVerdict(
-        rt::fromLocal8Bit(scan.tested->bytes), true, now, limit(freshMinutes), locale);
-    return v.kind == StampVerdict::Kind::Fresh;
-}
-
 CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QDateTime& now,
     int freshMinutes, const QLocale& locale)
 {
@@ -86,7 +76,7 @@ CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QD
     result.text
         = QStringLiteral("%1: %2 at line %3").arg(server, quote(scan.red)).arg(scan.red.number);
     if (scan.tested) {
-        const StampVerdict v = stampVerdict(rt::fromLocal8Bit(scan.tested->bytes),
+        const StampVerdict v = stampVerdict(logText(scan.tested->bytes, scan.tested->utf8),
             scan.testedIsLast, now, limit(freshMinutes), locale);
         result.text += QStringLiteral("; ") + stampText(v);
     }

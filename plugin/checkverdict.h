@@ -12,7 +12,3 @@
 // against now and the limit in minutes as the board judges its number box.
 CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QDateTime& now,
     int freshMinutes, const QLocale& locale = QLocale());
-
-// The number box a slot watching the log would show: red when the log ends in a fresh stamp.
-bool numberBoxRed(
-    const LogScanResult& scan, const QDateTime& now, int freshMinutes, const QLocale& locale);

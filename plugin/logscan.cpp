@@ -73,7 +73,7 @@ rt::RuntimeError failureOf(const QString& report, const QString& path)
     return rt::RuntimeError(number, rest.mid(blank + 1), path);
 }
 
-FoundLine found(const LineMark& mark) { return {mark.number, mark.start}; }
+FoundLine found(const LineMark& mark) { return {mark.number, mark.start, mark.utf8}; }
 
 }  // namespace
 
@@ -110,7 +110,6 @@ LogScanResult scanLog(const LogScanRequest& request)
         result.tested = found(facts.testedLine);
         result.testedIsLast = facts.testedIsLast;
     }
-    result.numberBoxRed = dateTest == 1;
     result.lines = facts.lineCount;
     result.size = facts.fileSize;
     result.bytesRead = facts.bytesRead;

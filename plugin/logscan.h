@@ -28,6 +28,7 @@ struct FoundLine
 {
     std::uint64_t number = 0;  // 0: none
     std::string bytes;
+    bool utf8 = false;  // bytes are UTF-8 (a log with a mark), not the system code page's
     bool isSet() const { return number != 0; }
 };
 
@@ -53,7 +54,6 @@ struct LogScanResult
     // as it needs the clock and the limit.
     std::optional<FoundLine> tested;
     bool testedIsLast = false;  // no line followed it
-    bool numberBoxRed = false;  // the last line is a fresh stamp after a "#2": the board's mark
     std::uint64_t lines = 0;
     std::uint64_t size = 0;           // bytes of the log, as far as the scan read it
     std::uint64_t bytesRead = 0;      // bytes this scan read from the file

@@ -77,6 +77,8 @@ private slots:
     void stateReadsWholeAfterAChange();
     void stateResumesAMarkedLog_data();
     void stateResumesAMarkedLog();
+    void quotesAMarkedLogInItsOwnText_data();
+    void quotesAMarkedLogInItsOwnText();
     void everyTenthRunReadsWhole();
     void unwritableStateKeepsTheAnswer();
     void hungReadAnswersUnknown();
@@ -329,6 +331,33 @@ void TestCheckRun::stateResumesAMarkedLog()
     QVERIFY(resumed.figures->bytesRead < std::uint64_t(start.size()));
     QCOMPARE(resumed.status, CheckStatus::Warning);
     QCOMPARE(resumed.text, check(log).text);
+}
+
+// A log with a mark is quoted as its text, not as bytes of the system code page.
+void TestCheckRun::quotesAMarkedLogInItsOwnText_data() { stateResumesAMarkedLog_data(); }
+
+void TestCheckRun::quotesAMarkedLogInItsOwnText()
+{
+    QFETCH(int, encoding);
+    const auto marked = [&](const QString& text) {
+        QStringEncoder encode(
+            QStringConverter::Encoding(encoding), QStringConverter::Flag::WriteBom);
+        return QByteArray(encode(text));
+    };
+    const QString log = path(QStringLiteral("web01.log"));
+    const QString yellow = QStringLiteral("#1 \u00dcberlauf auf \u65e5\u672c");
+    const QString stamp = QStringLiteral(" 3/5/26 10:00:00 \u00c9t\u00e9 job ended");
+
+    writeBytes(log, marked(yellow + QStringLiteral("\r\n")));
+    const CheckResult warning = check(log);
+    writeBytes(log, marked(yellow + QStringLiteral("\r\n#2 fail\r\n") + stamp + "\r\n"));
+    const CheckResult critical = check(log);
+
+    QCOMPARE(warning.status, CheckStatus::Warning);
+    QVERIFY2(warning.text.endsWith(QLatin1Char('"') + yellow + QStringLiteral("\" at line 1")),
+        qPrintable(warning.text));
+    QCOMPARE(critical.status, CheckStatus::Critical);
+    QVERIFY2(critical.text.contains(QStringLiteral("\u00c9t\u00e9")), qPrintable(critical.text));
 }
 
 void TestCheckRun::everyTenthRunReadsWhole()
