@@ -16,7 +16,7 @@
 // not written since without growing, still holds both fingerprints, and still has every line
 // that made the kept state where it stood. Qt-free; one per slot.
 //
-// Use, per scan: take the facts from the open file (fileFactsOfFd / fileFactsOfHandle, so that
+// Use, per scan: take the facts from the open file (fileFactsOfOpen, so that
 // they describe the file that is read), decide(), start search() from the decision, read from
 // decision.offset to the end and feed it, remember() the state before finish(). A scan that
 // did not reach the end of its log should forget().

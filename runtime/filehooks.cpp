@@ -17,7 +17,6 @@ public:
     bool readSteered() override { return false; }
     void bytesRead(std::size_t) override { }
     void readerWaits(bool) override { }
-    bool readHeld() override { return false; }
     bool writeFails(const QString&) override { return false; }
     QByteArray codePage() override { return {}; }
 };

@@ -30,10 +30,6 @@ public:
     virtual void bytesRead(std::size_t bytes) = 0;
     // A reader begins or ends a wait for the next chunk of its file.
     virtual void readerWaits(bool waiting) = 0;
-    // True while a read is held that no wait will bring: a waiting reader then does not rest
-    // between the reports of its wait, so that its owner's clock is moved on by serving the
-    // owner's events.
-    virtual bool readHeld() = 0;
     // Before a line is written to a file open for writing: true makes the write fail as the
     // device's ("Device I/O error"). It may throw a failure that is not the file's.
     virtual bool writeFails(const QString& path) = 0;

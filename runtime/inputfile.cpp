@@ -3,9 +3,8 @@
 #include "bytetext.h"
 #include "error.h"
 #include "filehooks.h"
-#include "longpath.h"
+#include "platform.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,8 +58,7 @@ InputFile::InputFile(const QString& path)
 {
     beforeOpen(path);
     checkName(path);
-    const std::wstring native
-        = systemPath(QDir::toNativeSeparators(nativeFileName(path)).toStdWString());
+    const NativeName native = systemName(path);
     // Share everything: the server keeps writing, rotating or deleting its log meanwhile.
     HANDLE h = CreateFileW(native.c_str(), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -8,7 +8,6 @@
 #include "platform.h"
 #include "replacefile.h"
 
-#include <QDir>
 
 #include <array>
 #include <functional>

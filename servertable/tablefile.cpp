@@ -9,7 +9,6 @@
 #include "runtime/textfiles.h"
 #include "tablelines.h"
 
-#include <QDir>
 
 namespace table {
 

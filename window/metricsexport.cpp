@@ -1,21 +1,10 @@
 #include "metricsexport.h"
 
 #include "runtime/services.h"
+#include "slotboard.h"
 #include "vessik_lumbra.h"
 
 #include <cstdio>
-
-namespace {
-
-// The entry a number box shows; 0 when it shows none.
-int shownEntry(const rt::TextBox* number)
-{
-    bool ok = false;
-    const int entry = number->text().trimmed().toInt(&ok);
-    return ok ? entry : 0;
-}
-
-}  // namespace
 
 MetricsExport::MetricsExport(Vessik_Lumbra_& window, const QString& path)
     : QObject(&window)

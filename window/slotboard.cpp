@@ -15,14 +15,6 @@ namespace {
 // A colour none of the slot's paints uses, so that the sign is not read as a status.
 const QColor SignColour(0x1f, 0x4f, 0xb0);
 
-// The entry a number box shows; 0 when it shows none.
-int shownEntry(const rt::TextBox* number)
-{
-    bool ok = false;
-    const int entry = number->text().trimmed().toInt(&ok);
-    return ok ? entry : 0;
-}
-
 constexpr int SignWidth = 14;
 constexpr int SignHeight = 20;
 constexpr int SignGap = 3;
@@ -47,6 +39,13 @@ QLabel* makeSign(
 }
 
 }  // namespace
+
+int shownEntry(const rt::TextBox* number)
+{
+    bool ok = false;
+    const int entry = number->text().trimmed().toInt(&ok);
+    return ok ? entry : 0;
+}
 
 SlotBoard::SlotBoard(Vessik_Lumbra_& window)
     : QObject(&window)

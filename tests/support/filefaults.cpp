@@ -45,7 +45,6 @@ public:
     bool readSteered() override { return failAt.load() > 0 || holdAt.load() > 0; }
     void bytesRead(std::size_t got) override { bytes += got; }
     void readerWaits(bool waiting) override { waiting ? ++waitingReaders : --waitingReaders; }
-    bool readHeld() override { return held; }
     bool writeFails(const QString&) override
     {
         // Only the thread that writes the files (the test's) asks, so plain counters do.
