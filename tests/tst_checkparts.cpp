@@ -1,10 +1,11 @@
 // The monitoring check's own pieces: its command line, its output line and exit statuses, its
 // state file and its time limit.
+#include "fakeservices.h"
+#include "fixtures.h"
 #include "plugin/checkoptions.h"
 #include "plugin/checkresult.h"
 #include "plugin/checkstate.h"
 #include "plugin/deadline.h"
-#include "runtime/plainservices.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,15 +13,8 @@
 #include <QTest>
 
 #include <atomic>
-#include <cstdlib>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A state with every field away from its default.
 CheckState sampleState()
@@ -247,10 +241,7 @@ void TestCheckParts::damagedStateReadsAsNone()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    writeFile(path, bytes);
     QVERIFY(!CheckStateFile(path).read());
 }
 
@@ -261,7 +252,7 @@ void TestCheckParts::stateWriteIsAllOrNothing()
     const QString path = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
     const CheckStateFile file(path);
     QVERIFY(file.write(sampleState()));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readFile(path);
 
     // A folder that cannot be written: the old file stays, whole.
     CheckState other = sampleState();
@@ -270,7 +261,7 @@ void TestCheckParts::stateWriteIsAllOrNothing()
     QString why;
     QVERIFY(!elsewhere.write(other, &why));
     QVERIFY(!why.isEmpty());
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(readFile(path), before);
 
     QVERIFY(file.write(other));
     QCOMPARE(file.read()->resumedRuns, 9u);
@@ -303,26 +294,17 @@ void TestCheckParts::deadlineStaysQuietWhenTheWorkEnds()
 void TestCheckParts::installedServicesReachTheReader()
 {
     // Services installed in the check are those the scan's reading thread waits through.
-    struct Installed final : rt::PlainServices
+    const rt::Services* installed = nullptr;
+    bool reached = false;
     {
-        rt::InputAnswer inputBox(const QString&, const QString&, const QString&) override
-        {
-            return {QString(), true};
-        }
-        void messageBox(const QString&, const QString&) override { }
-        bool question(const QString&, const QString&) override { return false; }
-        void beep() override { }
-        void openDocument(QWidget*, const QString&) override { }
-        [[noreturn]] void end(int status) override { std::_Exit(status); }
-    } installed;
-
-    rt::setServices(&installed);
-    const bool reached = &rt::services() == &installed && &rt::readServices() == &installed;
-    rt::setServices(nullptr);
+        FakeServices fake;
+        installed = &fake;
+        reached = &rt::services() == installed && &rt::readServices() == installed;
+    }
 
     QVERIFY(reached);
-    QVERIFY(&rt::services() != &installed);
-    QVERIFY(&rt::readServices() != &installed);
+    QVERIFY(&rt::services() != installed);
+    QVERIFY(&rt::readServices() != installed);
 }
 
 QTEST_GUILESS_MAIN(TestCheckParts)

@@ -1,5 +1,6 @@
 // vessik-lumbra-check run as a monitoring engine runs it: exit status, the first words of its
 // one line, its data, its help, and a state file between two runs.
+#include "fixtures.h"
 #include "manpage.h"
 #include "monitor/freshness.h"
 
@@ -96,13 +97,6 @@ bool stampReadable(const QByteArray& log)
     return false;
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes, bool append = false)
-{
-    QFile f(path);
-    QVERIFY(f.open(append ? QIODevice::Append : QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // The value of a performance figure in the line; -1 when it has none.
 qint64 figure(const QString& line, const QString& name)
 {
@@ -163,7 +157,7 @@ void TestCheckProgram::answersForEachLog()
     const QString path = QDir(m_dir.path()).filePath(QStringLiteral("web01.log"));
     QFile::remove(path);
     if (!log.isEmpty())
-        writeBytes(path, log);
+        writeFile(path, log);
 
     const Run run = runCheck({QStringLiteral("--log"), path});
 
@@ -222,7 +216,7 @@ void TestCheckProgram::stateReadsOnlyWhatWasAppended()
     QByteArray start;
     while (start.size() < (1 << 20))
         start += "job ran without trouble\n";
-    writeBytes(log, start);
+    writeFile(log, start);
     const QStringList arguments {QStringLiteral("--log"), log, QStringLiteral("--state"), state};
 
     const Run first = runCheck(arguments);
@@ -230,7 +224,7 @@ void TestCheckProgram::stateReadsOnlyWhatWasAppended()
     QCOMPARE(figure(first.out, QStringLiteral("read")), qint64(start.size()));
 
     const QByteArray more = "#1 low disk\n";
-    writeBytes(log, more, true);
+    appendFile(log, more);
     const Run second = runCheck(arguments);
 
     QCOMPARE(second.exitCode, 1);
@@ -244,7 +238,7 @@ void TestCheckProgram::stateReadsOnlyWhatWasAppended()
 
     // Rotated: read whole.
     QVERIFY(QFile::rename(log, log + QStringLiteral(".1")));
-    writeBytes(log, "job ran\n");
+    writeFile(log, "job ran\n");
     const Run third = runCheck(arguments);
     QCOMPARE(third.exitCode, 0);
     QCOMPARE(figure(third.out, QStringLiteral("read")), qint64(8));

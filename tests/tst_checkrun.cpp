@@ -1,6 +1,7 @@
 // The monitoring check's runs: the answer for a table of logs, the state that lets a run read
 // only what was appended, and the answer when the time limit passes.
 #include "filefaults.h"
+#include "fixtures.h"
 #include "monitor/rescanmemo.h"
 #include "plugin/checkrun.h"
 #include "plugin/checkstate.h"
@@ -22,13 +23,6 @@ namespace {
 // The clock of every run: 10:00 on 5 March 2026; stamps are written as en_US writes them.
 const QDateTime Now(QDate(2026, 3, 5), QTime(10, 0, 0));
 const QLocale Us(QLocale::English, QLocale::UnitedStates);
-
-void writeBytes(const QString& path, const QByteArray& bytes, bool append = false)
-{
-    QFile f(path);
-    QVERIFY(f.open(append ? QIODevice::Append : QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // A log of about size bytes of ordinary lines.
 QByteArray filler(qsizetype size)
@@ -139,7 +133,7 @@ void TestCheckRun::answers()
     QFETCH(QString, text);
     const QString file = path(QStringLiteral("web01.log"));
     if (status != 3)
-        writeBytes(file, log);
+        writeFile(file, log);
 
     const CheckResult result = check(file, {}, fresh);
 
@@ -161,8 +155,8 @@ void TestCheckRun::tableEntryNamesTheServer()
         table += ";Log file name\r\n" + log + "\r\n;Server Name\r\nweb" + QByteArray::number(i)
             + "\r\n";
     }
-    writeBytes(path(QStringLiteral("Setup2.cfg")), table);
-    writeBytes(path(QStringLiteral("log12.txt")), "ok\r\n#1 low disk\r\n");
+    writeFile(path(QStringLiteral("Setup2.cfg")), table);
+    writeFile(path(QStringLiteral("log12.txt")), "ok\r\n#1 low disk\r\n");
     CheckOptions o;
     o.dir = m_dir->path();
     o.entry = 12;
@@ -193,7 +187,7 @@ void TestCheckRun::tableFailuresAreUnknown()
     QFETCH(QString, text);
     const QString file = path(QStringLiteral("Setup2.cfg"));
     if (!table.isEmpty())
-        writeBytes(file, table);
+        writeFile(file, table);
     CheckOptions o;
     o.dir = m_dir->path();
     o.entry = 12;
@@ -210,14 +204,14 @@ void TestCheckRun::stateReadsOnlyAppendedBytes()
     const QString log = path(QStringLiteral("web01.log"));
     const QString state = path(QStringLiteral("web01.state"));
     const QByteArray start = filler(256 << 10) + "#1 low disk\r\n";
-    writeBytes(log, start);
+    writeFile(log, start);
 
     const CheckResult first = check(log, state);
     QCOMPARE(first.status, CheckStatus::Warning);
     QCOMPARE(first.figures->bytesRead, std::uint64_t(start.size()));
 
     const QByteArray more = "#2 disk full\r\n 3/5/26 9:58:00 AM job ended\r\n";
-    writeBytes(log, more, true);
+    appendFile(log, more);
     const CheckResult second = check(log, state);
 
     // The appended bytes, the two fingerprint windows that tell the log is the same one, and
@@ -259,7 +253,7 @@ void TestCheckRun::stateReadsWholeAfterAChange()
     const QString log = path(QStringLiteral("web01.log"));
     const QString state = path(QStringLiteral("web01.state"));
     QByteArray bytes = "#1 low disk\r\n" + filler(64 << 10);
-    writeBytes(log, bytes);
+    writeFile(log, bytes);
     const QDateTime written = Now.addSecs(-3600);
     setModified(log, written);
     QCOMPARE(check(log, state).status, CheckStatus::Warning);
@@ -278,12 +272,12 @@ void TestCheckRun::stateReadsWholeAfterAChange()
         f.write("xx");
     } else {
         const QString other = path(QStringLiteral("other.log"));
-        writeBytes(other, bytes + "more\r\n");
+        writeFile(other, bytes + "more\r\n");
         QVERIFY(QFile::remove(state));
         check(other, state);
     }
     if (change != QLatin1String("damaged") && change != QLatin1String("foreign"))
-        writeBytes(log, bytes);
+        writeFile(log, bytes);
     // A rewrite in place is told by its new time of writing, unread; when the time is the same
     // (it is kept in coarse steps) by the first bytes, which are read before the whole log.
     if (change == QLatin1String("rewritten"))
@@ -320,11 +314,11 @@ void TestCheckRun::stateResumesAMarkedLog()
     const QString log = path(QStringLiteral("web01.log"));
     const QString state = path(QStringLiteral("web01.state"));
     const QByteArray start = encode(QString::fromLatin1(filler(32 << 10)));
-    writeBytes(log, start);
+    writeFile(log, start);
     QCOMPARE(check(log, state).status, CheckStatus::Ok);
 
     const QByteArray more = encode(QStringLiteral("#1 low disk\r\nok\r\n"));
-    writeBytes(log, more, true);
+    appendFile(log, more);
     const CheckResult resumed = check(log, state);
 
     // Read from the saved end in the log's own encoding: the answer is a whole read's.
@@ -348,9 +342,9 @@ void TestCheckRun::quotesAMarkedLogInItsOwnText()
     const QString yellow = QStringLiteral("#1 \u00dcberlauf auf \u65e5\u672c");
     const QString stamp = QStringLiteral(" 3/5/26 10:00:00 \u00c9t\u00e9 job ended");
 
-    writeBytes(log, marked(yellow + QStringLiteral("\r\n")));
+    writeFile(log, marked(yellow + QStringLiteral("\r\n")));
     const CheckResult warning = check(log);
-    writeBytes(log, marked(yellow + QStringLiteral("\r\n#2 fail\r\n") + stamp + "\r\n"));
+    writeFile(log, marked(yellow + QStringLiteral("\r\n#2 fail\r\n") + stamp + "\r\n"));
     const CheckResult critical = check(log);
 
     QCOMPARE(warning.status, CheckStatus::Warning);
@@ -364,14 +358,14 @@ void TestCheckRun::everyTenthRunReadsWhole()
 {
     const QString log = path(QStringLiteral("web01.log"));
     const QString state = path(QStringLiteral("web01.state"));
-    writeBytes(log, filler(64 << 10));
+    writeFile(log, filler(64 << 10));
     QList<int> wholeRuns;
     for (int run = 1; run <= 21; ++run) {
         const qint64 size = QFileInfo(log).size();
         const CheckResult r = check(log, state);
         if (r.figures->bytesRead == std::uint64_t(size))
             wholeRuns << run;
-        writeBytes(log, "job ran\r\n", true);
+        appendFile(log, "job ran\r\n");
     }
     QCOMPARE(wholeRuns, (QList<int> {1, 11, 21}));
 }
@@ -379,7 +373,7 @@ void TestCheckRun::everyTenthRunReadsWhole()
 void TestCheckRun::unwritableStateKeepsTheAnswer()
 {
     const QString log = path(QStringLiteral("web01.log"));
-    writeBytes(log, "ok\r\n#1 low disk\r\n");
+    writeFile(log, "ok\r\n#1 low disk\r\n");
     const QString state = path(QStringLiteral("no/such/folder/web01.state"));
 
     const CheckResult result = check(log, state);
@@ -394,7 +388,7 @@ void TestCheckRun::unwritableStateKeepsTheAnswer()
 void TestCheckRun::hungReadAnswersUnknown()
 {
     const QString log = path(QStringLiteral("web01.log"));
-    writeBytes(log, "ok\r\n");
+    writeFile(log, "ok\r\n");
     CheckOptions o;
     o.log = log;
     o.timeoutSeconds = 10;

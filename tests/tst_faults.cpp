@@ -57,14 +57,6 @@ bool isRoot()
 #endif
 }
 
-void appendFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        qFatal("cannot append to %s", qPrintable(path));
-    f.write(bytes);
-}
-
 // Ordinary lines of a fixed width, so that a log is easily made larger than the reader's
 // buffer; no line begins with a marker.
 QByteArray plainLines(int count, const char* tag = "line")

@@ -31,14 +31,6 @@ namespace {
 // Fresh for the fake clock's 10:00 on 5 March 2026, with room for the pumps' minutes.
 const QByteArray FreshStamp = " 3/5/26 9:59:00 AM job 17 ended";
 
-void appendFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        qFatal("cannot append to %s", qPrintable(path));
-    f.write(bytes);
-}
-
 // True once the reading threads of the scans before have closed their logs, as each soon does
 // in its own time; false after some seconds of real time.
 bool logsClosed()

@@ -8,6 +8,7 @@
 
 // Small files for tests, written byte for byte.
 void writeFile(const QString& path, const QByteArray& bytes);
+void appendFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
 // The bytes of a table file whose entry i is named "Server<i>" with log "<logFolder>/log<i>.txt",
