@@ -12,7 +12,6 @@
 #include "monitor/rescancadence.h"
 #include "monitor/rescanmemo.h"
 #include "monitor/searchkernels.h"
-#include "runtime/fileidentity.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -102,37 +101,6 @@ ScanOutcome searchFile(const std::string& path, std::size_t chunk)
     ::close(fd);
     search.finish();
     return search.outcome();
-}
-
-// A scan as the window makes it with the rescan memory; counts the bytes it read.
-struct Rescanned
-{
-    RescanMemo::Decision decision;
-    std::uint64_t bytesRead = 0;
-    ScanOutcome outcome;
-};
-
-Rescanned rescan(RescanMemo& memo, const std::string& path, bool wholePass, std::size_t chunk)
-{
-    Rescanned r;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        die(path);
-    const std::optional<FileFacts> facts = fileFactsOfFd(fd);
-    const RescanMemo::ReadAt readAt = [&](std::uint64_t offset, char* to, std::size_t size) {
-        const ssize_t got = ::pread(fd, to, size, static_cast<off_t>(offset));
-        const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
-        r.bytesRead += n;
-        return n;
-    };
-    r.decision = memo.decide(path, 0, facts, wholePass, readAt);
-    LogSearch search = memo.search(r.decision, 0);
-    r.bytesRead += feedFile(fd, r.decision.offset, search, chunk);
-    ::close(fd);
-    memo.remember(path, facts ? facts->identity : FileIdentity {}, search.state());
-    search.finish();
-    r.outcome = search.outcome();
-    return r;
 }
 
 // ---- Memory and CPU ----------------------------------------------------------------------
@@ -256,7 +224,7 @@ bool rescanRow(const Options& o, const std::string& dir)
     const std::uint64_t bytes = writeLog(path, 39'000'000);
     RescanMemo memo;
     Clock::time_point t = Clock::now();
-    const Rescanned first = rescan(memo, path, true, o.chunk);
+    const bench::Rescanned first = bench::rescan(memo, path, true, o.chunk);
     const double wholeMs = msSince(t);
     std::printf("\nRescan of a %.2f GB log after 1 KiB was appended (whole read: %.0f ms)\n",
         static_cast<double>(bytes) / 1e9, wholeMs);
@@ -265,7 +233,7 @@ bool rescanRow(const Options& o, const std::string& dir)
     for (int r = 1; r <= 5; ++r) {
         append(path, 1024);
         t = Clock::now();
-        const Rescanned again = rescan(memo, path, false, o.chunk);
+        const bench::Rescanned again = bench::rescan(memo, path, false, o.chunk);
         const double ms = msSince(t);
         std::printf("%6d %10.3f %12llu %9s\n", r, ms,
             static_cast<unsigned long long>(again.bytesRead),
@@ -301,7 +269,7 @@ bool cycleRow(const Options& o, const std::string& dir)
             const bool whole = !withMemo || cadence.beginPass();
             for (std::size_t i = 0; i < logs.size(); ++i) {
                 append(logs[i], 1024);
-                read += rescan(memos[i], logs[i], whole, o.chunk).bytesRead;
+                read += bench::rescan(memos[i], logs[i], whole, o.chunk).bytesRead;
             }
         }
         std::printf("%-22s %8.2f %8.2f %14llu\n",

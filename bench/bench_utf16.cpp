@@ -10,24 +10,19 @@
 #include "monitor/logencoding.h"
 #include "monitor/logsearch.h"
 #include "monitor/rescanmemo.h"
-#include "runtime/fileidentity.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
 using bench::Clock;
 using bench::die;
-using bench::feedFile;
 using bench::memchrCount;
 using bench::msSince;
 
@@ -90,32 +85,6 @@ void writeFile(const std::string& path, const std::string& bytes, bool append = 
     std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
 }
 
-// A scan with the rescan memory, as the slot's scan makes it; counts the bytes it read.
-std::uint64_t scan(RescanMemo& memo, const std::string& path, bool whole, std::size_t chunk,
-    ScanOutcome& outcome, bool& resumed)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        die(path);
-    std::uint64_t read = 0;
-    const std::optional<FileFacts> facts = fileFactsOfFd(fd);
-    const RescanMemo::ReadAt readAt = [&](std::uint64_t offset, char* to, std::size_t size) {
-        const ssize_t got = ::pread(fd, to, size, static_cast<off_t>(offset));
-        const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
-        read += n;
-        return n;
-    };
-    const RescanMemo::Decision decision = memo.decide(path, 0, facts, whole, readAt);
-    resumed = decision.resumes();
-    LogSearch search = memo.search(decision, 0);
-    read += feedFile(fd, decision.offset, search, chunk);
-    ::close(fd);
-    memo.remember(path, facts ? facts->identity : FileIdentity {}, search.state());
-    search.finish();
-    outcome = search.outcome();
-    return read;
-}
-
 bool forms(const Options& o, const std::string& dir, const std::string& text)
 {
     bool allRight = true;
@@ -137,9 +106,8 @@ bool forms(const Options& o, const std::string& dir, const std::string& text)
             memchrCount(path, o.chunk);
             mc = std::min(mc, msSince(t));
             RescanMemo memo;
-            bool resumed = false;
             t = Clock::now();
-            scan(memo, path, true, o.chunk, outcome, resumed);
+            outcome = bench::rescan(memo, path, true, o.chunk).outcome;
             search = std::min(search, msSince(t));
         }
         allRight = allRight && outcome.lineCount == o.lines && outcome.status == 2
@@ -158,10 +126,8 @@ bool rescanRow(const Options& o, const std::string& dir, const std::string& text
     const std::string path = dir + "/rescan.log";
     writeFile(path, inForm(text, LogEncoding::Utf16Le));
     RescanMemo memo;
-    ScanOutcome outcome;
-    bool resumed = false;
     Clock::time_point t = Clock::now();
-    scan(memo, path, true, o.chunk, outcome, resumed);
+    bench::rescan(memo, path, true, o.chunk);
     const double wholeMs = msSince(t);
     std::printf("\nRescan of the UTF-16 LE log after 1 KiB of text was appended (whole read: %.0f "
                 "ms)\n",
@@ -176,7 +142,9 @@ bool rescanRow(const Options& o, const std::string& dir, const std::string& text
     for (int r = 1; r <= 5; ++r) {
         writeFile(path, appended, true);
         t = Clock::now();
-        const std::uint64_t read = scan(memo, path, false, o.chunk, outcome, resumed);
+        const bench::Rescanned again = bench::rescan(memo, path, false, o.chunk);
+        const std::uint64_t read = again.bytesRead;
+        const bool resumed = again.decision.resumes();
         const double ms = msSince(t);
         std::printf("%6d %10.3f %12llu %9s\n", r, ms, static_cast<unsigned long long>(read),
             resumed ? "resumed" : "whole");

@@ -2,6 +2,7 @@
 
 #include "benchlogs.h"
 #include "monitor/logsearch.h"
+#include "runtime/fileidentity.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,29 @@ std::uint64_t feedFile(int fd, std::uint64_t offset, LogSearch& search, std::siz
         read += static_cast<std::uint64_t>(got);
     }
     return read;
+}
+
+Rescanned rescan(RescanMemo& memo, const std::string& path, bool wholePass, std::size_t chunk)
+{
+    Rescanned r;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        die(path);
+    const std::optional<FileFacts> facts = fileFactsOfFd(fd);
+    const RescanMemo::ReadAt readAt = [&](std::uint64_t offset, char* to, std::size_t size) {
+        const ssize_t got = ::pread(fd, to, size, static_cast<off_t>(offset));
+        const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
+        r.bytesRead += n;
+        return n;
+    };
+    r.decision = memo.decide(path, 0, facts, wholePass, readAt);
+    LogSearch search = memo.search(r.decision, 0);
+    r.bytesRead += feedFile(fd, r.decision.offset, search, chunk);
+    ::close(fd);
+    memo.remember(path, facts ? facts->identity : FileIdentity {}, search.state());
+    search.finish();
+    r.outcome = search.outcome();
+    return r;
 }
 
 }  // namespace bench
