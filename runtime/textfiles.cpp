@@ -8,7 +8,6 @@
 #include "platform.h"
 #include "replacefile.h"
 
-
 #include <array>
 #include <functional>
 #include <memory>

@@ -9,7 +9,6 @@
 #include "runtime/textfiles.h"
 #include "tablelines.h"
 
-
 namespace table {
 
 namespace {
