@@ -17,6 +17,6 @@ TrayNotifier::TrayNotifier(QSystemTrayIcon& tray, QObject* parent)
 
 void TrayNotifier::notify(const Notice& notice)
 {
-    m_tray.showMessage(notice.summary, notice.body,
-        notice.urgent ? QSystemTrayIcon::Critical : QSystemTrayIcon::Warning, MessageMilliseconds);
+    // With the tray's own lamp, not a system icon: the message shows the board's colour.
+    m_tray.showMessage(notice.summary, notice.body, m_tray.icon(), MessageMilliseconds);
 }
