@@ -2,12 +2,12 @@
 
 #include "stampverdict.h"
 
-std::int16_t freshnessCode(
-    const QString& line, const QDateTime& now, std::int16_t timeoutMinutes, const QLocale& locale)
+std::int16_t freshnessCode(const QString& line, const QDateTime& now, std::int16_t timeoutMinutes,
+    const QLocale& locale, StampRule rule)
 {
     // The freshness mark shows only for the last line of a log, so the test judges a line as
     // the last one; every verdict but fresh and stale leaves it untested.
-    switch (stampVerdict(line, true, now, timeoutMinutes, locale).kind) {
+    switch (stampVerdict(line, true, now, timeoutMinutes, locale, rule).kind) {
     case StampVerdict::Kind::Fresh:
         return Fresh;
     case StampVerdict::Kind::Stale:

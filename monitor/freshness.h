@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stamprule.h"
 #include "stamptext.h"
 
 #include <QDateTime>
@@ -16,8 +17,8 @@ enum FreshnessCode : std::int16_t {
 };
 
 // Tests whether the timestamp at the start of a line is recent, against the clock reading now
-// and a limit in whole minutes. A timestamp the locale's date and time readings reject counts
-// as not tested, so one odd line never stops the scan. The code of the verdict that
-// stampVerdict() gives the line as the last of its log.
+// and a limit in whole minutes. A timestamp the rule's readings reject counts as not tested, so
+// one odd line never stops the scan. The code of the verdict that stampVerdict() gives the line
+// as the last of its log.
 std::int16_t freshnessCode(const QString& line, const QDateTime& now, std::int16_t timeoutMinutes,
-    const QLocale& locale = QLocale());
+    const QLocale& locale = QLocale(), StampRule rule = StampRule::Locale);

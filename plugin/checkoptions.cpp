@@ -25,6 +25,11 @@ struct Options
         QStringLiteral("Keep where the scan stopped in FILE, so the next run reads only what was "
                        "appended."),
         QStringLiteral("FILE")};
+    QCommandLineOption stamps {QStringLiteral("stamps"),
+        QStringLiteral("Read the \"#2\" stamp as RULE: locale (the locale's short date and a "
+                       "12-hour time, the default), iso (an ISO 8601 date and a 24-hour time, "
+                       "zone optional) or any (either)."),
+        QStringLiteral("RULE"), QStringLiteral("locale")};
     QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Show this help.")};
     QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
@@ -40,7 +45,8 @@ void describe(QCommandLineParser& parser, const Options& o)
         "passed), with one line of text and performance data.\n\n"
         "Examples:\n  vessik-lumbra-check --log /var/log/web01.log\n"
         "  vessik-lumbra-check --dir /etc/davovi --entry 3 --state /var/tmp/entry3.state"));
-    parser.addOptions({o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.help, o.version});
+    parser.addOptions(
+        {o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.stamps, o.help, o.version});
 }
 
 // A whole number from min to max; false for anything else.
@@ -99,6 +105,12 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
                            .arg(parser.value(o.timeout));
     else if (parser.isSet(o.state) && c.stateFile.isEmpty())
         parsed.error = QStringLiteral("--state needs a file");
+    else if (const auto rule = stampRuleNamed(parser.value(o.stamps)))
+        c.stamps = *rule;
+    else
+        parsed.error
+            = QStringLiteral("--stamps %1: not a stamp rule (%2)")
+                  .arg(parser.value(o.stamps), stampRuleNames().join(QStringLiteral(", ")));
     return parsed;
 }
 

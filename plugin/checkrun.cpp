@@ -85,6 +85,7 @@ CheckResult CheckRun::run(const QDateTime& now)
     request.now = now;
     request.freshMinutes = m_options.freshMinutes;
     request.locale = m_locale;
+    request.stamps = m_options.stamps;
     if (saved) {
         request.resumeFrom = saved->scan;
         // Every tenth run reads whole, as every tenth pass of the board does.
@@ -99,7 +100,8 @@ CheckResult CheckRun::run(const QDateTime& now)
                            .arg(m_server, QDir::toNativeSeparators(m_log), failureText(error)));
     }
 
-    CheckResult result = judgeScan(m_server, scan, now, m_options.freshMinutes, m_locale);
+    CheckResult result
+        = judgeScan(m_server, scan, now, m_options.freshMinutes, m_locale, m_options.stamps);
     if (!m_options.stateFile.isEmpty() && scan.toSave) {
         const CheckState next {*scan.toSave, scan.resumed && saved ? saved->resumedRuns + 1 : 0};
         QString why;

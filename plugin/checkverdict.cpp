@@ -53,7 +53,7 @@ QString stampText(const StampVerdict& v)
 }  // namespace
 
 CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QDateTime& now,
-    int freshMinutes, const QLocale& locale)
+    int freshMinutes, const QLocale& locale, StampRule stamps)
 {
     CheckResult result;
     result.figures = CheckFigures {scan.lines, scan.size, 0, scan.bytesRead};
@@ -77,7 +77,7 @@ CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QD
         = QStringLiteral("%1: %2 at line %3").arg(server, quote(scan.red)).arg(scan.red.number);
     if (scan.tested) {
         const StampVerdict v = stampVerdict(logText(scan.tested->bytes, scan.tested->utf8),
-            scan.testedIsLast, now, limit(freshMinutes), locale);
+            scan.testedIsLast, now, limit(freshMinutes), locale, stamps);
         result.text += QStringLiteral("; ") + stampText(v);
     }
     return result;

@@ -35,7 +35,8 @@ public:
     std::int16_t testStamp(const QString& line) override
     {
         return freshnessCode(line, m_request.now,
-            static_cast<std::int16_t>(qBound(0, m_request.freshMinutes, 32767)), m_request.locale);
+            static_cast<std::int16_t>(qBound(0, m_request.freshMinutes, 32767)), m_request.locale,
+            m_request.stamps);
     }
     void reportFailure(const QString& report) override { m_report = report; }
     [[noreturn]] void failureLimitPassed() override { throw Abandoned {m_report}; }

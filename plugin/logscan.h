@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/logsearch.h"
+#include "monitor/stamprule.h"
 #include "runtime/fileidentity.h"
 
 #include <QDateTime>
@@ -37,10 +38,11 @@ struct LogScanRequest
     QString path;
     std::optional<SavedScan> resumeFrom;  // what a scan of this log kept last time
     bool wholeRead = true;                // read whole even when it could resume
-    // The freshness test's clock, limit in minutes and locale.
+    // The freshness test's clock, limit in minutes, locale and the stamps it reads.
     QDateTime now;
     int freshMinutes = 7;
     QLocale locale;
+    StampRule stamps = StampRule::Locale;
 };
 
 // What a scan from a fresh start (no "#2" carried in from another slot) finds, as the board's

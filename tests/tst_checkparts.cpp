@@ -59,6 +59,8 @@ class TestCheckParts : public QObject
 private slots:
     void options_data();
     void options();
+    void stampsOption_data();
+    void stampsOption();
     void outputLine_data();
     void outputLine();
     void stateReadsBackWhatWasWritten();
@@ -123,6 +125,42 @@ void TestCheckParts::options()
     QCOMPARE(parsed.options.entry, entry);
     QCOMPARE(parsed.options.freshMinutes, fresh);
     QCOMPARE(parsed.options.timeoutSeconds, timeout);
+}
+
+void TestCheckParts::stampsOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");  // the start of the error; empty: accepted
+    QTest::addColumn<int>("rule");
+
+    const QStringList log {QStringLiteral("--log"), QStringLiteral("/l/a")};
+    QTest::newRow("default: locale") << log << "" << int(StampRule::Locale);
+    QTest::newRow("locale") << log + QStringList {"--stamps", "locale"} << ""
+                            << int(StampRule::Locale);
+    QTest::newRow("iso") << log + QStringList {"--stamps=iso"} << "" << int(StampRule::Iso);
+    QTest::newRow("any") << log + QStringList {"--stamps", "any"} << "" << int(StampRule::Any);
+    QTest::newRow("upper case") << log + QStringList {"--stamps", "ISO"}
+                                << "--stamps ISO: not a stamp rule (locale, iso, any)" << 0;
+    QTest::newRow("empty") << log + QStringList {"--stamps", ""} << "--stamps : not a stamp rule"
+                           << 0;
+    QTest::newRow("no value") << log + QStringList {"--stamps"} << "Missing value" << 0;
+}
+
+void TestCheckParts::stampsOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(int, rule);
+
+    const ParsedOptions parsed
+        = parseCheckOptions(QStringList {QStringLiteral("vessik-lumbra-check")} + arguments);
+    if (!error.isEmpty()) {
+        QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
+        return;
+    }
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(int(parsed.options.stamps), rule);
+    QVERIFY(checkHelpText().contains(QLatin1String("--stamps <RULE>")));
 }
 
 void TestCheckParts::outputLine_data()

@@ -76,6 +76,8 @@ private slots:
     void everyTenthRunReadsWhole();
     void unwritableStateKeepsTheAnswer();
     void hungReadAnswersUnknown();
+    void stampRules_data();
+    void stampRules();
 
 private:
     QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
@@ -415,6 +417,44 @@ void TestCheckRun::hungReadAnswersUnknown()
         QStringLiteral("web01.log: no answer from %1 within 10 s")
             .arg(QDir::toNativeSeparators(log)));
     QVERIFY(!late.figures);
+}
+
+void TestCheckRun::stampRules_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("verdict");  // what the answer says of the stamp
+
+    const QByteArray iso("#1 low\r\n#2 disk full\r\n2026-03-05T09:58:00.120 job ended\r\n");
+    const QByteArray utc("#1 low\r\n#2 disk full\r\n[%1] job ended\r\n");
+    const QByteArray us("#1 low\r\n#2 disk full\r\n 3/5/26 9:48:00 AM job ended\r\n");
+    QTest::newRow("locale: ISO not read") << iso << "locale" << "failure stamp \"026-03-05T09:58:00.12\" not readable";
+    QTest::newRow("iso: ISO fresh")       << iso << "iso"    << "fresh failure 2 min ago";
+    QTest::newRow("iso: UTC, local clock") << utc << "iso"   << "fresh failure 3 min ago";
+    QTest::newRow("iso: locale not read") << us  << "iso"    << "failure stamp \"3/5/26 9:48:00 AM job ended\" not readable";
+    QTest::newRow("any: ISO")             << iso << "any"    << "fresh failure 2 min ago";
+    QTest::newRow("any: locale")          << us  << "any"    << "stale failure 12 min ago";
+    // clang-format on
+}
+
+void TestCheckRun::stampRules()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QString, rule);
+    QFETCH(QString, verdict);
+    // The run's clock reads local time: a UTC stamp three minutes before it, whatever the zone.
+    const QByteArray utc = Now.addSecs(-180).toUTC().toString(Qt::ISODate).toLatin1();
+    const QString file = path(QStringLiteral("web01.log"));
+    writeFile(file, log.replace("%1", utc));
+
+    CheckOptions o;
+    o.log = file;
+    o.stamps = stampRuleNamed(rule).value();
+    const CheckResult result = CheckRun(o, Us).run(Now);
+
+    QCOMPARE(int(result.status), 2);
+    QCOMPARE(result.text, QStringLiteral("web01.log: \"#2 disk full\" at line 2; ") + verdict);
 }
 
 QTEST_GUILESS_MAIN(TestCheckRun)
