@@ -1,3 +1,4 @@
+#include "encodedlog.h"
 #include "monitor/referencescan.h"
 #include "monitor/rescancadence.h"
 #include "monitor/rescanmemo.h"
@@ -5,6 +6,7 @@
 #include "runtime/inputfile.h"
 #include "scanrun.h"
 
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +103,8 @@ private slots:
     void decisions();
     void rewritesInPlace_data();
     void rewritesInPlace();
+    void markedLogsResume_data();
+    void markedLogsResume();
     void randomHistoriesMatchWholeScans();
     void realFilesMatchWholeScans();
     void cadenceReadsWholeOnFirstPassAndEveryTenth();
@@ -194,6 +198,15 @@ void TestRescanMemo::rewritesInPlace_data()
     restamped.replace(restamped.indexOf(" 3/5/26"), 7, " 4/4/26");
     QTest::newRow("the tested line rewritten")
         << stamped << restamped << true << true << Verdict::LineMoved;
+    // The line end before the "#1" blanked out: the "#1" no longer begins a line.
+    QByteArray joined = raised + text;
+    joined.replace(joined.indexOf("\r\n#1 middle"), 2, "  ");
+    QTest::newRow("the line end before the yellow line blanked")
+        << raised << joined << true << true << Verdict::LineMoved;
+    QByteArray lfJoined = raised + text;
+    lfJoined.replace(lfJoined.indexOf("\r\n#1 middle") + 1, 1, " ");
+    QTest::newRow("the LF before the yellow line blanked")
+        << raised << lfJoined << true << true << Verdict::LineMoved;
     QTest::newRow("appended, every line still standing")
         << raised << raised + text << true << true << Verdict::Resume;
 }
@@ -242,6 +255,53 @@ void TestRescanMemo::decisions()
     const Rescan r = rescan(memo, pathAfter.toStdString(), log, in, wholePass, 4096);
     QCOMPARE(r.decision.verdict, verdict);
     const QString diff = differences(wholeScan(log.bytes, in), r.run);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestRescanMemo::markedLogsResume_data()
+{
+    // A log with a byte order mark whose marker lines hold wide characters: a rescan after an
+    // append resumes, as in an 8-bit log, and finds what a whole scan finds.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QString beyondBmp = QString::fromUcs4(U"\U0001F600");
+    const struct
+    {
+        const char* name;
+        QString line;
+    } lines[] = {
+        {"a character beyond the BMP", "#1 disk " + beyondBmp + " full"},
+        {"only characters beyond the BMP", "#1" + beyondBmp.repeated(300)},
+        {"eight U+0100", "#1 " + QString(8, QChar(0x0100))},
+        {"eight U+3000", "#1" + QString(8, QChar(0x3000))},
+    };
+    for (const auto& l : lines) {
+        for (const LogEncoding form :
+            {LogEncoding::Utf8Bom, LogEncoding::Utf16Le, LogEncoding::Utf16Be}) {
+            const QString text = QStringLiteral("boot\r\n") + l.line + QStringLiteral("\r\nok\r\n");
+            const QString more = QStringLiteral("#2 failed\r\n 3/5/26 9:58:00 AM\r\n");
+            QTest::addRow("%s, %s", formName(form), l.name)
+                << encoded(text, form) << encoded(text + more, form);
+        }
+    }
+}
+
+void TestRescanMemo::markedLogsResume()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    RescanMemo memo;
+    MemoryLog log {before.toStdString()};
+    rescan(memo, Path, log, 0, false, 4096);
+    log.bytes = after.toStdString();
+    log.modified = 1;
+    log.changed = 1;
+
+    const Rescan r = rescan(memo, Path, log, 0, false, 4096);
+
+    QCOMPARE(r.decision.verdict, Verdict::Resume);
+    QCOMPARE(r.decision.offset, std::uint64_t(before.size()));
+    const QString diff = differences(wholeScan(log.bytes, 0), r.run);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
