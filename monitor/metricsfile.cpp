@@ -117,7 +117,7 @@ bool MetricsFile::write(const BoardMetrics& metrics)
         rt::close(fileNo);
     } catch (const rt::RuntimeError& error) {
         rt::discard(fileNo);
-        m_error = error.message();
+        m_error = error.description();
         return false;
     } catch (...) {
         rt::discard(fileNo);

@@ -49,9 +49,8 @@ public:
     // file or the new one, never a part, also when the disk is full. False on failure, with the
     // reason in lastError(); the old file then stays.
     bool write(const BoardMetrics& metrics);
-    // Why the last write failed, as the runtime describes the failure, with the file's path
-    // ("Device I/O error (No space left on device): /path/board.prom"); empty after a write
-    // that worked.
+    // Why the last write failed, as the runtime describes the failure ("Device I/O error (No
+    // space left on device)"); the file is path(). Empty after a write that worked.
     QString lastError() const { return m_error; }
     const QString& path() const { return m_path; }
 

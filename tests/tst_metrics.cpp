@@ -297,7 +297,6 @@ void TestMetrics::writeFaultKeepsTheOldFile()
     QVERIFY(!written);
     QVERIFY2(file.lastError().contains(QStringLiteral("Device I/O error")),
         qPrintable(file.lastError()));
-    QVERIFY2(file.lastError().contains(QStringLiteral("board.prom")), qPrintable(file.lastError()));
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"board.prom"});
     // The next write that works clears the failure.
