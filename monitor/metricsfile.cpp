@@ -1,6 +1,7 @@
 #include "metricsfile.h"
 
-#include <QSaveFile>
+#include "runtime/error.h"
+#include "runtime/textfiles.h"
 
 #include <functional>
 
@@ -102,12 +103,25 @@ QByteArray MetricsFile::text(const BoardMetrics& metrics)
 bool MetricsFile::write(const BoardMetrics& metrics)
 {
     const QByteArray bytes = text(metrics);
-    QSaveFile file(m_path);
-    // Never written in place: a half-written file is what the rename is there to prevent.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
+    std::int16_t fileNo = 0;
+    try {
+        fileNo = rt::freeFile();
+        // The runtime's replacement: the new text goes to a temporary file beside the old one,
+        // which a full disk or any failed write leaves as it was.
+        rt::openOutput(fileNo, m_path);
+        for (qsizetype begin = 0; begin < bytes.size();) {
+            const qsizetype end = bytes.indexOf('\n', begin) + 1;
+            rt::printBytes(fileNo, bytes.sliced(begin, end - begin));
+            begin = end;
+        }
+        rt::close(fileNo);
+    } catch (const rt::RuntimeError& error) {
+        rt::discard(fileNo);
+        m_error = error.description();
         return false;
+    } catch (...) {
+        rt::discard(fileNo);
+        throw;
     }
     m_error.clear();
     return true;

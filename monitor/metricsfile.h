@@ -44,10 +44,13 @@ public:
 
     static QByteArray text(const BoardMetrics& metrics);
 
-    // Writes the text to a temporary file beside the target and renames it over the target,
-    // so a reader sees the old file or the new one, never a part. False on failure, with the
+    // Writes the text through the runtime's replacement of a file (rt::openOutput()): to a
+    // temporary file beside the target, synced, then renamed over it, so a reader sees the old
+    // file or the new one, never a part, also when the disk is full. False on failure, with the
     // reason in lastError(); the old file then stays.
     bool write(const BoardMetrics& metrics);
+    // Why the last write failed, as the runtime describes the failure ("Device I/O error (No
+    // space left on device)"); the file is path(). Empty after a write that worked.
     QString lastError() const { return m_error; }
     const QString& path() const { return m_path; }
 

@@ -69,8 +69,10 @@ RescanMemo::Decision RescanMemo::decide(const std::string& path, std::int16_t ch
         return whole(Verdict::OtherFile);
     if (facts->size < state.offset)
         return whole(Verdict::Shorter);
-    // Written since, yet no longer than it was: only a rewrite does that.
-    if (facts->size == state.offset && facts->modified != kept.modified)
+    // Written since, yet no longer than it was: only a rewrite does that. The time of writing
+    // can be set back; the inode's change time cannot, and an append changes the size anyway.
+    if (facts->size == state.offset
+        && (facts->modified != kept.modified || facts->changed != kept.changed))
         return whole(Verdict::Rewritten);
 
     std::vector<char> head;
@@ -104,7 +106,7 @@ LogSearch RescanMemo::search(
 }
 
 void RescanMemo::remember(const std::string& path, const FileIdentity& identity,
-    const LogSearch::State& state, std::int64_t modified)
+    const LogSearch::State& state, std::int64_t modified, std::int64_t changed)
 {
-    m_kept = Kept {path, identity, state, LogSearch::hashBytes(state.tail), modified};
+    m_kept = Kept {path, identity, state, LogSearch::hashBytes(state.tail), modified, changed};
 }

@@ -13,8 +13,10 @@
 // offset (status and the events of its rises and tests, nCheckNext, line count, the last line's
 // start and first bytes, the line tested last) and fingerprints of the file's first bytes and of
 // the bytes just before the offset. A rescan resumes only when the file is the same one, was
-// not written since without growing, still holds both fingerprints, and still has every line
-// that made the kept state where it stood. Qt-free; one per slot.
+// not written since without growing (neither its time of writing nor its inode's change time
+// moved on, so a time of writing put back does not hide a rewrite), still holds both
+// fingerprints, and still has every line that made the kept state where it stood, each after a
+// line end. Qt-free; one per slot.
 //
 // Use, per scan: take the facts from the open file (fileFactsOfOpen, so that
 // they describe the file that is read), decide(), start search() from the decision, read from
@@ -35,7 +37,7 @@ public:
         Shorter,         // truncated below the old end
         HeadChanged,     // its first bytes differ: rewritten
         TailChanged,     // the bytes before the old end differ: rewritten
-        Rewritten,       // written since, yet no longer: rewritten in place
+        Rewritten,       // written or changed since, yet no longer: rewritten in place
         LineMoved,       // a line that made the state no longer stands where it stood
     };
 
@@ -71,9 +73,10 @@ public:
         ShortLineRule isShort = isShortUtf8) const;
 
     // Keeps what the scan of path knew at the end it reached; state as taken before finish().
-    // modified: FileFacts::modified of the file as the scan opened it.
+    // modified, changed: FileFacts::modified and FileFacts::changed of the file as the scan
+    // opened it.
     void remember(const std::string& path, const FileIdentity& identity,
-        const LogSearch::State& state, std::int64_t modified = 0);
+        const LogSearch::State& state, std::int64_t modified = 0, std::int64_t changed = 0);
     void forget() { m_kept.reset(); }
 
     bool holds() const { return m_kept.has_value(); }
@@ -84,6 +87,7 @@ public:
     const std::string& path() const { return m_kept->path; }
     const FileIdentity& identity() const { return m_kept->identity; }
     std::int64_t modified() const { return m_kept->modified; }
+    std::int64_t changed() const { return m_kept->changed; }
 
 private:
     struct Kept
@@ -93,6 +97,7 @@ private:
         LogSearch::State state;
         std::uint64_t tailHash = 0;
         std::int64_t modified = 0;
+        std::int64_t changed = 0;
     };
     std::optional<Kept> m_kept;
 };

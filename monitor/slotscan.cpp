@@ -349,7 +349,8 @@ void SlotScan::Run::finish()
     retry([&] { paint(); });
     const Prepared& prepared = *m_prepared;
     if (prepared.file)
-        m_scan.m_memo.remember(m_path, prepared.file->identity, reached, prepared.file->modified);
+        m_scan.m_memo.remember(m_path, prepared.file->identity, reached, prepared.file->modified,
+            prepared.file->changed);
     else
         m_scan.m_memo.forget();
     m_facts.bytesRead = m_reader->bytesRead() + prepared.probed;

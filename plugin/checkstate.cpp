@@ -7,7 +7,7 @@
 namespace {
 
 // The first bytes of every state file, with the format's version in the last of them.
-constexpr char Magic[] = "VESSIK-LUMBRA-CHECK-STATE\n\x02";
+constexpr char Magic[] = "VESSIK-LUMBRA-CHECK-STATE\n\x03";
 constexpr qsizetype MagicSize = sizeof(Magic) - 1;
 constexpr qsizetype HashSize = 8;
 // No state file is larger: a few lines' first bytes and fingerprints.
@@ -132,7 +132,8 @@ QByteArray CheckStateFile::encode(const CheckState& state)
         s.setByteOrder(QDataStream::LittleEndian);
         put(s, state.scan.path);
         s << quint64(state.scan.identity.device) << quint64(state.scan.identity.index)
-          << quint32(state.resumedRuns) << qint64(state.scan.modified);
+          << quint32(state.resumedRuns) << qint64(state.scan.modified)
+          << qint64(state.scan.changed);
         put(s, state.scan.state);
     }
     const quint64 hash = hashOf(bytes, bytes.size());
@@ -159,15 +160,16 @@ std::optional<CheckState> CheckStateFile::decode(const QByteArray& bytes)
     CheckState state;
     quint64 device = 0, index = 0;
     quint32 runs = 0;
-    qint64 modified = 0;
+    qint64 modified = 0, changed = 0;
     if (!get(s, state.scan.path))
         return std::nullopt;
-    s >> device >> index >> runs >> modified;
+    s >> device >> index >> runs >> modified >> changed;
     if (!get(s, state.scan.state) || s.status() != QDataStream::Ok || !s.atEnd())
         return std::nullopt;
     state.scan.identity = {device, index};
     state.resumedRuns = runs;
     state.scan.modified = modified;
+    state.scan.changed = changed;
     return state;
 }
 

@@ -88,7 +88,7 @@ LogScanResult scanLog(const LogScanRequest& request)
     if (request.resumeFrom) {
         RescanMemo memo;
         const SavedScan& saved = *request.resumeFrom;
-        memo.remember(saved.path, saved.identity, saved.state, saved.modified);
+        memo.remember(saved.path, saved.identity, saved.state, saved.modified, saved.changed);
         scan.resumeFrom(memo);
     }
     CheckHost host(request);
@@ -117,6 +117,7 @@ LogScanResult scanLog(const LogScanRequest& request)
     result.resumed = facts.resumed;
     const RescanMemo& memo = scan.memo();
     if (memo.holds())
-        result.toSave = SavedScan {memo.path(), memo.identity(), memo.state(), memo.modified()};
+        result.toSave = SavedScan {
+            memo.path(), memo.identity(), memo.state(), memo.modified(), memo.changed()};
     return result;
 }

@@ -22,6 +22,7 @@ struct SavedScan
     FileIdentity identity;
     LogSearch::State state;
     std::int64_t modified = 0;  // FileFacts::modified as the scan opened the file
+    std::int64_t changed = 0;   // FileFacts::changed as the scan opened the file
 };
 
 // A line of the log the verdict names: its 1-based number and its first bytes.

@@ -28,6 +28,10 @@ std::optional<FileFacts> fileFactsOfHandle(void* handle)
     facts.modified = static_cast<std::int64_t>(
         (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32)
         | info.ftLastWriteTime.dwLowDateTime);
+    FILE_BASIC_INFO basic {};
+    if (GetFileInformationByHandleEx(
+            static_cast<HANDLE>(handle), FileBasicInfo, &basic, sizeof(basic)))
+        facts.changed = basic.ChangeTime.QuadPart;
     return facts;
 }
 
@@ -66,10 +70,16 @@ std::optional<FileFacts> factsOf(const struct stat& st)
     facts.size = static_cast<std::uint64_t>(st.st_size);
 #ifdef __APPLE__
     const struct timespec& written = st.st_mtimespec;
+    const struct timespec& changed = st.st_ctimespec;
 #else
     const struct timespec& written = st.st_mtim;
+    const struct timespec& changed = st.st_ctim;
 #endif
-    facts.modified = static_cast<std::int64_t>(written.tv_sec) * 1'000'000'000 + written.tv_nsec;
+    const auto nanoseconds = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    facts.modified = nanoseconds(written);
+    facts.changed = nanoseconds(changed);
     return facts;
 }
 

@@ -23,6 +23,10 @@ struct FileFacts
     // When the file was last written, in the system's own units (nanoseconds since 1970, on
     // Windows 100 ns since 1601); only ever compared for equality.
     std::int64_t modified = 0;
+    // When the file's inode last changed (its ctime; on Windows its change time), in the same
+    // units: a write moves it on, and setting the time of writing back (touch -d) cannot put it
+    // back. 0 where the system cannot tell.
+    std::int64_t changed = 0;
 };
 
 // The facts of the file a path names; none when it cannot be looked at or is not a plain file.

@@ -1,5 +1,6 @@
 #include "linereader.h"
 
+#include "closeinturn.h"
 #include "error.h"
 #include "filehooks.h"
 #include "inputfile.h"
@@ -51,6 +52,22 @@ struct WaitingReader
     WaitingReader& operator=(const WaitingReader&) = delete;
 };
 
+// Opens a log whose close goes to its path's closing thread (see closeinturn.h), from whichever
+// thread lets go of it last. While too many of its closes have not returned, the open fails as
+// a device that does not answer, and is made again with the read.
+std::shared_ptr<InputFile> openClosedInTurn(
+    const QString& path, const std::function<std::unique_ptr<InputFile>(const QString&)>& open)
+{
+    if (unreturnedCloses(path) >= MaxUnreturnedCloses)
+        throw RuntimeError(DeviceTimeout,
+            QStringLiteral("%1 (%2 closes of the file have not returned)")
+                .arg(standardDescription(DeviceTimeout))
+                .arg(MaxUnreturnedCloses),
+            path);
+    return {open(path).release(),
+        [](InputFile* file) { closeInTurn(std::unique_ptr<InputFile>(file)); }};
+}
+
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
@@ -75,7 +92,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
             prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
             std::shared_ptr<InputFile>& file = *held;
             if (!file) {
-                file = open(path);
+                file = openClosedInTurn(path, open);
                 *opened = true;
             }
             file->readAheadBySystem(max >= SmallRead);

@@ -81,6 +81,27 @@ LineReader& inputOf(std::int16_t fileNo)
     return *slot.input;
 }
 
+// The slot of a file open for writing, once the hooks let its next write through.
+Slot& writingSlot(std::int16_t fileNo)
+{
+    Slot& slot = openSlot(fileNo);
+    if (!slot.output)
+        raise(BadFileNameOrNumber, slot.path);
+    if (fileHooks().writeFails(slot.path)) {
+        // A file that missed a line must never replace the old one, whoever closes it.
+        slot.output->cancel();
+        raise(DeviceIoError, slot.path);
+    }
+    return slot;
+}
+
+void put(Slot& slot, const QByteArray& bytes)
+{
+    if (const FileFault fault
+        = slot.output->write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        raiseFault(fault, slot.path);
+}
+
 }  // namespace
 
 std::int16_t freeFile()
@@ -128,20 +149,11 @@ LineReader& reader(std::int16_t fileNo) { return inputOf(fileNo); }
 
 void printLine(std::int16_t fileNo, const QString& text)
 {
-    Slot& slot = openSlot(fileNo);
-    if (!slot.output)
-        raise(BadFileNameOrNumber, slot.path);
-    const bool failing = fileHooks().writeFails(slot.path);
-    const QByteArray bytes = toBytes(text) + "\r\n";
-    if (failing) {
-        // A file that missed a line must never replace the old one, whoever closes it.
-        slot.output->cancel();
-        raise(DeviceIoError, slot.path);
-    }
-    if (const FileFault fault
-        = slot.output->write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-        raiseFault(fault, slot.path);
+    Slot& slot = writingSlot(fileNo);
+    put(slot, toBytes(text) + "\r\n");
 }
+
+void printBytes(std::int16_t fileNo, const QByteArray& bytes) { put(writingSlot(fileNo), bytes); }
 
 void close(std::int16_t fileNo)
 {

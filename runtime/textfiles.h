@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -40,6 +41,8 @@ QString lineInput(std::int16_t fileNo);
 LineReader& reader(std::int16_t fileNo);
 // Writes the text, encoded as lineInput() decodes, and CR LF.
 void printLine(std::int16_t fileNo, const QString& text);
+// Writes the bytes as they are, no code page and no line end added; fails as printLine() does.
+void printBytes(std::int16_t fileNo, const QByteArray& bytes);
 // Closes the file; for a file open for writing, commits it and reports a failed commit.
 void close(std::int16_t fileNo);
 // Closes the file without committing: a file open for writing is dropped and the old one

@@ -87,6 +87,14 @@ void checkLengths(const QString& path, const Texts& serverNames, const Texts& lo
                     path);
 }
 
+// The failures of a read that show the file holds no table: it is missing, short or has a
+// line too long for one.
+bool isNoTable(const rt::RuntimeError& error)
+{
+    return error.number() == rt::FileNotFound || error.number() == rt::InputPastEndOfFile
+        || error.number() == LineTooLong;
+}
+
 // The two texts are stored as the same bytes.
 bool sameText(const QString& a, const QString& b) { return rt::toBytes(a) == rt::toBytes(b); }
 
@@ -154,7 +162,11 @@ EntrySave saveEntry(const QString& path, int entry, const EntryTexts& offered,
             }
             return EntrySave::Changed;
         }
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& error) {
+        // A read that failed says nothing of what the file holds, which may be another
+        // program's edits: only a file that is no table is replaced.
+        if (!isNoTable(error))
+            throw;
         // No table to merge with: the one in memory is the table, as a plain save writes it.
         names = serverNames;
         logs = logFiles;

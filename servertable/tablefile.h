@@ -53,9 +53,10 @@ enum class EntrySave {
 // this one read it, all under a lock that every load and save takes: the file's current table
 // is read, entry gets the edited texts and the table is written back; the arrays then hold the
 // file's table. When the file's entry is no longer what the operator was offered (nor already
-// the edit), nothing is written: Changed. A current file that cannot be read as a table
-// (missing, short, a line too long) is replaced by the arrays' table with the edit. A write
-// that fails is a failed save: the file and the arrays stay as they were.
+// the edit), nothing is written: Changed. A current file that is no table (missing, short, a
+// line too long) is replaced by the arrays' table with the edit; any other failure of that
+// read (a device error, access refused) fails the save with it. A failed save leaves the
+// file and the arrays as they were.
 EntrySave saveEntry(const QString& path, int entry, const EntryTexts& offered,
     const EntryTexts& edited, Texts& serverNames, Texts& logFiles);
 

@@ -24,6 +24,7 @@ CheckState sampleState()
     s.scan.identity = {0x801, 123456789};
     s.resumedRuns = 4;
     s.scan.modified = 1772701200123456789;
+    s.scan.changed = 1772701260987654321;
     LogSearch::State& st = s.scan.state;
     st.checkNextIn = 0;
     st.status = 2;
@@ -221,6 +222,7 @@ void TestCheckParts::stateReadsBackWhatWasWritten()
     QVERIFY(back->scan.identity == state.scan.identity);
     QCOMPARE(back->resumedRuns, state.resumedRuns);
     QCOMPARE(back->scan.modified, state.scan.modified);
+    QCOMPARE(back->scan.changed, state.scan.changed);
     const LogSearch::State& a = back->scan.state;
     const LogSearch::State& b = state.scan.state;
     QCOMPARE(a.checkNextIn, b.checkNextIn);

@@ -245,6 +245,7 @@ void TestCheckRun::stateReadsWholeAfterAChange_data()
     QTest::newRow("truncated and rewritten") << "truncated";
     QTest::newRow("rewritten in place, same size") << "rewritten";
     QTest::newRow("rewritten in place, same size and time") << "rewritten, same time";
+    QTest::newRow("rewritten in the middle, same size and time") << "middle, same time";
     QTest::newRow("state damaged") << "damaged";
     QTest::newRow("state of another log") << "foreign";
 }
@@ -267,6 +268,9 @@ void TestCheckRun::stateReadsWholeAfterAChange()
         bytes = filler(1000);
     } else if (change.startsWith(QLatin1String("rewritten"))) {
         bytes[0] = ' ';
+    } else if (change == QLatin1String("middle, same time")) {
+        // Where neither fingerprint window looks: only the inode's change time tells.
+        bytes.replace(bytes.indexOf("\r\n", bytes.size() / 2) + 2, 9, "#2 failed");
     } else if (change == QLatin1String("damaged")) {
         QFile f(state);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -278,25 +282,33 @@ void TestCheckRun::stateReadsWholeAfterAChange()
         QVERIFY(QFile::remove(state));
         check(other, state);
     }
-    if (change != QLatin1String("damaged") && change != QLatin1String("foreign"))
+    // A rewrite in place is told by its new time of writing, unread; when that time is put
+    // back (touch -d) by its inode's change time, unread as well.
+    const bool sameTime = change.endsWith(QLatin1String("same time"));
+    if (sameTime)
+        rewriteKeepingTime(log, bytes, written);
+    else if (change != QLatin1String("damaged") && change != QLatin1String("foreign"))
         writeFile(log, bytes);
-    // A rewrite in place is told by its new time of writing, unread; when the time is the same
-    // (it is kept in coarse steps) by the first bytes, which are read before the whole log.
     if (change == QLatin1String("rewritten"))
         setModified(log, written.addSecs(60));
-    if (change == QLatin1String("rewritten, same time"))
-        setModified(log, written);
 
     const CheckResult after = check(log, state);
 
-    const std::uint64_t probed
-        = change == QLatin1String("rewritten, same time") ? LogSearch::FingerprintBytes : 0;
-    QCOMPARE(after.figures->bytesRead, std::uint64_t(bytes.size()) + probed);
-    QCOMPARE(after.status, bytes.startsWith("#1") ? CheckStatus::Warning : CheckStatus::Ok);
+    QCOMPARE(after.figures->bytesRead, std::uint64_t(bytes.size()));
+    const CheckStatus expected = bytes.contains("#2 failed") ? CheckStatus::Critical
+        : bytes.startsWith("#1")                             ? CheckStatus::Warning
+                                                             : CheckStatus::Ok;
+    QCOMPARE(after.status, expected);
     QCOMPARE(after.text, check(log).text);
     // The state now describes this log, so the next run resumes.
-    const QList<QByteArray> marks {
-        bytes.startsWith("#1") ? QByteArray("#1 low disk") : QByteArray()};
+    QList<QByteArray> marks {bytes.startsWith("#1") ? QByteArray("#1 low disk") : QByteArray()};
+    if (const qsizetype red = bytes.indexOf("\r\n#2 failed"); red >= 0) {
+        // The red line and the line tested after it, each with the LF before it; the tested
+        // line stands for the test's event and for the line tested last.
+        const qsizetype tested = bytes.indexOf("\r\n", red + 2) + 1;
+        const QByteArray testedMark = bytes.mid(tested, bytes.indexOf("\r\n", tested) - tested);
+        marks << bytes.mid(red + 1, tested - 1 - (red + 1)) << testedMark << testedMark;
+    }
     QCOMPARE(check(log, state).figures->bytesRead, probeBytes(bytes.size(), marks));
 }
 

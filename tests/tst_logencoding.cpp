@@ -155,6 +155,14 @@ void TestLogEncoding::markedLogsReadAsTheirText_data()
             true, false},
         {"a high surrogate at the end", QString("#1\n#2\nzz") + high, 0, "1:y 2:r+ 3:t", 2, 3, true,
             false},
+        // Units whose low byte is zero, eight in a row: a fast path for ASCII must not take
+        // them for NULs.
+        {"eight U+0100 in a row",
+            "#1 " + QString(8, QChar(0x0100)) + "\n" + QString(8, QChar(0x0100)) + "\n#2 "
+                + QString(16, QChar(0x3000)) + "\n" + Stamp,
+            0, "1:y 3:r+ 4:t", 2, 4, false, false},
+        {"eight U+3000 in a row", QString(8, QChar(0x3000)) + "\n#1" + QString(9, QChar(0x3000)), 0,
+            "2:y", 1, 2, false, false},
         {"a high surrogate before a line end", QString("#1\n#2\n") + high + "\n" + Stamp, 0,
             "1:y 2:r+ 4:t", 2, 4, true, false},
     };

@@ -1,6 +1,7 @@
 // The board's metrics file: its text read back as a Prometheus text-format parser reads it, its
 // replacement in one step, and the window's export after a scan.
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "monitor/metricsfile.h"
 #include "window/metricsexport.h"
@@ -123,6 +124,8 @@ private slots:
     void labelsKeepOddTexts();
     void writeReplacesTheFileWhole();
     void failedWriteKeepsTheOldFile();
+    void writeFaultKeepsTheOldFile_data();
+    void writeFaultKeepsTheOldFile();
     void exportFollowsTheScans();
 };
 
@@ -256,6 +259,50 @@ void TestMetrics::failedWriteKeepsTheOldFile()
 
     QVERIFY(!missing.write(board));
     QVERIFY(!missing.lastError().isEmpty());
+}
+
+void TestMetrics::writeFaultKeepsTheOldFile_data()
+{
+    // A full disk fails a write at any line, the first included; the file must then stay as
+    // it was, never emptied nor cut.
+    QTest::addColumn<int>("failingLine");
+    QTest::newRow("first line") << 1;
+    QTest::newRow("a middle line") << 9;
+    QTest::newRow("the last line") << -1;
+}
+
+void TestMetrics::writeFaultKeepsTheOldFile()
+{
+    QFETCH(int, failingLine);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("board.prom"));
+    MetricsFile file(path);
+    BoardMetrics board;
+    board.written = at(10, 0, 0);
+    SlotMetrics s;
+    s.slot = 1;
+    s.watching = true;
+    s.scanned = true;
+    board.perSlot = {s};
+    QVERIFY2(file.write(board), qPrintable(file.lastError()));
+    const QByteArray old = readFile(path);
+    const auto lines = static_cast<int>(MetricsFile::text(board).count('\n'));
+
+    board.written = at(10, 0, 5);
+    rt::testing::failWriteAfter(failingLine > 0 ? failingLine : lines);
+    const bool written = file.write(board);
+    rt::testing::failWriteAfter(0);
+
+    QVERIFY(!written);
+    QVERIFY2(file.lastError().contains(QStringLiteral("Device I/O error")),
+        qPrintable(file.lastError()));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"board.prom"});
+    // The next write that works clears the failure.
+    QVERIFY2(file.write(board), qPrintable(file.lastError()));
+    QVERIFY(file.lastError().isEmpty());
+    QCOMPARE(readFile(path), MetricsFile::text(board));
 }
 
 void TestMetrics::exportFollowsTheScans()

@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <chrono>
@@ -269,6 +270,7 @@ void TestRescan::readWhole_data()
     QTest::newRow("another nCheckNext coming in") << "checkNext";
     QTest::newRow("Start pressed") << "start";
     QTest::newRow("rewritten in place, same length") << "same length";
+    QTest::newRow("rewritten in place, same length and time") << "same length, same time";
     // clang-format on
 }
 
@@ -278,6 +280,8 @@ void TestRescan::readWhole()
 
     const QByteArray log = "#1 raised\n" + plainLines(20000) + "#2 raised\n";
     writeFile(logPath(), log);
+    const QDateTime writtenAt(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
+    setWrittenAt(logPath(), writtenAt);
     scan(*m_w, 0);
     QByteArray now = log + "#1 again\n";
     std::int16_t checkNext = 0;
@@ -303,6 +307,11 @@ void TestRescan::readWhole()
     } else if (change == QLatin1String("start")) {
         appendFile(logPath(), "#1 again\n");
         m_w->startPressed();
+    } else if (change == QLatin1String("same length, same time")) {
+        // The same, and the old time of writing put back, as `touch -d` does.
+        now = log;
+        now.replace(now.indexOf("line 0010000"), 8, "#2 later");
+        rewriteKeepingTime(logPath(), now, writtenAt);
     } else if (change == QLatin1String("same length")) {
         // A "#2" written over a line in the middle, far from both fingerprint windows.
         now = log;

@@ -1,3 +1,4 @@
+#include "encodedlog.h"
 #include "monitor/referencescan.h"
 #include "monitor/rescancadence.h"
 #include "monitor/rescanmemo.h"
@@ -5,6 +6,7 @@
 #include "runtime/inputfile.h"
 #include "scanrun.h"
 
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,8 +29,12 @@ struct MemoryLog
     std::string bytes;
     FileIdentity identity {1, 1};
     std::int64_t modified = 0;
+    std::int64_t changed = 0;
 
-    std::optional<FileFacts> facts() const { return FileFacts {identity, bytes.size(), modified}; }
+    std::optional<FileFacts> facts() const
+    {
+        return FileFacts {identity, bytes.size(), modified, changed};
+    }
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const
     {
         if (offset >= bytes.size())
@@ -69,7 +75,7 @@ Rescan rescan(RescanMemo& memo, const std::string& path, const Log& log, std::in
         at += n;
     }
     memo.remember(path, facts ? facts->identity : FileIdentity {}, search.state(),
-        facts ? facts->modified : 0);
+        facts ? facts->modified : 0, facts ? facts->changed : 0);
     search.finish();
     r.run.events = search.events();
     r.run.outcome = search.outcome();
@@ -97,6 +103,8 @@ private slots:
     void decisions();
     void rewritesInPlace_data();
     void rewritesInPlace();
+    void markedLogsResume_data();
+    void markedLogsResume();
     void randomHistoriesMatchWholeScans();
     void realFilesMatchWholeScans();
     void cadenceReadsWholeOnFirstPassAndEveryTenth();
@@ -155,6 +163,7 @@ void TestRescanMemo::rewritesInPlace_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<bool>("written");  // the modification time moved on
+    QTest::addColumn<bool>("changed");  // the inode's change time moved on
     QTest::addColumn<Verdict>("verdict");
 
     const QByteArray beat = "heartbeat\r\n";
@@ -163,27 +172,43 @@ void TestRescanMemo::rewritesInPlace_data()
     const QByteArray padded = "#1 started\n" + QByteArray(20000, '\0');
     QByteArray paddedOn = padded;
     paddedOn.replace(8000, 10, "\n#2 crash\n");
-    QTest::newRow("same size, written again") << padded << paddedOn << true << Verdict::Rewritten;
-    QTest::newRow("same size, nothing written") << padded << padded << false << Verdict::Resume;
+    QTest::newRow("same size, written again")
+        << padded << paddedOn << true << true << Verdict::Rewritten;
+    QTest::newRow("same size, nothing written")
+        << padded << padded << false << false << Verdict::Resume;
+    // Written in place, its time of writing put back (touch -d): only the change time tells.
+    QTest::newRow("same size, written again, the old time put back")
+        << padded << paddedOn << false << true << Verdict::Rewritten;
     // Copy-truncate rotation of a repetitive log, regrown past the old end with heartbeats.
     const QByteArray crashed = beat.repeated(1000) + "#2 crash!\r\n" + beat.repeated(500);
     QTest::newRow("the red line is gone")
-        << crashed << beat.repeated(1600) << true << Verdict::LineMoved;
+        << crashed << beat.repeated(1600) << true << true << Verdict::LineMoved;
     // A "#1" in the middle taken out, and a line appended.
     const QByteArray raised = text.repeated(1000) + "#1 middle\r\n" + text.repeated(1000);
     QTest::newRow("the yellow line is gone") << raised << text.repeated(2001) + "more\r\n"
-                                             << true << Verdict::LineMoved;
+                                             << true << true << Verdict::LineMoved;
     QTest::newRow("the yellow line is gone, the size kept")
-        << raised << text.repeated(2001) << true << Verdict::Rewritten;
+        << raised << text.repeated(2001) << true << true << Verdict::Rewritten;
+    QTest::newRow("the yellow line is gone, the size and time kept")
+        << raised << text.repeated(2001) << false << true << Verdict::Rewritten;
     // The tested timestamp line rewritten in place, its line kept.
     const QByteArray stamped
         = text.repeated(1000) + "#1 y\r\n#2 r\r\n 3/5/26 9:59:00 AM\r\n" + text.repeated(1000);
     QByteArray restamped = stamped + text;
     restamped.replace(restamped.indexOf(" 3/5/26"), 7, " 4/4/26");
     QTest::newRow("the tested line rewritten")
-        << stamped << restamped << true << Verdict::LineMoved;
+        << stamped << restamped << true << true << Verdict::LineMoved;
+    // The line end before the "#1" blanked out: the "#1" no longer begins a line.
+    QByteArray joined = raised + text;
+    joined.replace(joined.indexOf("\r\n#1 middle"), 2, "  ");
+    QTest::newRow("the line end before the yellow line blanked")
+        << raised << joined << true << true << Verdict::LineMoved;
+    QByteArray lfJoined = raised + text;
+    lfJoined.replace(lfJoined.indexOf("\r\n#1 middle") + 1, 1, " ");
+    QTest::newRow("the LF before the yellow line blanked")
+        << raised << lfJoined << true << true << Verdict::LineMoved;
     QTest::newRow("appended, every line still standing")
-        << raised << raised + text << true << Verdict::Resume;
+        << raised << raised + text << true << true << Verdict::Resume;
 }
 
 void TestRescanMemo::rewritesInPlace()
@@ -191,14 +216,17 @@ void TestRescanMemo::rewritesInPlace()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     QFETCH(bool, written);
+    QFETCH(bool, changed);
     QFETCH(Verdict, verdict);
 
     RescanMemo memo;
     MemoryLog log {before.toStdString()};
     log.modified = 1000;
+    log.changed = 2000;
     rescan(memo, Path, log, 0, false, 4096);
     log.bytes = after.toStdString();
     log.modified += written ? 1 : 0;
+    log.changed += changed ? 1 : 0;
     const Rescan r = rescan(memo, Path, log, 0, false, 4096);
     QCOMPARE(r.decision.verdict, verdict);
     const QString diff = differences(wholeScan(log.bytes, 0), r.run);
@@ -227,6 +255,53 @@ void TestRescanMemo::decisions()
     const Rescan r = rescan(memo, pathAfter.toStdString(), log, in, wholePass, 4096);
     QCOMPARE(r.decision.verdict, verdict);
     const QString diff = differences(wholeScan(log.bytes, in), r.run);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestRescanMemo::markedLogsResume_data()
+{
+    // A log with a byte order mark whose marker lines hold wide characters: a rescan after an
+    // append resumes, as in an 8-bit log, and finds what a whole scan finds.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QString beyondBmp = QString::fromUcs4(U"\U0001F600");
+    const struct
+    {
+        const char* name;
+        QString line;
+    } lines[] = {
+        {"a character beyond the BMP", "#1 disk " + beyondBmp + " full"},
+        {"only characters beyond the BMP", "#1" + beyondBmp.repeated(300)},
+        {"eight U+0100", "#1 " + QString(8, QChar(0x0100))},
+        {"eight U+3000", "#1" + QString(8, QChar(0x3000))},
+    };
+    for (const auto& l : lines) {
+        for (const LogEncoding form :
+            {LogEncoding::Utf8Bom, LogEncoding::Utf16Le, LogEncoding::Utf16Be}) {
+            const QString text = QStringLiteral("boot\r\n") + l.line + QStringLiteral("\r\nok\r\n");
+            const QString more = QStringLiteral("#2 failed\r\n 3/5/26 9:58:00 AM\r\n");
+            QTest::addRow("%s, %s", formName(form), l.name)
+                << encoded(text, form) << encoded(text + more, form);
+        }
+    }
+}
+
+void TestRescanMemo::markedLogsResume()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    RescanMemo memo;
+    MemoryLog log {before.toStdString()};
+    rescan(memo, Path, log, 0, false, 4096);
+    log.bytes = after.toStdString();
+    log.modified = 1;
+    log.changed = 1;
+
+    const Rescan r = rescan(memo, Path, log, 0, false, 4096);
+
+    QCOMPARE(r.decision.verdict, Verdict::Resume);
+    QCOMPARE(r.decision.offset, std::uint64_t(before.size()));
+    const QString diff = differences(wholeScan(log.bytes, 0), r.run);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 

@@ -6,6 +6,7 @@
 #include "fakeservices.h"
 #include "filefaults.h"
 #include "fixtures.h"
+#include "runtime/closeinturn.h"
 #include "runtime/inputfile.h"
 #include "runtime/linereader.h"
 #include "runtime/textfiles.h"
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -70,6 +73,7 @@ private slots:
     void slowShareIsReadToItsEnd_data();
     void slowShareIsReadToItsEnd();
     void closeThatHangsLeavesTheScan();
+    void closesThatHangTakeTheirTurn();
     void growthWhileReadingAheadIsRead();
     void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
@@ -372,6 +376,60 @@ void TestScanRead::closeThatHangsLeavesTheScan()
     QVERIFY(share->closedOn() != std::this_thread::get_id());
     share->releaseClose();
     QTRY_VERIFY(share->closed());
+}
+
+void TestScanRead::closesThatHangTakeTheirTurn()
+{
+    // A share whose closes stop returning, pass after pass: the closes of one log wait on one
+    // closing thread, in turn, so threads and open files stay bounded however many passes run;
+    // the log is still read while a few closes wait, and shown failing once more wait.
+    const QString path = logPath(2);
+    writeFile(path, "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    const auto share = std::make_shared<Share>();
+    share->holdClose = true;
+    share->install(*m_fake);
+    const auto settled = [](const std::function<bool()>& done) {
+        // The closing threads are real ones; they are given real time, and no test waits long.
+        for (int i = 0; i < 3000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+
+    for (int pass = 1; pass <= rt::MaxUnreturnedCloses; ++pass) {
+        scan(2);
+        QCOMPARE(m_w->nStatus(2), std::int16_t(2));
+        QCOMPARE(m_w->nDateTest, std::int16_t(1));
+        QCOMPARE(m_w->nErrCount, std::int16_t(0));
+        QVERIFY(settled([&] { return rt::unreturnedCloses(path) == pass; }));
+    }
+    QVERIFY(settled([&] { return share->closesStarted() > 0; }));
+    QCOMPARE(share->closesStarted(), 1);
+    QCOMPARE(rt::testing::openFiles(), rt::MaxUnreturnedCloses);
+
+    // One more pass: no file is opened while that many closes wait; once they return, it is.
+    bool released = false;
+    QString shown;
+    m_fake->onPump = [&] {
+        if (m_w->nErrCount == 0 || released)
+            return;
+        released = true;
+        shown = m_w->Text19->text();
+        share->releaseClose();
+        settled([&] { return rt::unreturnedCloses(path) < rt::MaxUnreturnedCloses; });
+    };
+    scan(2);
+
+    QVERIFY(released);
+    QCOMPARE(m_w->nErrCount, std::int16_t(1));
+    QVERIFY2(shown.startsWith(
+                 QStringLiteral("Opening Input File  Error %1 24 Device timeout").arg(path)),
+        qPrintable(shown));
+    QCOMPARE(m_w->nStatus(2), std::int16_t(2));
+    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QVERIFY(settled([&] { return share->closesReturned() == rt::MaxUnreturnedCloses + 1; }));
+    QCOMPARE(share->mostClosingAtOnce(), 1);
+    QCOMPARE(rt::unreturnedCloses(path), 0);
+    QCOMPARE(rt::testing::openFiles(), 0);
 }
 
 void TestScanRead::growthWhileReadingAheadIsRead()

@@ -122,6 +122,15 @@ private slots:
             << with(1, ";Log\nfile name") << 1 << QByteArray(";Log\nfile name");
         QTest::newRow("LF line ends only, as a script writes them")
             << lines.join('\n') << 0 << QByteArray();
+        // The first CR LF lies where the look for one reads in two steps.
+        const QByteArray stray = "Ser\nver5";
+        for (const int firstLine : {65534, 65535, 65536}) {
+            QList<QByteArray> changed = lines;
+            changed[0] = QByteArray(firstLine, 'x');
+            changed[19] = stray;
+            QTest::addRow("the first CR LF at byte %d", firstLine)
+                << joinLines(changed) << 20 << stray;
+        }
     }
     void lineEndsOfTheFilesOwn()
     {

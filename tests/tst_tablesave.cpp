@@ -9,6 +9,7 @@
 #include "tablefixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -357,6 +358,65 @@ private slots:
             QCOMPARE(QDir(other).entryList(QDir::Files | QDir::Hidden | QDir::System), others);
         QFile::remove(file);
         QFile::remove(other + QStringLiteral("/middle.cfg"));
+    }
+
+    void mergeReadOfAnEntrySave_data()
+    {
+        // What the file holds when an entry's save reads it to merge with: only a file that is
+        // no table at all may be replaced by the table in memory; a read that fails says nothing
+        // of what the file holds, and must leave it as it is (with another program's edits).
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("failingRead");  // 0: none
+        QTest::addColumn<int>("error");        // 0: saved from memory
+        const QByteArray table = tableBytes(
+            QStringLiteral("/theirs"), {"Server1", "Server2", "Server3", "Server4", "Theirs"});
+        QTest::newRow("missing") << QByteArray() << false << 0 << 0;
+        QTest::newRow("empty") << QByteArray() << true << 0 << 0;
+        QTest::newRow("short") << table.left(table.size() / 2) << true << 0 << 0;
+        QTest::newRow("a line too long")
+            << QByteArray(table::MaxLineBytes + 10, 'x') + "\r\n" + table << true << 0 << 0;
+        QTest::newRow("read fails at once") << table << true << 1 << int(rt::DeviceIoError);
+        QTest::newRow("read fails later") << QByteArray(table::MaxLineBytes - 10, 'x') + "\r\n"
+                + table << true << 2 << int(rt::DeviceIoError);
+    }
+    void mergeReadOfAnEntrySave()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, exists);
+        QFETCH(int, failingRead);
+        QFETCH(int, error);
+        table::Texts names, logFiles;
+        fill(names, logFiles, QStringLiteral("mine"));
+        const table::Texts namesBefore = names;
+        const table::Texts logsBefore = logFiles;
+        if (exists)
+            writeFile(cfg(), file);
+        const table::EntryTexts edit {QStringLiteral("Edited"), QStringLiteral("/srv/edited.log")};
+
+        rt::testing::failReadAt(failingRead);
+        table::EntrySave saved = table::EntrySave::Changed;
+        const int got = errorOf([&] {
+            saved = table::saveEntry(cfg(), 2, {names(2), logFiles(2)}, edit, names, logFiles);
+        });
+        rt::testing::failReadAt(0);
+
+        QCOMPARE(got, error);
+        if (error != 0) {
+            QCOMPARE(readFile(cfg()), file);
+            for (int i = 1; i <= table::Entries; ++i) {
+                QCOMPARE(names(i), namesBefore(i));
+                QCOMPARE(logFiles(i), logsBefore(i));
+            }
+            QCOMPARE(folderEntries(), QStringList {QFileInfo(cfg()).fileName()});
+            return;
+        }
+        QCOMPARE(saved, table::EntrySave::Saved);
+        table::Texts expectedNames = namesBefore;
+        table::Texts expectedLogs = logsBefore;
+        expectedNames(2) = edit.serverName;
+        expectedLogs(2) = edit.logFile;
+        QCOMPARE(readFile(cfg()), bytesOf(expectedNames, expectedLogs));
     }
 
     void saveWaitsForAnotherSave()

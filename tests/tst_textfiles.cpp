@@ -345,6 +345,29 @@ private slots:
         QCOMPARE(folderEntries(), QStringList {"out.txt"});
     }
 
+    void writeBytesAsTheyAre()
+    {
+        // No code page and no line end: LF lines, a CR alone and bytes that are no UTF-8.
+        const QString out = path("out.txt");
+        const QByteArray bytes = QByteArray("one\ntwo\r\xff\xfe") + '\0' + "three";
+        writeFile(out, "old\r\n");
+        rt::openOutput(1, out);
+        rt::printBytes(1, bytes.left(4));
+        rt::printBytes(1, bytes.mid(4));
+        QCOMPARE(readFile(out), QByteArray("old\r\n"));
+        rt::close(1);
+        QCOMPARE(readFile(out), bytes);
+        // Written through the same fault device as a line.
+        writeFile(out, "old\r\n");
+        rt::openOutput(1, out);
+        rt::testing::failWriteAfter(2);
+        rt::printBytes(1, "a\n");
+        QCOMPARE(errorOf([] { rt::printBytes(1, "b\n"); }), int(rt::DeviceIoError));
+        QCOMPARE(errorOf([] { rt::close(1); }), int(rt::DeviceIoError));
+        QCOMPARE(readFile(out), QByteArray("old\r\n"));
+        QCOMPARE(errorOf([] { rt::printBytes(1, "c\n"); }), int(rt::BadFileNameOrNumber));
+    }
+
     void createsMissingFile()
     {
         rt::openOutput(1, path("new.txt"));

@@ -4,13 +4,37 @@
 #include "runtime/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         qFatal("cannot write fixture %s", qPrintable(path));
+}
+
+void setWrittenAt(const QString& path, const QDateTime& time)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(time, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+void rewriteKeepingTime(const QString& path, const QByteArray& bytes, const QDateTime& time)
+{
+    const QDateTime before = QFileInfo(path).metadataChangeTime();
+    // A file system's clock may move in steps of some milliseconds: written again until the
+    // change time shows the write.
+    for (int tries = 0; tries < 1000; ++tries) {
+        writeFile(path, bytes);
+        setWrittenAt(path, time);
+        if (QFileInfo(path).metadataChangeTime() != before)
+            return;
+        QThread::msleep(1);
+    }
+    qFatal("the change time of %s never moved on", qPrintable(path));
 }
 
 void appendFile(const QString& path, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,12 @@
 void writeFile(const QString& path, const QByteArray& bytes);
 void appendFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Sets the file's time of writing, as `touch -d` does.
+void setWrittenAt(const QString& path, const QDateTime& time);
+// Writes the file anew with the bytes and sets its time of writing back to time, so that only
+// its inode's change time tells. Returns once that time has moved on from what it was before,
+// however coarse the file system's clock.
+void rewriteKeepingTime(const QString& path, const QByteArray& bytes, const QDateTime& time);
 
 // The bytes of a table file whose entry i is named "Server<i>" with log "<logFolder>/log<i>.txt",
 // or with the given names and paths where those lists reach.

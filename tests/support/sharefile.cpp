@@ -3,6 +3,7 @@
 #include "fakeservices.h"
 #include "filefaults.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -69,9 +70,14 @@ void Share::closing()
     std::unique_lock lock(m_mutex);
     m_closeStarted = true;
     m_closedOn = std::this_thread::get_id();
+    m_closingThreads.insert(m_closedOn);
+    ++m_closesStarted;
+    m_mostClosing = std::max(m_mostClosing, ++m_closingNow);
     m_changed.notify_all();
     if (holdClose)
         m_changed.wait_for(lock, Patience, [&] { return m_closeReleased; });
+    --m_closingNow;
+    ++m_closesReturned;
     m_closed = true;
 }
 
@@ -98,6 +104,30 @@ std::thread::id Share::closedOn() const
 {
     const std::lock_guard lock(m_mutex);
     return m_closedOn;
+}
+
+int Share::closesStarted() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_closesStarted;
+}
+
+int Share::closesReturned() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_closesReturned;
+}
+
+int Share::closingThreads() const
+{
+    const std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_closingThreads.size());
+}
+
+int Share::mostClosingAtOnce() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_mostClosing;
 }
 
 bool Share::starved() const

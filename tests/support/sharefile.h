@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 class FakeServices;
@@ -34,10 +35,17 @@ public:
     // True while a read waits for the fake clock; the fake's waits then move it on.
     bool waitingOnClock() const;
 
+    // Lets every close go, those held now and those to come.
     void releaseClose();
     bool closeStarted() const;
     bool closed() const;
     std::thread::id closedOn() const;
+    // Closes begun and closes returned, of all the share's files; the threads they ran on, and
+    // the most that ran at once.
+    int closesStarted() const;
+    int closesReturned() const;
+    int closingThreads() const;
+    int mostClosingAtOnce() const;
     // A read waited for the fake clock longer in real time than any test should.
     bool starved() const;
 
@@ -55,6 +63,11 @@ private:
     bool m_closeStarted = false;
     bool m_closed = false;
     std::thread::id m_closedOn;
+    int m_closesStarted = 0;
+    int m_closesReturned = 0;
+    int m_closingNow = 0;
+    int m_mostClosing = 0;
+    std::set<std::thread::id> m_closingThreads;
 };
 
 // A file of a Share: the real file underneath, read and closed at the share's pace.

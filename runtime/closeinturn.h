@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace rt {
+
+class InputFile;
+
+// The closes of the logs a scan reads. A close flushes, and on a share that stopped answering
+// it may never return: each path has one closing thread at most, which takes its closes in
+// turn, so a share whose closes hang holds one thread and a few open files, not one more of
+// each per pass. The thread ends when no close of its path is left.
+
+// An open of a path with this many closes not returned fails (see unreturnedCloses()).
+constexpr int MaxUnreturnedCloses = 3;
+
+// Hands the file to its path's closing thread; never waits for the close.
+void closeInTurn(std::unique_ptr<InputFile> file);
+// Closes of files of this path handed over that have not returned yet, the one running
+// included.
+int unreturnedCloses(const QString& path);
+
+}  // namespace rt
