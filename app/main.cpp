@@ -121,8 +121,14 @@ int main(int argc, char* argv[])
     // On Windows --help and --version need the window application's message box.
     const bool helpOnly = !rt::WindowsDesktop && answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
-    // A request to end (SIGTERM, a closed console) ends the program, never in a save.
-    const rt::EndOnSignals endOnSignals;
+    // A request to end (SIGTERM, a closed console) ends the program, never in a save; once the
+    // board is there, through its own end, which its observers hear of.
+    Vessik_Lumbra_* board = nullptr;
+    const rt::EndOnSignals endOnSignals([&board](int status) {
+        if (board)
+            board->endProgram(status);
+        rt::services().end(status);
+    });
     nameProgram();
     QApplication::setWindowIcon(QIcon(rt::windowIconResource()));
     QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
@@ -145,6 +151,7 @@ int main(int argc, char* argv[])
             QStringLiteral("--assign %1: %2").arg(parser.value(options.assign), assignment.error));
 
     Vessik_Lumbra_ window(parser.value(options.dir));
+    board = &window;
     try {
         window.Form_Load();
         if (parser.isSet(options.assign))

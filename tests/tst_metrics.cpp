@@ -7,6 +7,7 @@
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -124,6 +126,10 @@ private slots:
     void writeReplacesTheFileWhole();
     void failedWriteKeepsTheOldFile();
     void exportFollowsTheScans();
+    void untickedSlotShowsNoLamp();
+    void movedSlotKeepsItsOwnFailures();
+    void everyEndSaysTheBoardIsDown_data();
+    void everyEndSaysTheBoardIsDown();
 };
 
 void TestMetrics::textReadsBack()
@@ -318,6 +324,131 @@ void TestMetrics::exportFollowsTheScans()
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_watching"), 1), 1.0);
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_lamp"), 1), -1.0);
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_lamp"), 2), 1.0);
+}
+
+namespace {
+
+// A window on a table whose entry 1 watches a red log, entry 2 a log that cannot be opened and
+// entry 3 a green one, its slots 1 to 3 assigned and ticked, the rest unticked.
+struct ExportedBoard
+{
+    FakeServices fake;
+    QTemporaryDir dir;
+    std::unique_ptr<Vessik_Lumbra_> w;
+    MetricsExport* exporter = nullptr;
+    QString path;
+
+    ExportedBoard()
+    {
+        fake.clock = at(10, 0, 0);
+        const QDir d(dir.path());
+        writeFile(d.filePath(QStringLiteral("log1.txt")), "#1 low disk\r\n#2 disk full\r\n");
+        writeFile(d.filePath(QStringLiteral("log3.txt")), "all well\r\n");
+        w = loadedWindow(dir.path(), tableBytes(dir.path()));
+        path = d.filePath(QStringLiteral("board.prom"));
+        exporter = new MetricsExport(*w, path);
+        for (int n = 1; n <= 8; ++n)
+            w->slotControls(n).check->setValue(n <= 3 ? 1 : 0);
+        for (rt::VScrollBar* bar : slotBars(*w))
+            emit bar->change();
+        w->Continious->setValue(0);
+    }
+    // Runs one pass; the log of slot 2 fails this many times before it is there.
+    void scanOnce(int failuresOfSlot2)
+    {
+        const QString late = QDir(dir.path()).filePath(QStringLiteral("log2.txt"));
+        int failures = 0;
+        fake.onPump = [&] {
+            if (w->Text19->text().startsWith(QLatin1String("Opening Input File"))
+                && ++failures == failuresOfSlot2)
+                writeFile(late, "ok\r\n");
+        };
+        w->Start_Click();
+        fake.onPump = {};
+    }
+    QList<Sample> samples() const { return parse(readFile(path)); }
+};
+
+}  // namespace
+
+void TestMetrics::untickedSlotShowsNoLamp()
+{
+    ExportedBoard board;
+    board.scanOnce(1);
+    QCOMPARE(valueOf(board.samples(), QStringLiteral("vessik_lumbra_slot_lamp"), 1), 2.0);
+
+    board.w->slotControls(1).check->setValue(0);
+
+    const QList<Sample> after = board.samples();
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_watching"), 1), 0.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_lamp"), 1), -1.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_lamp"), 3), 0.0);
+}
+
+void TestMetrics::movedSlotKeepsItsOwnFailures()
+{
+    ExportedBoard board;
+    board.scanOnce(2);
+    QCOMPARE(valueOf(board.samples(), QStringLiteral("vessik_lumbra_slot_scan_failures"), 2), 2.0);
+    QCOMPARE(valueOf(board.samples(), QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 0.0);
+
+    // Moved away and back outside a cycle: the same log, the failures of its own last scan.
+    for (const int entry : {5, 3}) {
+        board.w->slotControls(3).bar->setValue(entry);
+        board.w->slotControls(2).bar->setValue(entry == 5 ? 6 : 2);
+    }
+
+    const QList<Sample> after = board.samples();
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 2), 2.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 0.0);
+}
+
+void TestMetrics::everyEndSaysTheBoardIsDown_data()
+{
+    QTest::addColumn<QString>("end");
+    for (const char* end : {"Quit", "evening", "failure limit", "end request",
+             "unhandled failure", "window closed"})
+        QTest::newRow(end) << QString::fromLatin1(end);
+}
+
+void TestMetrics::everyEndSaysTheBoardIsDown()
+{
+    QFETCH(QString, end);
+    ExportedBoard board;
+    const auto up = [&] {
+        return named(board.samples(), QStringLiteral("vessik_lumbra_up")).value(0).value;
+    };
+    QCOMPARE(up(), 1.0);
+    Vessik_Lumbra_& w = *board.w;
+    std::optional<int> status;
+    try {
+        if (end == QLatin1String("Quit")) {
+            board.fake.answer(QStringLiteral("yes"));
+            w.Quit_Click();
+        } else if (end == QLatin1String("evening")) {
+            board.fake.clock = at(19, 59, 59);
+            w.Start_Click();
+        } else if (end == QLatin1String("failure limit")) {
+            w.slotControls(2).check->setValue(1);
+            w.Start_Click();
+        } else if (end == QLatin1String("end request")) {
+            w.endProgram(128 + 15);
+        } else if (end == QLatin1String("unhandled failure")) {
+            // The browser reads the table at its bar's value; past entry 40 there is none.
+            w.VScroll9->setMaximum(41);
+            w.VScroll9->setValue(41);
+        } else {
+            w.show();
+            w.close();
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            QCoreApplication::exec();
+        }
+    } catch (const ProgramEnded& ended) {
+        status = ended.status;
+    }
+    if (end != QLatin1String("window closed"))
+        QVERIFY2(status.has_value(), "the program must have ended");
+    QCOMPARE(up(), 0.0);
 }
 
 QTEST_MAIN(TestMetrics)

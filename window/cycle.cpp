@@ -71,7 +71,7 @@ void Vessik_Lumbra_::Start_Click()
             Start->setEnabled(true);
             StopProg->setEnabled(false);
             if (nExpire(EndHour) == 1)
-                rt::services().end(0);
+                endProgram(0);
             Command1->setEnabled(true);
             return;
         }

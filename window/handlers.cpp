@@ -18,10 +18,10 @@ void Vessik_Lumbra_::runHandler(Handler&& handler)
         handler();
     } catch (const rt::RuntimeError& error) {
         rt::services().messageBox(error.message(), QString());
-        rt::services().end(1);
+        endProgram(1);
     } catch (const std::exception& error) {
         rt::services().messageBox(QString::fromLocal8Bit(error.what()), QString());
-        rt::services().end(1);
+        endProgram(1);
     }
 }
 

@@ -8,7 +8,7 @@ void Vessik_Lumbra_::Quit_Click()
     const rt::InputAnswer answer = rt::services().inputBox(
         QStringLiteral("Do you realy want to shut dowm the scanner "), QString(), QString());
     if (rt::ucase(answer.text) == QLatin1String("YES"))
-        rt::services().end(0);
+        endProgram(0);
 }
 
 void Vessik_Lumbra_::Filemnuqt_Click() { Quit_Click(); }

@@ -4,6 +4,8 @@
 #include "slotboard.h"
 #include "vessik_lumbra.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 MetricsExport::MetricsExport(Vessik_Lumbra_& window, const QString& path)
@@ -12,6 +14,13 @@ MetricsExport::MetricsExport(Vessik_Lumbra_& window, const QString& path)
     , m_file(path)
 {
     connect(&m_w, &Vessik_Lumbra_::scanFactsChanged, this, &MetricsExport::slotChanged);
+    // An unticked slot watches nothing from that moment on.
+    for (int n = 1; n <= 8; ++n)
+        connect(m_w.slotControls(n).check, &QCheckBox::toggled, this, [this] { writeNow(); });
+    connect(&m_w, &Vessik_Lumbra_::ending, this, &MetricsExport::writeDown);
+    // The window closed while idle: the event loop ends and main() returns.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &MetricsExport::writeDown);
     writeNow();
 }
 
@@ -28,6 +37,7 @@ BoardMetrics MetricsExport::snapshot() const
 {
     BoardMetrics board;
     board.written = rt::services().now();
+    board.up = m_up;
     for (int n = 1; n <= 8; ++n) {
         const auto i = static_cast<std::size_t>(n);
         const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
@@ -52,6 +62,12 @@ BoardMetrics MetricsExport::snapshot() const
         board.perSlot.push_back(s);
     }
     return board;
+}
+
+void MetricsExport::writeDown()
+{
+    m_up = false;
+    writeNow();
 }
 
 bool MetricsExport::writeNow()

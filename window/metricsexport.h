@@ -26,10 +26,13 @@ public:
 
 private:
     void slotChanged(int n);
+    // Says the board is down: at every end of the program.
+    void writeDown();
 
     Vessik_Lumbra_& m_w;
     MetricsFile m_file;
     // Failures counted in each slot's last scan; the window counts one scan's at a time.
     std::array<int, 9> m_failures {};
     bool m_warned = false;
+    bool m_up = true;
 };

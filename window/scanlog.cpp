@@ -41,8 +41,7 @@ void Vessik_Lumbra_::failureLimitPassed()
 {
     rt::Services& services = rt::services();
     services.messageBox(QStringLiteral("File open timeout quitting program"), QString());
-    services.end(1);
-    std::abort();  // end() never returns; the compiler cannot tell through the virtual call
+    endProgram(1);
 }
 
 void Vessik_Lumbra_::pauseAfterFailure()

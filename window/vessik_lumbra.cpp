@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 namespace {
 
 // The install puts the program in bin/ and the guide in share/vessik-lumbra/ of one prefix.
@@ -58,10 +60,17 @@ QString Vessik_Lumbra_::installedGuidePath() const
     return QDir(m_guideFolder).filePath(QStringLiteral("index2.htm"));
 }
 
+void Vessik_Lumbra_::endProgram(int exitStatus)
+{
+    emit ending();
+    rt::services().end(exitStatus);
+    std::abort();  // end() never returns; the compiler cannot tell through the virtual call
+}
+
 void Vessik_Lumbra_::closeEvent(QCloseEvent* event)
 {
     // A handler still running (a scan cycle, a box) cannot be unwound from here: end at once.
     if (m_handlerDepth > 0 || m_cycleRunning)
-        rt::services().end(0);
+        endProgram(0);
     event->accept();
 }

@@ -84,6 +84,9 @@ public:
     // What the scans of slot n (1 to 8) found out beyond its status; index 0 is unused.
     std::array<ScanFacts, 9> scanFacts {};
 
+    // Ends the program at once, as every end of it does: observers hear ending() first.
+    [[noreturn]] void endProgram(int exitStatus);
+
     // True while a scan cycle runs (Start_Click has not returned).
     bool cycleRunning() const { return m_cycleRunning; }
     // Start was pressed: the next pass reads every log whole.
@@ -92,6 +95,8 @@ public:
 signals:
     // scanFacts(n) changed: a scan of slot n ended or reported a failure, or n was assigned.
     void scanFactsChanged(int n);
+    // The program is about to end.
+    void ending();
 
 public:
     // ---- State, in the order the monitor declares it -------------------------------------
