@@ -406,8 +406,8 @@ void TestMetrics::movedSlotKeepsItsOwnFailures()
 void TestMetrics::everyEndSaysTheBoardIsDown_data()
 {
     QTest::addColumn<QString>("end");
-    for (const char* end : {"Quit", "evening", "failure limit", "end request",
-             "unhandled failure", "window closed"})
+    for (const char* end :
+        {"Quit", "evening", "failure limit", "end request", "unhandled failure", "window closed"})
         QTest::newRow(end) << QString::fromLatin1(end);
 }
 
@@ -415,9 +415,8 @@ void TestMetrics::everyEndSaysTheBoardIsDown()
 {
     QFETCH(QString, end);
     ExportedBoard board;
-    const auto up = [&] {
-        return named(board.samples(), QStringLiteral("vessik_lumbra_up")).value(0).value;
-    };
+    const auto up
+        = [&] { return named(board.samples(), QStringLiteral("vessik_lumbra_up")).value(0).value; };
     QCOMPARE(up(), 1.0);
     Vessik_Lumbra_& w = *board.w;
     std::optional<int> status;
