@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "monitor/metricsfile.h"
 #include "window/metricsexport.h"
+#include "window/slotboard.h"
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
@@ -128,6 +129,7 @@ private slots:
     void exportFollowsTheScans();
     void untickedSlotShowsNoLamp();
     void movedSlotKeepsItsOwnFailures();
+    void failedWriteIsShownOnTheBoard();
     void everyEndSaysTheBoardIsDown_data();
     void everyEndSaysTheBoardIsDown();
 };
@@ -401,6 +403,34 @@ void TestMetrics::movedSlotKeepsItsOwnFailures()
     const QList<Sample> after = board.samples();
     QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 2), 2.0);
     QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 0.0);
+}
+
+void TestMetrics::failedWriteIsShownOnTheBoard()
+{
+    FakeServices fake;
+    fake.clock = at(10, 0, 0);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("later"));
+    const QString path = QDir(folder).filePath(QStringLiteral("board.prom"));
+    const SlotBoard& board = *w->findChild<SlotBoard*>();
+    const QString sign = QStringLiteral("Metrics file not written: ");
+
+    auto* exporter = new MetricsExport(*w, path);
+
+    QVERIFY(!exporter->lastError().isEmpty());
+    for (int n = 1; n <= 8; ++n) {
+        QVERIFY2(board.text(n).contains(sign + QDir::toNativeSeparators(path)),
+            qPrintable(board.text(n)));
+        QVERIFY(w->slotControls(n).name->toolTip().contains(sign));
+    }
+    // Once the file can be written the sign goes.
+    QVERIFY(QDir().mkpath(folder));
+    w->slotControls(1).check->setValue(0);
+    QVERIFY(QFile::exists(path));
+    for (int n = 1; n <= 8; ++n)
+        QVERIFY2(!board.text(n).contains(sign), qPrintable(board.text(n)));
 }
 
 void TestMetrics::everyEndSaysTheBoardIsDown_data()

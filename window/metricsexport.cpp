@@ -5,6 +5,7 @@
 #include "vessik_lumbra.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -74,8 +75,12 @@ bool MetricsExport::writeNow()
 {
     if (m_file.write(snapshot())) {
         m_warned = false;
+        m_w.setBoardNotice(QString());
         return true;
     }
+    // Where the operator looks, for as long as the file cannot be written.
+    m_w.setBoardNotice(QStringLiteral("Metrics file not written: %1: %2")
+                           .arg(QDir::toNativeSeparators(m_file.path()), m_file.lastError()));
     // Said once until a write works again: the board goes on whatever the file does.
     if (!m_warned)
         std::fprintf(stderr, "vessik-lumbra: metrics file %s: %s\n", qPrintable(m_file.path()),

@@ -71,6 +71,10 @@ SlotBoard::SlotBoard(Vessik_Lumbra_& window)
         if (n >= 1 && n <= 8)
             refresh(n);
     });
+    connect(&m_w, &Vessik_Lumbra_::boardNoticeChanged, this, [this] {
+        for (int n = 1; n <= 8; ++n)
+            refresh(n);
+    });
     client->installEventFilter(this);
     for (int n = 1; n <= 8; ++n)
         refresh(n);
@@ -105,7 +109,9 @@ void SlotBoard::refresh(int n)
     view.timeout = m_w.nTimeout;
     view.now = rt::services().now();
 
-    const SlotReport report = slotReport(view);
+    SlotReport report = slotReport(view);
+    if (!m_w.boardNotice().isEmpty())
+        report.text += QLatin1Char('\n') + m_w.boardNotice();
     m_texts[static_cast<std::size_t>(n - 1)] = report.text;
     const QString tip = Qt::convertFromPlainText(report.text, Qt::WhiteSpaceNormal);
     QLabel* sign = stampSign(n);

@@ -60,6 +60,14 @@ QString Vessik_Lumbra_::installedGuidePath() const
     return QDir(m_guideFolder).filePath(QStringLiteral("index2.htm"));
 }
 
+void Vessik_Lumbra_::setBoardNotice(const QString& notice)
+{
+    if (notice == m_boardNotice)
+        return;
+    m_boardNotice = notice;
+    emit boardNoticeChanged();
+}
+
 void Vessik_Lumbra_::endProgram(int exitStatus)
 {
     emit ending();

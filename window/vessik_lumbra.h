@@ -87,6 +87,10 @@ public:
     // Ends the program at once, as every end of it does: observers hear ending() first.
     [[noreturn]] void endProgram(int exitStatus);
 
+    // A line every slot's explanation ends with, about the board as a whole; empty: none.
+    QString boardNotice() const { return m_boardNotice; }
+    void setBoardNotice(const QString& notice);
+
     // True while a scan cycle runs (Start_Click has not returned).
     bool cycleRunning() const { return m_cycleRunning; }
     // Start was pressed: the next pass reads every log whole.
@@ -95,6 +99,7 @@ public:
 signals:
     // scanFacts(n) changed: a scan of slot n ended or reported a failure, or n was assigned.
     void scanFactsChanged(int n);
+    void boardNoticeChanged();
     // The program is about to end.
     void ending();
 
@@ -261,6 +266,7 @@ private:
 
     QString m_dataFolder;
     QString m_guideFolder;                   // where the installed guide lies
+    QString m_boardNotice;
     bool m_loading = false;                  // Form_Load is running: no change handler may run
     bool m_cycleRunning = false;             // Start_Click has not returned
     bool m_passAsked = false;                // Start pressed again while a stopped pass runs
