@@ -60,6 +60,7 @@ private slots:
     void tickingAgainWaitsForTheNextChange();
     void untickingKeepsTheCopy();
     void awayAndBackTakesTheEntry();
+    void longNameShowsItsStart();
 
 private:
     void expectSlot(int n, const QString& number, const QString& name, const QString& log);
@@ -238,6 +239,25 @@ void TestSlots::awayAndBackTakesTheEntry()
     w.VScroll3->setValue(3);
     // The entry the bar ends on, never the start-up name again.
     expectSlot(3, QStringLiteral(" 3"), QStringLiteral("Server3"), logOf(3));
+}
+
+void TestSlots::longNameShowsItsStart()
+{
+    const QString longName = QStringLiteral("web-frontend-production-eu-west-PowerShell-журнал");
+    m_w = loadedWindow(m_dir->path(), slotTable(m_dir->path(), longName));
+    Vessik_Lumbra_& w = *m_w;
+    w.show();
+    w.VScroll2->setValue(17);
+    rt::TextBox* name = nameBoxes(w)[1];
+    QCOMPARE(name->text(), longName);
+    QVERIFY(name->fontMetrics().horizontalAdvance(longName) > name->width());
+    // The box scrolls to where its cursor stands: at the start, the start shows.
+    QCOMPARE(name->cursorPosition(), 0);
+    // A paint writes every name again.
+    w.nMode = 0;
+    w.nSlot = 1;
+    w.Robot();
+    QCOMPARE(name->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestSlots)

@@ -265,7 +265,7 @@ private:
     QDateTime now() override;
 
     QString m_dataFolder;
-    QString m_guideFolder;                   // where the installed guide lies
+    QString m_guideFolder;  // where the installed guide lies
     QString m_boardNotice;
     bool m_loading = false;                  // Form_Load is running: no change handler may run
     bool m_cycleRunning = false;             // Start_Click has not returned
