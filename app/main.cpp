@@ -1,3 +1,4 @@
+#include "board/metricsexport.h"
 #include "runtime/console.h"
 #include "runtime/desktopservices.h"
 #include "runtime/error.h"
@@ -6,7 +7,6 @@
 #include "runtime/termination.h"
 #include "window/assignatstart.h"
 #include "window/assignlist.h"
-#include "window/metricsexport.h"
 #include "window/startatshow.h"
 #include "window/vessik_lumbra.h"
 
@@ -126,7 +126,7 @@ int main(int argc, char* argv[])
     Vessik_Lumbra_* board = nullptr;
     const rt::EndOnSignals endOnSignals([&board](int status) {
         if (board)
-            board->endProgram(status);
+            board->model().end(status);
         rt::services().end(status);
     });
     nameProgram();
@@ -153,7 +153,7 @@ int main(int argc, char* argv[])
     Vessik_Lumbra_ window(parser.value(options.dir));
     board = &window;
     try {
-        window.Form_Load();
+        window.load();
         if (parser.isSet(options.assign))
             assignAtStart(window, assignment);
     } catch (const rt::RuntimeError& error) {
@@ -164,7 +164,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (parser.isSet(options.metrics))
-        new MetricsExport(window, parser.value(options.metrics));
+        new MetricsExport(window.model(), parser.value(options.metrics));
     window.show();
 
     if (parser.isSet(options.screenshot)) {

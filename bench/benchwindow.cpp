@@ -35,7 +35,7 @@ std::unique_ptr<Vessik_Lumbra_> shownWindow(const QString& dataFolder)
 {
     writeTable(dataFolder);
     auto w = std::make_unique<Vessik_Lumbra_>(dataFolder);
-    w->Form_Load();
+    w->load();
     w->show();
     QApplication::processEvents();
     return w;

@@ -78,7 +78,7 @@ ScanFacts scanOf(const QStringList& lines, bool armed, const QString& path)
 QString shownLamp(const Vessik_Lumbra_& w, int slot)
 {
     const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
-    const auto black = static_cast<rt::Colour>(w.vBlack.toInt());
+    const auto black = static_cast<rt::Colour>(w.model().colours().black);
     if (c.redLamp->backColour() != black)
         return QStringLiteral("red");
     if (c.yellowLamp->backColour() != black)
@@ -91,10 +91,11 @@ QString shownLamp(const Vessik_Lumbra_& w, int slot)
 // Paints a slot as the final paint of the scan that found these facts does.
 void paintAsScanned(Vessik_Lumbra_& w, int slot, const ScanFacts& facts)
 {
-    w.nDateTest = facts.numberRed ? 1 : 0;
-    w.nMode = facts.red.isSet() ? 2 : facts.yellow.isSet() ? 1 : 0;
-    w.nSlot = static_cast<std::int16_t>(slot);
-    w.Robot();
+    w.model().setDateTest(facts.numberRed ? 1 : 0);
+    w.model().paint(static_cast<std::int16_t>(slot),
+        facts.red.isSet()          ? 2
+            : facts.yellow.isSet() ? 1
+                                   : 0);
 }
 
 // What a slot shows and says at one moment.
@@ -218,16 +219,16 @@ void TestBoard::explainsTheLastScan()
     Vessik_Lumbra_& w = *m_w;
     const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
     c.bar->setValue(20);
-    ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(slot)];
+    ScanFacts facts = w.model().slotFacts(slot);
     if (!lines.isEmpty()) {
-        facts = scanOf(lines, armed, w.sSlotLog(slot));
+        facts = scanOf(lines, armed, w.model().slotLog(slot));
         paintAsScanned(w, slot, facts);
     }
     if (!failure.isEmpty()) {
         facts.failure = failure;
         facts.failureAt = Now.addSecs(5);
     }
-    emit w.scanFactsChanged(slot);
+    w.model().setSlotFacts(slot, facts);
 
     const QString text = c.number->accessibleDescription();
     qsizetype from = 0;
@@ -251,8 +252,8 @@ void TestBoard::explainsTheLastScan()
 
     // A later scan that reads its stamp takes the sign away again.
     facts = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Fresh}, false,
-        w.sSlotLog(slot));
-    emit w.scanFactsChanged(slot);
+        w.model().slotLog(slot));
+    w.model().setSlotFacts(slot, facts);
     QVERIFY(!board().stampSign(slot)->isVisibleTo(&w));
     QVERIFY(!c.number->accessibleDescription().contains(QLatin1String("Last failure")));
 }
@@ -262,7 +263,7 @@ Shown TestBoard::shown(int slot)
     Shown now;
     now.lamp = shownLamp(*m_w, slot);
     now.numberRed = m_w->slotControls(slot).number->backColour()
-        == static_cast<rt::Colour>(m_w->vRed.toInt());
+        == static_cast<rt::Colour>(m_w->model().colours().red);
     now.stampSign = board().stampSign(slot)->isVisibleTo(m_w.get());
     now.failSign = board().failSign(slot)->isVisibleTo(m_w.get());
     now.text = board().text(slot);
@@ -275,13 +276,12 @@ void TestBoard::explainsARescan()
 {
     Vessik_Lumbra_& w = *m_w;
     w.slotControls(1).bar->setValue(20);
-    ScanFacts& facts = w.scanFacts[1];
-    facts = scanOf({"job 1 ran", "job 2 ran"}, false, w.sSlotLog(1));
+    ScanFacts facts = scanOf({"job 1 ran", "job 2 ran"}, false, w.model().slotLog(1));
     facts.resumed = true;
     facts.resumedAt = 11;
     facts.bytesRead = 4107;
     paintAsScanned(w, 1, facts);
-    emit w.scanFactsChanged(1);
+    w.model().setSlotFacts(1, facts);
 
     const QString text = w.slotControls(1).number->accessibleDescription();
     QVERIFY2(text.contains(QStringLiteral(
@@ -378,20 +378,20 @@ void TestBoard::namesTheReasonOfEveryState()
             w.VScroll1->setValue(21);
             write(dir.filePath(QStringLiteral("log21.txt")), before);
             std::int16_t first = 1;
-            w.ScanLog(first);
+            w.model().scanSlot(first);
         }
         bool looked = false;
         m_services->onPump = [&] {
             if (how == QLatin1String("untick during"))
                 w.Check3->setValue(0);
-            if (w.nErrCount > 0 && !looked && how != QLatin1String("never")) {
+            if (w.model().errorCount() > 0 && !looked && how != QLatin1String("never")) {
                 looked = true;
                 seen = shown(slot);
                 write(log, lines);
             }
         };
         try {
-            w.ScanLog(slot);
+            w.model().scanSlot(slot);
         } catch (const ProgramEnded&) {
             QCOMPARE(how, QStringLiteral("never"));
             QCOMPARE(m_services->messages, QStringList {"File open timeout quitting program"});
@@ -401,8 +401,8 @@ void TestBoard::namesTheReasonOfEveryState()
         if (how == QLatin1String("untick"))
             w.Check3->setValue(0);
         if (how == QLatin1String("limit 2"))
-            w.nTimeout = 2;
-        emit w.scanFactsChanged(slot);
+            w.model().setLimit(2);
+        emit w.model().slotFactsChanged(slot);
     }
     if (how != QLatin1String("missing"))
         seen = shown(slot);
@@ -456,12 +456,12 @@ void TestBoard::signMovesNothing()
         before << control->geometry();
 
     for (int n = 1; n <= 8; ++n) {
-        ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(n)];
-        facts = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Unreadable},
-            false, QString());
+        ScanFacts facts
+            = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Unreadable}, false,
+                QString());
         facts.failing = true;
         facts.failure = QStringLiteral("Opening Input File  Error x 53 File not found");
-        emit w.scanFactsChanged(n);
+        w.model().setSlotFacts(n, facts);
     }
     QList<QRect> after;
     for (QWidget* control : controls)
@@ -492,8 +492,8 @@ void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.VScroll4->setValue(12);
-    w.scanFacts[4] = scanOf({QStringLiteral("#1 warning on delta")}, false, w.sSlotLog(4));
-    emit w.scanFactsChanged(4);
+    w.model().setSlotFacts(
+        4, scanOf({QStringLiteral("#1 warning on delta")}, false, w.model().slotLog(4)));
 
     // The lamps let the mouse through, so the client beneath is asked for the tooltip.
     rt::Shape* lamp = w.slotControls(4).yellowLamp;

@@ -51,7 +51,7 @@ private:
     int busySlot();
     // Records at every pump which slot is being scanned, then runs the test's own action.
     void watch(std::function<void()> action = {});
-    // Runs Start_Click; returns the status the program ended with, or -1 when it returned.
+    // Runs startClicked; returns the status the program ended with, or -1 when it returned.
     int start();
     QList<bool> barsEnabled();
 
@@ -72,7 +72,7 @@ void TestCycle::init()
     for (int n = 1; n <= 8; ++n) {
         const QString path = QDir(m_dir->path()).filePath(QStringLiteral("slot%1.log").arg(n));
         writeFile(path, QStringLiteral("job %1 started\r\njob %1 ended\r\n").arg(n).toLocal8Bit());
-        m_w->sSlotLog(n) = path;
+        m_w->model().setSlotLog(n, path);
         // A scan is seen when its busy mark turns green; a rescan that finds nothing new
         // need not pump at all.
         connect(m_w->slotControls(n).busy, &rt::Shape::backColourChanged, this, [this, n] {
@@ -131,7 +131,7 @@ void TestCycle::watch(std::function<void()> action)
 int TestCycle::start()
 {
     try {
-        w().Start_Click();
+        w().startClicked();
     } catch (const ProgramEnded& ended) {
         return ended.status;
     }
@@ -161,7 +161,7 @@ void TestCycle::noSlotTickedPassIsEightPauses()
     watch([&] {
         // Stop early in the second pass, which still runs to its end.
         if (!stopped && m_fake->mono - started > 20.0) {
-            w().StopProg_Click();
+            w().stopClicked();
             stopped = true;
         }
     });
@@ -178,7 +178,7 @@ void TestCycle::noSlotTickedPassIsEightPauses()
     QCOMPARE(w().Text19->text(), QStringLiteral("untouched"));
     // Stop exit.
     QCOMPARE(barsEnabled(), AllEnabled);
-    QCOMPARE(w().nStop, std::int16_t(0));
+    QCOMPARE(w().model().stopRequest(), std::int16_t(0));
 }
 
 void TestCycle::stopDuringSlotThreeScan_data()
@@ -204,7 +204,7 @@ void TestCycle::stopDuringSlotThreeScan()
     bool stoppingSeen = false;
     watch([&] {
         if (!stopped && busySlot() == 3) {
-            w().StopProg_Click();
+            w().stopClicked();
             stopped = true;
         } else if (stopped && busySlot() == 4 && !stoppingSeen) {
             stoppingSeen = true;
@@ -222,11 +222,11 @@ void TestCycle::stopDuringSlotThreeScan()
     QCOMPARE(m_scanned, OnePass);
     QVERIFY(!m_twoBusy);
     QCOMPARE(barsEnabled(), barsAfter);
-    QCOMPARE(w().nStop, std::int16_t(nStopAfter));
+    QCOMPARE(w().model().stopRequest(), std::int16_t(nStopAfter));
     QVERIFY(w().Start->isEnabled());
     QVERIFY(!w().StopProg->isEnabled());
     QVERIFY(w().Command1->isEnabled());
-    QVERIFY(!w().cycleRunning());
+    QVERIFY(!w().model().cycleRunning());
 }
 
 void TestCycle::continiousUntickedRunsOnePass()
@@ -241,8 +241,8 @@ void TestCycle::continiousUntickedRunsOnePass()
         QVERIFY(w().StopProg->isEnabled());
         QVERIFY(!w().Command1->isEnabled());
         QCOMPARE(barsEnabled(), AllDisabled);
-        QCOMPARE(w().nStop, std::int16_t(0));
-        QVERIFY(w().cycleRunning());
+        QCOMPARE(w().model().stopRequest(), std::int16_t(0));
+        QVERIFY(w().model().cycleRunning());
     });
     const double started = m_fake->mono;
 
@@ -257,14 +257,14 @@ void TestCycle::continiousUntickedRunsOnePass()
     QCOMPARE(barsEnabled(), AllDisabled);
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(w().slotControls(n).busy->backColour(), Black);
-    QVERIFY(!w().cycleRunning());
+    QVERIFY(!w().model().cycleRunning());
 
     // A later cycle that ends through Stop unlocks the bars.
     m_scanned.clear();
     w().Continious->setValue(1);
     watch([&] {
-        if (w().nStop == 0 && w().StopProg->isEnabled())
-            w().StopProg_Click();
+        if (w().model().stopRequest() == 0 && w().StopProg->isEnabled())
+            w().stopClicked();
     });
     QCOMPARE(start(), -1);
     QCOMPARE(m_scanned, OnePass);
@@ -316,8 +316,8 @@ void TestCycle::passEndingAtEightPmEndsTheProgram()
     m_fake->clock = startAt;
     w().Continious->setValue(continious ? 1 : 0);
     watch([&] {
-        if (stop && w().nStop == 0 && w().StopProg->isEnabled())
-            w().StopProg_Click();
+        if (stop && w().model().stopRequest() == 0 && w().StopProg->isEnabled())
+            w().stopClicked();
     });
 
     QCOMPARE(start(), 0);
@@ -417,29 +417,29 @@ void TestCycle::startAfterStopGivesAWholePass()
 
     w().Continious->setValue(continious ? 1 : 0);
     QList<bool> resumed;  // per scan, in order
-    connect(m_w.get(), &Vessik_Lumbra_::scanFactsChanged, this,
-        [&](int scanned) { resumed << w().scanFacts[static_cast<std::size_t>(scanned)].resumed; });
+    connect(&m_w->model(), &BoardModel::slotFactsChanged, this,
+        [&](int scanned) { resumed << w().model().slotFacts(scanned).resumed; });
     int restarts = 0;
     double nestedStartTook = -1;
     watch([&] {
         if (restarts == 0 && !m_scanned.isEmpty() && m_scanned.last() == slot
             && busySlot() == (inPause ? 0 : slot)) {
             ++restarts;
-            w().StopProg_Click();
+            w().stopClicked();
             const double before = m_fake->mono;
             const int pumpsBefore = m_fake->pumps;
-            w().Start_Click();  // returns at once: no second cycle
+            w().startClicked();  // returns at once: no second cycle
             nestedStartTook = m_fake->mono - before;
             QCOMPARE(m_fake->pumps, pumpsBefore);
-            QCOMPARE(w().nStop, std::int16_t(0));
+            QCOMPARE(w().model().stopRequest(), std::int16_t(0));
             QVERIFY(w().StopProg->isEnabled());
             QVERIFY(!w().Start->isEnabled());
             QVERIFY(!w().Command1->isEnabled());
             QCOMPARE(barsEnabled(), AllDisabled);
-            QVERIFY(w().cycleRunning());
-        } else if (restarts == 1 && m_scanned.size() == 10 && w().nStop == 0) {
+            QVERIFY(w().model().cycleRunning());
+        } else if (restarts == 1 && m_scanned.size() == 10 && w().model().stopRequest() == 0) {
             // In the next pass: stop for good; that pass still runs to its end.
-            w().StopProg_Click();
+            w().stopClicked();
         }
     });
 
@@ -456,7 +456,7 @@ void TestCycle::startAfterStopGivesAWholePass()
     QVERIFY(w().Start->isEnabled());
     QVERIFY(!w().StopProg->isEnabled());
     QVERIFY(w().Command1->isEnabled());
-    QVERIFY(!w().cycleRunning());
+    QVERIFY(!w().model().cycleRunning());
 }
 
 // ---- wait and nExpire ----------------------------------------------------------------------
@@ -485,7 +485,7 @@ void TestCycle::waitPumpsUntilTheTimeHasPassed()
     double lastPumpAt = started;
     m_fake->onPump = [&] { lastPumpAt = m_fake->mono; };
 
-    w().wait(std::int16_t(seconds));
+    w().model().pause(std::int16_t(seconds));
 
     const double waited = m_fake->mono - started;
     if (seconds <= 0) {
@@ -524,7 +524,7 @@ void TestCycle::nExpire()
     QFETCH(int, expired);
 
     m_fake->clock = clock;
-    QCOMPARE(w().nExpire(std::int16_t(hours)), std::int16_t(expired));
+    QCOMPARE(w().model().pastHour(std::int16_t(hours)), std::int16_t(expired));
 }
 
 QTEST_MAIN(TestCycle)

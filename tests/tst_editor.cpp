@@ -63,7 +63,7 @@ void TestEditor::browserFollowsTheBar()
     QFETCH(QString, name);
     QFETCH(QString, number);
 
-    m_w->sServerName(26) = QString();
+    m_w->model().setServerName(26, QString());
     for (int value : moves)
         m_w->VScroll9->setValue(value);
 
@@ -131,10 +131,10 @@ void TestEditor::modifyEditsTheBrowsedEntry()
     // Exactly the 160 lines of the table, the limit nowhere among them.
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
     for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(m_w->sServerName(i), names[i - 1]);
-        QCOMPARE(m_w->sLogFile(i), paths[i - 1]);
+        QCOMPARE(m_w->model().serverName(i), names[i - 1]);
+        QCOMPARE(m_w->model().logFile(i), paths[i - 1]);
     }
-    QCOMPARE(m_w->nTimeout, std::int16_t(timeout));
+    QCOMPARE(m_w->model().limit(), std::int16_t(timeout));
 }
 
 void TestEditor::confirmingDefaultsRewritesTheFile()
@@ -146,8 +146,8 @@ void TestEditor::confirmingDefaultsRewritesTheFile()
     modify();
 
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), tableNames(), tablePaths()));
-    QCOMPARE(m_w->sServerName(3), QStringLiteral("Server3"));
-    QCOMPARE(m_w->nTimeout, std::int16_t(7));
+    QCOMPARE(m_w->model().serverName(3), QStringLiteral("Server3"));
+    QCOMPARE(m_w->model().limit(), std::int16_t(7));
 }
 
 void TestEditor::cancelChangesNothing_data()
@@ -218,7 +218,7 @@ void TestEditor::badLimitIsAskedAgain()
     names[11] = QStringLiteral("New name");
     paths[11] = QStringLiteral("/srv/new.log");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
-    QCOMPARE(m_w->nTimeout, std::int16_t(9));
+    QCOMPARE(m_w->model().limit(), std::int16_t(9));
 }
 
 void TestEditor::limitConverts_data()
@@ -245,7 +245,7 @@ void TestEditor::limitConverts()
     m_services->answer(limit);
     modify();
 
-    QCOMPARE(m_w->nTimeout, std::int16_t(timeout));
+    QCOMPARE(m_w->model().limit(), std::int16_t(timeout));
     QVERIFY(m_services->messages.isEmpty());
     QCOMPARE(m_services->asked.size(), 3);
 }
@@ -303,7 +303,7 @@ void TestEditor::failedSaveKeepsTableAndFile()
     QStringList names = tableNames();
     names[11] = QStringLiteral("Second try");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, tablePaths()));
-    QCOMPARE(m_w->nTimeout, std::int16_t(20));
+    QCOMPARE(m_w->model().limit(), std::int16_t(20));
 }
 
 void TestEditor::browserKeepsTheFormerNameUntilTheBarMoves()
@@ -314,7 +314,7 @@ void TestEditor::browserKeepsTheFormerNameUntilTheBarMoves()
     m_services->answer(QStringLiteral(" 7"));
     modify();
 
-    QCOMPARE(m_w->sServerName(17), QStringLiteral("Renamed-17"));
+    QCOMPARE(m_w->model().serverName(17), QStringLiteral("Renamed-17"));
     QCOMPARE(m_w->Text17->text(), QStringLiteral("Server17"));
     QCOMPARE(m_w->Text18->text(), QStringLiteral(" 17"));
 
@@ -335,14 +335,14 @@ void TestEditor::slotKeepsItsCopyAfterModify()
     m_services->answer(QStringLiteral(" 7"));
     modify();
 
-    QCOMPARE(m_w->sSlotName(3), QStringLiteral("Server17"));
-    QCOMPARE(m_w->sSlotLog(3), logOf(17));
+    QCOMPARE(m_w->model().slotName(3), QStringLiteral("Server17"));
+    QCOMPARE(m_w->model().slotLog(3), logOf(17));
     QCOMPARE(m_w->Text3->text(), QStringLiteral("Server17"));
 
     m_w->VScroll3->setValue(18);
     m_w->VScroll3->setValue(17);
-    QCOMPARE(m_w->sSlotName(3), QStringLiteral("Renamed-17"));
-    QCOMPARE(m_w->sSlotLog(3), QStringLiteral("/srv/new/17.log"));
+    QCOMPARE(m_w->model().slotName(3), QStringLiteral("Renamed-17"));
+    QCOMPARE(m_w->model().slotLog(3), QStringLiteral("/srv/new/17.log"));
 }
 
 QTEST_MAIN(TestEditor)

@@ -105,7 +105,7 @@ void TestHandlers::startButtonRunsOneCycle()
 
     // Eight two-second pauses, then the single-pass exit.
     QVERIFY(m_services->mono - before >= 16.0);
-    QVERIFY(!m_w->cycleRunning());
+    QVERIFY(!m_w->model().cycleRunning());
     QVERIFY(m_w->Start->isEnabled());
     QVERIFY(!m_w->StopProg->isEnabled());
     QVERIFY(m_w->Command1->isEnabled());
@@ -137,7 +137,7 @@ void TestHandlers::closingDuringACycleEndsAtOnce()
         using Vessik_Lumbra_::Vessik_Lumbra_;
     };
     Window w(m_dir->path());
-    w.Form_Load();
+    w.load();
     int pumpsAtClose = -1;
     m_services->onPump = [&] {
         if (pumpsAtClose < 0 && m_services->pumps >= 3) {
@@ -146,7 +146,7 @@ void TestHandlers::closingDuringACycleEndsAtOnce()
             w.closeEvent(&close);
         }
     };
-    const std::optional<int> status = endStatusOf([&] { w.Start_Click(); });
+    const std::optional<int> status = endStatusOf([&] { w.startClicked(); });
     QCOMPARE(status, std::optional<int>(0));
     // Nothing ran after the close.
     QCOMPARE(m_services->pumps, pumpsAtClose);

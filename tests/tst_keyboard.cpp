@@ -204,18 +204,16 @@ void TestKeyboard::lampsSayOnOrOff()
 
     c.check->setValue(ticked ? 1 : 0);
     w.Sound->setValue(0);
-    w.nMode = static_cast<std::int16_t>(mode);
-    w.nSlot = static_cast<std::int16_t>(slot);
-    w.Robot();
+    w.model().paint(static_cast<std::int16_t>(slot), static_cast<std::int16_t>(mode));
     QCOMPARE(c.redLamp->accessibleDescription(), red);
     QCOMPARE(c.yellowLamp->accessibleDescription(), yellow);
     QCOMPARE(c.greenLamp->accessibleDescription(), green);
 
     // A busy mark says the same as it turns green and black again.
     QCOMPARE(c.busy->accessibleDescription(), QStringLiteral("off"));
-    c.busy->setBackColour(w.vGreen.toInt());
+    c.busy->setBackColour(w.model().colours().green);
     QCOMPARE(c.busy->accessibleDescription(), QStringLiteral("on"));
-    c.busy->setBackColour(w.vBlack.toInt());
+    c.busy->setBackColour(w.model().colours().black);
     QCOMPARE(c.busy->accessibleDescription(), QStringLiteral("off"));
 }
 

@@ -1,9 +1,9 @@
 // The board's metrics file: its text read back as a Prometheus text-format parser reads it, its
 // replacement in one step, and the window's export after a scan.
+#include "board/metricsexport.h"
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "monitor/metricsfile.h"
-#include "window/metricsexport.h"
 #include "window/slotboard.h"
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
@@ -280,7 +280,7 @@ void TestMetrics::exportFollowsTheScans()
     writeFile(yellow, "#1 low disk\r\nok\r\n");
     const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
     const QString path = d.filePath(QStringLiteral("board.prom"));
-    auto* exporter = new MetricsExport(*w, path);
+    auto* exporter = new MetricsExport(w->model(), path);
     QVERIFY(QFile::exists(path));
     for (int n = 1; n <= 8; ++n)
         w->slotControls(n).check->setValue(n <= 3 ? 1 : 0);
@@ -295,7 +295,7 @@ void TestMetrics::exportFollowsTheScans()
         emit bar->change();
     w->Continious->setValue(0);
 
-    w->Start_Click();
+    w->startClicked();
 
     const QList<Sample> samples = parse(readFile(path));
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_lamp"), 1), 2.0);
@@ -312,7 +312,7 @@ void TestMetrics::exportFollowsTheScans()
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_lamp"), 4), -1.0);
     QCOMPARE(
         valueOf(samples, QStringLiteral("vessik_lumbra_slot_last_scan_end_timestamp_seconds"), 1),
-        double(w->scanFacts[1].endedAt.toMSecsSinceEpoch()) / 1000.0);
+        double(w->model().slotFacts(1).endedAt.toMSecsSinceEpoch()) / 1000.0);
     const Sample lamp = named(samples, QStringLiteral("vessik_lumbra_slot_lamp")).first();
     QCOMPARE(lamp.labels.value(QStringLiteral("entry")), QStringLiteral("1"));
     QCOMPARE(lamp.labels.value(QStringLiteral("server")), QStringLiteral("Server1"));
@@ -348,7 +348,7 @@ struct ExportedBoard
         writeFile(d.filePath(QStringLiteral("log3.txt")), "all well\r\n");
         w = loadedWindow(dir.path(), tableBytes(dir.path()));
         path = d.filePath(QStringLiteral("board.prom"));
-        exporter = new MetricsExport(*w, path);
+        exporter = new MetricsExport(w->model(), path);
         for (int n = 1; n <= 8; ++n)
             w->slotControls(n).check->setValue(n <= 3 ? 1 : 0);
         for (rt::VScrollBar* bar : slotBars(*w))
@@ -365,7 +365,7 @@ struct ExportedBoard
                 && ++failures == failuresOfSlot2)
                 writeFile(late, "ok\r\n");
         };
-        w->Start_Click();
+        w->startClicked();
         fake.onPump = {};
     }
     QList<Sample> samples() const { return parse(readFile(path)); }
@@ -417,7 +417,7 @@ void TestMetrics::failedWriteIsShownOnTheBoard()
     const SlotBoard& board = *w->findChild<SlotBoard*>();
     const QString sign = QStringLiteral("Metrics file not written: ");
 
-    auto* exporter = new MetricsExport(*w, path);
+    auto* exporter = new MetricsExport(w->model(), path);
 
     QVERIFY(!exporter->lastError().isEmpty());
     for (int n = 1; n <= 8; ++n) {
@@ -453,15 +453,15 @@ void TestMetrics::everyEndSaysTheBoardIsDown()
     try {
         if (end == QLatin1String("Quit")) {
             board.fake.answer(QStringLiteral("yes"));
-            w.Quit_Click();
+            w.quitClicked();
         } else if (end == QLatin1String("evening")) {
             board.fake.clock = at(19, 59, 59);
-            w.Start_Click();
+            w.startClicked();
         } else if (end == QLatin1String("failure limit")) {
             w.slotControls(2).check->setValue(1);
-            w.Start_Click();
+            w.startClicked();
         } else if (end == QLatin1String("end request")) {
-            w.endProgram(128 + 15);
+            w.model().end(128 + 15);
         } else if (end == QLatin1String("unhandled failure")) {
             // The browser reads the table at its bar's value; past entry 40 there is none.
             w.VScroll9->setMaximum(41);

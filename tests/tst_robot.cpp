@@ -76,7 +76,7 @@ void TestRobot::init()
     QVERIFY(m_dir->isValid());
     m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n)
-        m_w->sSlotName(n) = QStringLiteral("name of slot %1").arg(n);
+        m_w->model().setSlotName(n, QStringLiteral("name of slot %1").arg(n));
     markEverything();
 }
 
@@ -152,11 +152,9 @@ void TestRobot::paint()
     const int i = slot - 1;
     checkBoxes(w)[i]->setValue(ticked ? 1 : 0);
     w.Sound->setValue(sound ? 1 : 0);
-    w.nDateTest = std::int16_t(dateTest);
-    w.nMode = std::int16_t(mode);
-    w.nSlot = std::int16_t(slot);
+    w.model().setDateTest(std::int16_t(dateTest));
 
-    w.Robot();
+    w.model().paint(std::int16_t(slot), std::int16_t(mode));
 
     QCOMPARE(nameBoxes(w)[i]->backColour(), nameColour);
     QCOMPARE(w.red(RedIndex[i]).backColour(), redLamp);
@@ -164,8 +162,8 @@ void TestRobot::paint()
     QCOMPARE(w.green(GreenIndex[i]).backColour(), greenLamp);
     QCOMPARE(numberBoxes(w)[i]->backColour(), numberColour);
     QCOMPARE(m_services->beeps, beeps);
-    QCOMPARE(w.nMode, std::int16_t(mode));
-    QCOMPARE(w.nSlot, std::int16_t(slot));
+    QCOMPARE(w.model().paintedMode(), std::int16_t(mode));
+    QCOMPARE(w.model().paintedSlot(), std::int16_t(slot));
 
     // No other slot's colours move.
     const QList<int> colours = allColours(w);
@@ -177,9 +175,7 @@ void TestRobot::paint()
 void TestRobot::slotFourYellowLightsYellowZeroOnly()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.nMode = 1;
-    w.nSlot = 4;
-    w.Robot();
+    w.model().paint(4, 1);
 
     QCOMPARE(w.Text4->backColour(), Yellow);
     QCOMPARE(w.yellow(0).backColour(), Yellow);
@@ -218,10 +214,8 @@ void TestRobot::slotOutsideTheRangeRewritesTextsOnly()
     QFETCH(int, beeps);
 
     Vessik_Lumbra_& w = *m_w;
-    w.nDateTest = 1;
-    w.nMode = std::int16_t(mode);
-    w.nSlot = std::int16_t(slot);
-    w.Robot();
+    w.model().setDateTest(1);
+    w.model().paint(std::int16_t(slot), std::int16_t(mode));
 
     QCOMPARE(m_services->beeps, beeps);
     for (int colour : allColours(w))
@@ -233,9 +227,7 @@ void TestRobot::slotOutsideTheRangeRewritesTextsOnly()
 void TestRobot::paintRewritesEveryNameText()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.nMode = 2;
-    w.nSlot = 2;
-    w.Robot();
+    w.model().paint(2, 2);
 
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(nameTexts(w)[n - 1], QStringLiteral("name of slot %1").arg(n));
@@ -249,10 +241,8 @@ void TestRobot::paintRewritesEveryNameText()
 void TestRobot::negativeModeOnTickedSlotFails()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.nMode = -1;
-    w.nSlot = 6;
     try {
-        w.Robot();
+        w.model().paint(6, -1);
         QFAIL("a negative status on a ticked slot must fail");
     } catch (const rt::RuntimeError& error) {
         QCOMPARE(error.number(), int(rt::SubscriptOutOfRange));
@@ -266,9 +256,7 @@ void TestRobot::negativeModeOnUntickedSlotPaintsNeutral()
 {
     Vessik_Lumbra_& w = *m_w;
     w.Check6->setValue(0);
-    w.nMode = -1;
-    w.nSlot = 6;
-    w.Robot();
+    w.model().paint(6, -1);
 
     QCOMPARE(w.Text6->backColour(), White);
     QCOMPARE(w.red(15).backColour(), Black);

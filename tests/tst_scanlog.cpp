@@ -100,7 +100,7 @@ void TestScanLog::init()
     QVERIFY(m_dir->isValid());
     m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n)
-        m_w->sSlotLog(n) = logPath(n);
+        m_w->model().setSlotLog(n, logPath(n));
     m_failures = 0;
 }
 
@@ -132,7 +132,7 @@ void TestScanLog::writeLog(
 void TestScanLog::scan(int slot)
 {
     std::int16_t nServr = static_cast<std::int16_t>(slot);
-    w().ScanLog(nServr);
+    w().model().scanSlot(nServr);
     QCOMPARE(nServr, std::int16_t(slot));
 }
 
@@ -230,16 +230,16 @@ void TestScanLog::finalPaint()
 
     const Vessik_Lumbra_::SlotControls c = w().slotControls(3);
     const int colours[] = {Green, Yellow, Red};
-    QCOMPARE(w().nStatus(3), std::int16_t(status));
+    QCOMPARE(w().model().slotStatus(3), std::int16_t(status));
     QCOMPARE(c.name->backColour(), colours[status]);
     QCOMPARE(c.greenLamp->backColour(), status == 0 ? Green : 0);
     QCOMPARE(c.yellowLamp->backColour(), status == 1 ? Yellow : 0);
     QCOMPARE(c.redLamp->backColour(), status == 2 ? Red : 0);
     QCOMPARE(c.number->backColour(), numberColour);
-    QCOMPARE(w().nDateTest, std::int16_t(dateTest));
-    QCOMPARE(w().nCheckNext, std::int16_t(checkNext));
+    QCOMPARE(w().model().dateTest(), std::int16_t(dateTest));
+    QCOMPARE(w().model().checkNext(), std::int16_t(checkNext));
     QCOMPARE(m_fake->beeps, beeps);
-    QCOMPARE(w().nErrCount, std::int16_t(0));
+    QCOMPARE(w().model().errorCount(), std::int16_t(0));
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -260,17 +260,17 @@ void TestScanLog::emptyLogShowsTheFreshnessLeftBefore()
     QFETCH(int, numberColour);
 
     writeLog(2, {});
-    w().nStatus(2) = 2;
-    w().nDateTest = std::int16_t(dateTestBefore);
+    w().model().setSlotStatus(2, 2);
+    w().model().setDateTest(std::int16_t(dateTestBefore));
     w().Text19->setText(QStringLiteral("earlier text"));
     w().Text19->setBackColour(Red);
 
     scan(2);
 
-    QCOMPARE(w().nStatus(2), std::int16_t(0));
+    QCOMPARE(w().model().slotStatus(2), std::int16_t(0));
     QCOMPARE(w().slotControls(2).name->backColour(), Green);
     QCOMPARE(w().slotControls(2).number->backColour(), numberColour);
-    QCOMPARE(w().nDateTest, std::int16_t(dateTestBefore));
+    QCOMPARE(w().model().dateTest(), std::int16_t(dateTestBefore));
     QCOMPARE(m_fake->beeps, 0);
     // No line was read, so the status box is as it was.
     QCOMPARE(w().Text19->text(), QStringLiteral("earlier text"));
@@ -282,8 +282,8 @@ void TestScanLog::emptyLogPaintsAtStartAndAtEnd()
     // The empty log appears only after the first failed open, which pumps: the paint at the
     // start is seen there, and the one at the end repaints what the pump wiped.
     const Vessik_Lumbra_::SlotControls c = w().slotControls(3);
-    w().nStatus(3) = 2;
-    w().nDateTest = 1;
+    w().model().setSlotStatus(3, 2);
+    w().model().setDateTest(1);
     c.name->setBackColour(Untouched);
     c.number->setBackColour(Untouched);
     QList<int> atFailure;
@@ -336,11 +336,11 @@ void TestScanLog::statusIsRebuiltByEveryScan()
 {
     writeLog(5, {"#1", "#2", FreshStamp});
     scan(5);
-    QCOMPARE(w().nStatus(5), std::int16_t(2));
+    QCOMPARE(w().model().slotStatus(5), std::int16_t(2));
 
     writeLog(5, {"job 1 started", "job 1 ended"});
     scan(5);
-    QCOMPARE(w().nStatus(5), std::int16_t(0));
+    QCOMPARE(w().model().slotStatus(5), std::int16_t(0));
     QCOMPARE(w().slotControls(5).name->backColour(), Green);
     QCOMPARE(w().slotControls(5).number->backColour(), White);
 }
@@ -369,14 +369,14 @@ void TestScanLog::armedTestCarriesIntoNextSlot()
     writeLog(2, {"job started", "#1", "#2"});
     writeLog(6, nextLog);
     scan(2);
-    QCOMPARE(w().nCheckNext, std::int16_t(1));
+    QCOMPARE(w().model().checkNext(), std::int16_t(1));
     scan(6);
 
-    QCOMPARE(w().nCheckNext, std::int16_t(0));
-    QCOMPARE(w().nStatus(6), std::int16_t(0));
+    QCOMPARE(w().model().checkNext(), std::int16_t(0));
+    QCOMPARE(w().model().slotStatus(6), std::int16_t(0));
     QCOMPARE(w().slotControls(6).name->backColour(), Green);
     QCOMPARE(w().slotControls(6).number->backColour(), numberColour);
-    QCOMPARE(w().nDateTest, std::int16_t(dateTest));
+    QCOMPARE(w().model().dateTest(), std::int16_t(dateTest));
     // Slot 2 keeps what its own scan painted.
     QCOMPARE(w().slotControls(2).name->backColour(), Red);
     QCOMPARE(w().slotControls(2).number->backColour(), White);
@@ -404,9 +404,9 @@ void TestScanLog::lineEndsGiveTheSameResult()
     writeLog(7, {"job started", "#1", "#2", "x", FreshStamp}, eol, lastEnded);
     scan(7);
 
-    QCOMPARE(w().nStatus(7), std::int16_t(2));
+    QCOMPARE(w().model().slotStatus(7), std::int16_t(2));
     QCOMPARE(w().slotControls(7).number->backColour(), Red);
-    QCOMPARE(w().nCheckNext, std::int16_t(0));
+    QCOMPARE(w().model().checkNext(), std::int16_t(0));
     QCOMPARE(m_fake->beeps, 3);
     QCOMPARE(w().Text19->text(), FreshStamp);
 }
@@ -600,7 +600,7 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
 
     const QString full = path.isEmpty() ? QString() : QDir(m_dir->path()).filePath(path);
     const QString target = full.isEmpty() ? logPath(4) : full;
-    w().sSlotLog(4) = full;
+    w().model().setSlotLog(4, full);
     QStringList reports;
     QList<int> reportColours;
     QList<double> failedAt;
@@ -614,7 +614,7 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
         if (failedAt.size() == 3) {
             QDir().mkpath(QFileInfo(target).path());
             writeFile(target, "#1 raised\r\njob ended\r\n");
-            w().sSlotLog(4) = target;
+            w().model().setSlotLog(4, target);
             appeared = true;
         }
     };
@@ -629,8 +629,8 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
         QVERIFY2(failedAt[i] - failedAt[i - 1] < 1.5, "the open is retried about once a second");
     }
     // Read normally once it can be opened; the box keeps its red.
-    QCOMPARE(w().nErrCount, std::int16_t(3));
-    QCOMPARE(w().nStatus(4), std::int16_t(1));
+    QCOMPARE(w().model().errorCount(), std::int16_t(3));
+    QCOMPARE(w().model().slotStatus(4), std::int16_t(1));
     QCOMPARE(w().slotControls(4).name->backColour(), Yellow);
     QCOMPARE(w().Text19->text(), QStringLiteral("job ended"));
     QCOMPARE(w().Text19->backColour(), Red);
@@ -674,8 +674,8 @@ void TestScanLog::failureLimit()
         QVERIFY(m_fake->mono - started >= 300.0);
     } else {
         QVERIFY(m_fake->messages.isEmpty());
-        QCOMPARE(w().nErrCount, std::int16_t(logAppearsAfter));
-        QCOMPARE(w().nStatus(8), std::int16_t(1));
+        QCOMPARE(w().model().errorCount(), std::int16_t(logAppearsAfter));
+        QCOMPARE(w().model().slotStatus(8), std::int16_t(1));
         QCOMPARE(w().Text19->text(), QStringLiteral("job ended"));
     }
 }
@@ -684,12 +684,12 @@ void TestScanLog::failureCountRestartsWithEachScan()
 {
     createLogAfterFailures(1, 200, {"job ended"});
     scan(1);
-    QCOMPARE(w().nErrCount, std::int16_t(200));
+    QCOMPARE(w().model().errorCount(), std::int16_t(200));
 
     m_failures = 0;
     createLogAfterFailures(2, 200, {"job ended"});
     scan(2);
-    QCOMPARE(w().nErrCount, std::int16_t(200));
+    QCOMPARE(w().model().errorCount(), std::int16_t(200));
     QVERIFY(m_fake->messages.isEmpty());
 }
 

@@ -92,8 +92,8 @@ void TestSlots::expectSlot(int n, const QString& number, const QString& name, co
     const Vessik_Lumbra_& w = *m_w;
     QCOMPARE(numberBoxes(w)[n - 1]->text(), number);
     QCOMPARE(nameBoxes(w)[n - 1]->text(), name);
-    QCOMPARE(w.sSlotName(n), name);
-    QCOMPARE(w.sSlotLog(n), log);
+    QCOMPARE(w.model().slotName(n), name);
+    QCOMPARE(w.model().slotLog(n), log);
 }
 
 void TestSlots::barChangeAssigns_data()
@@ -152,7 +152,7 @@ void TestSlots::settingTheSameValueAssignsNothing()
     expectSlot(3, QStringLiteral("3"), QStringLiteral("Server  3"), QString());
 
     w.VScroll3->setValue(17);
-    w.sServerName(17) = QStringLiteral("Renamed");
+    w.model().setServerName(17, QStringLiteral("Renamed"));
     w.VScroll3->setValue(17);
     expectSlot(
         3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
@@ -164,12 +164,12 @@ void TestSlots::slotKeepsItsCopy_data()
     QTest::addColumn<Edit>("edit");
 
     QTest::newRow("entry edited in memory") << Edit([](Vessik_Lumbra_& w, const QString&) {
-        w.sServerName(17) = QStringLiteral("Beta-17");
-        w.sLogFile(17) = QStringLiteral("/srv/beta/17.log");
+        w.model().setServerName(17, QStringLiteral("Beta-17"));
+        w.model().setLogFile(17, QStringLiteral("/srv/beta/17.log"));
     });
     QTest::newRow("table file rewritten and read again") << Edit([](Vessik_Lumbra_& w, const QString& folder) {
         writeFile(tablePath(folder), slotTable(folder, QStringLiteral("Beta-17"), QStringLiteral("/srv/beta/17.log")));
-        w.LoadCFG();
+        w.model().loadTable();
     });
     // clang-format on
 }
@@ -181,7 +181,7 @@ void TestSlots::slotKeepsItsCopy()
     Vessik_Lumbra_& w = *m_w;
     w.VScroll3->setValue(17);
     edit(w, m_dir->path());
-    QCOMPARE(w.sServerName(17), QStringLiteral("Beta-17"));
+    QCOMPARE(w.model().serverName(17), QStringLiteral("Beta-17"));
 
     expectSlot(
         3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
@@ -254,9 +254,7 @@ void TestSlots::longNameShowsItsStart()
     // The box scrolls to where its cursor stands: at the start, the start shows.
     QCOMPARE(name->cursorPosition(), 0);
     // A paint writes every name again.
-    w.nMode = 0;
-    w.nSlot = 1;
-    w.Robot();
+    w.model().paint(1, 0);
     QCOMPARE(name->cursorPosition(), 0);
 }
 

@@ -48,19 +48,19 @@ void TestStartAtShow::startRunsOnceTheEventLoopRuns()
     w->Start->setEnabled(startEnabled);
     int pumpsInCycle = 0;
     fake.onPump = [&] {
-        if (w->cycleRunning())
+        if (w->model().cycleRunning())
             ++pumpsInCycle;
     };
 
     startWhenShown(*w);
-    QVERIFY(!w->cycleRunning());
+    QVERIFY(!w->model().cycleRunning());
     QCOMPARE(fake.pumps, 0);
     QCoreApplication::processEvents();
 
     QCOMPARE(pumpsInCycle > 0, cycleRuns);
-    QCOMPARE(w->scanFacts[1].scanned, cycleRuns);
-    QCOMPARE(w->nStatus(1), std::int16_t(cycleRuns ? 1 : 0));
-    QVERIFY(!w->cycleRunning());
+    QCOMPARE(w->model().slotFacts(1).scanned, cycleRuns);
+    QCOMPARE(w->model().slotStatus(1), std::int16_t(cycleRuns ? 1 : 0));
+    QVERIFY(!w->model().cycleRunning());
 }
 
 void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
@@ -89,9 +89,9 @@ void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
     QVERIFY(fake.messages.isEmpty());
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(w->slotControls(n).check->value(), n <= 2 ? 1 : 0);
-    QVERIFY(w->scanFacts[1].scanned);
-    QVERIFY(w->scanFacts[2].scanned);
-    QCOMPARE(w->nStatus(1), std::int16_t(1));
+    QVERIFY(w->model().slotFacts(1).scanned);
+    QVERIFY(w->model().slotFacts(2).scanned);
+    QCOMPARE(w->model().slotStatus(1), std::int16_t(1));
 }
 
 QTEST_MAIN(TestStartAtShow)

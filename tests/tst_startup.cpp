@@ -138,27 +138,27 @@ void TestStartup::startState_data()
             true);
 
         row(QStringLiteral("sSlotName(%1)").arg(n),
-            [n](const Vessik_Lumbra_& w) { return QVariant(w.sSlotName(n)); }, QStringLiteral("Server  %1").arg(n));
+            [n](const Vessik_Lumbra_& w) { return QVariant(w.model().slotName(n)); }, QStringLiteral("Server  %1").arg(n));
         row(QStringLiteral("sSlotLog(%1)").arg(n),
-            [n](const Vessik_Lumbra_& w) { return QVariant(w.sSlotLog(n)); }, QString());
+            [n](const Vessik_Lumbra_& w) { return QVariant(w.model().slotLog(n)); }, QString());
         row(QStringLiteral("nStatus(%1)").arg(n),
-            [n](const Vessik_Lumbra_& w) { return QVariant(int(w.nStatus(n))); }, 0);
+            [n](const Vessik_Lumbra_& w) { return QVariant(int(w.model().slotStatus(n))); }, 0);
     }
 
     for (int e : {0, 9}) {
         row(QStringLiteral("sSlotName(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(w.sSlotName(e)); }, QString());
+            [e](const Vessik_Lumbra_& w) { return QVariant(w.model().slotName(e)); }, QString());
         row(QStringLiteral("sSlotLog(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(w.sSlotLog(e)); }, QString());
+            [e](const Vessik_Lumbra_& w) { return QVariant(w.model().slotLog(e)); }, QString());
         row(QStringLiteral("nStatus(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.nStatus(e))); }, 0);
+            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.model().slotStatus(e))); }, 0);
         row(QStringLiteral("nFileNo(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.nFileNo(e))); }, 0);
+            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.model().slotFileNo(e))); }, 0);
     }
-    row("sServerName(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.sServerName(0)); }, QString());
-    row("sLogFile(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.sLogFile(0)); }, QString());
+    row("sServerName(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.model().serverName(0)); }, QString());
+    row("sLogFile(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.model().logFile(0)); }, QString());
     row("sServerName(40) from the table",
-        [](const Vessik_Lumbra_& w) { return QVariant(w.sServerName(40)); }, QStringLiteral("Host-40"));
+        [](const Vessik_Lumbra_& w) { return QVariant(w.model().serverName(40)); }, QStringLiteral("Host-40"));
 
     row("Sound value", [](const Vessik_Lumbra_& w) { return QVariant(w.Sound->value()); }, 1);
     row("Continious value", [](const Vessik_Lumbra_& w) { return QVariant(w.Continious->value()); }, 1);
@@ -175,31 +175,31 @@ void TestStartup::startState_data()
     row("Text19 back colour", [](const Vessik_Lumbra_& w) { return QVariant(w.Text19->backColour()); },
         design.Text19->backColour());
 
-    row("nTimeout", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nTimeout)); }, 7);
-    row("nMaxErrors", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nMaxErrors)); }, 300);
-    row("nDateTest", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nDateTest)); }, 0);
-    row("nCheckNext", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nCheckNext)); }, 0);
-    row("nStop", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nStop)); }, 0);
-    row("nErrCount", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nErrCount)); }, 0);
+    row("nTimeout", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().limit())); }, 7);
+    row("nMaxErrors", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().failureLimit())); }, 300);
+    row("nDateTest", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().dateTest())); }, 0);
+    row("nCheckNext", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().checkNext())); }, 0);
+    row("nStop", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().stopRequest())); }, 0);
+    row("nErrCount", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().errorCount())); }, 0);
 
     // The colours are tagged 32-bit integers; the tag is checked as well as the value.
     struct Tagged
     {
         const char* name;
-        QVariant Vessik_Lumbra_::*field;
+        rt::Colour BoardColours::*field;
         int rgb;
     };
-    for (const Tagged& t : {Tagged{"vRed", &Vessik_Lumbra_::vRed, 0xFF0000},
-                            Tagged{"vGreen", &Vessik_Lumbra_::vGreen, 0x00FF00},
-                            Tagged{"vYellow", &Vessik_Lumbra_::vYellow, 0xFFFF00},
-                            Tagged{"vBlack", &Vessik_Lumbra_::vBlack, 0x000000}}) {
+    for (const Tagged& t : {Tagged{"vRed", &BoardColours::red, 0xFF0000},
+                            Tagged{"vGreen", &BoardColours::green, 0x00FF00},
+                            Tagged{"vYellow", &BoardColours::yellow, 0xFFFF00},
+                            Tagged{"vBlack", &BoardColours::black, 0x000000}}) {
         auto field = t.field;
         row(QStringLiteral("%1 value").arg(QLatin1String(t.name)),
-            [field](const Vessik_Lumbra_& w) { return QVariant((w.*field).toInt()); }, t.rgb);
+            [field](const Vessik_Lumbra_& w) { return QVariant(w.model().colours().*field); }, t.rgb);
         row(QStringLiteral("%1 holds a 32-bit integer").arg(QLatin1String(t.name)),
-            [field](const Vessik_Lumbra_& w) { return QVariant((w.*field).typeId()); }, int(QMetaType::Int));
+            [field](const Vessik_Lumbra_& w) { return QVariant(QVariant(w.model().colours().*field).typeId()); }, int(QMetaType::Int));
     }
-    row("lWhite", [](const Vessik_Lumbra_& w) { return QVariant(int(w.lWhite)); }, white);
+    row("lWhite", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().colours().white)); }, white);
     // clang-format on
 }
 
@@ -239,7 +239,7 @@ void TestStartup::noChangeHandlerRunsDuringStartUp()
     writeFile(QDir(dir.path()).filePath(QStringLiteral("Setup2.cfg")), distinctTable(dir.path()));
     Vessik_Lumbra_ w(dir.path());
     disturb(w);
-    w.Form_Load();
+    w.load();
 
     QCOMPARE(w.VScroll3->value(), 3);
     QCOMPARE(w.VScroll9->value(), 1);
@@ -247,7 +247,7 @@ void TestStartup::noChangeHandlerRunsDuringStartUp()
     QCOMPARE(w.Text18->text(), QStringLiteral("00"));
     for (int n = 1; n <= 8; ++n) {
         QCOMPARE(numberBoxes(w)[n - 1]->text(), QString::number(n));
-        QCOMPARE(w.sSlotLog(n), QString());
+        QCOMPARE(w.model().slotLog(n), QString());
     }
     QVERIFY(services.messages.isEmpty());
 
@@ -287,7 +287,7 @@ void TestStartup::badTableFileEndsStartUp()
     Vessik_Lumbra_ w(folder);
     bool failed = false;
     try {
-        w.Form_Load();
+        w.load();
     } catch (const rt::RuntimeError& error) {
         failed = true;
         QCOMPARE(error.number(), number);
@@ -299,12 +299,12 @@ void TestStartup::badTableFileEndsStartUp()
     QVERIFY(failed);
 
     // The rest of start-up did not run: the window is still in its design state.
-    QCOMPARE(w.nTimeout, std::int16_t(0));
-    QCOMPARE(w.nMaxErrors, std::int16_t(0));
+    QCOMPARE(w.model().limit(), std::int16_t(0));
+    QCOMPARE(w.model().failureLimit(), std::int16_t(0));
     QCOMPARE(w.Text1->text(), QStringLiteral("Server1"));
     QVERIFY(w.Text1->isEnabled());
     QCOMPARE(w.VScroll2->minimum(), 0);
-    QCOMPARE(w.sSlotName(1), QString());
+    QCOMPARE(w.model().slotName(1), QString());
     QVERIFY(services.messages.isEmpty());
 }
 
@@ -321,7 +321,7 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
     services.reply(true);
     Vessik_Lumbra_ w(folder);
     w.setInstalledGuideFolder(installed);
-    w.Form_Load();
+    w.load();
 
     QCOMPARE(services.questions.size(), 1);
     QVERIFY(services.questions[0].contains(QDir::toNativeSeparators(path)));
@@ -332,8 +332,8 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
 
     // The table was loaded: placeholder names, no log paths.
     for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(w.sServerName(i), QStringLiteral("Server %1").arg(i));
-        QCOMPARE(w.sLogFile(i), QString());
+        QCOMPARE(w.model().serverName(i), QStringLiteral("Server %1").arg(i));
+        QCOMPARE(w.model().logFile(i), QString());
     }
     // And the rest of start-up ran: the window is in its start state.
     for (int n = 1; n <= 8; ++n) {
@@ -344,8 +344,8 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
         QCOMPARE(slotBars(w)[n - 1]->value(), n);
         QCOMPARE(busyMarks(w)[n - 1]->backColour(), 0);
     }
-    QCOMPARE(w.nTimeout, std::int16_t(7));
-    QCOMPARE(w.nMaxErrors, std::int16_t(300));
+    QCOMPARE(w.model().limit(), std::int16_t(7));
+    QCOMPARE(w.model().failureLimit(), std::int16_t(300));
     QVERIFY(w.Start->isEnabled());
     QVERIFY(!w.StopProg->isEnabled());
 
@@ -353,9 +353,9 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
     w.VScroll1->setValue(2);
     QCOMPARE(w.Text1->text(), QStringLiteral("Server 2"));
     Vessik_Lumbra_ again(folder);
-    again.Form_Load();
+    again.load();
     QCOMPARE(services.questions.size(), 1);
-    QCOMPARE(again.sServerName(40), QStringLiteral("Server 40"));
+    QCOMPARE(again.model().serverName(40), QStringLiteral("Server 40"));
 }
 
 void TestStartup::declinedOrFailedFirstRunEndsStartUp_data()
@@ -392,7 +392,7 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp()
     Vessik_Lumbra_ w(folder);
     bool failed = false;
     try {
-        w.Form_Load();
+        w.load();
     } catch (const rt::RuntimeError& error) {
         failed = true;
         QCOMPARE(error.number(), number);
@@ -406,8 +406,8 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp()
     // Nothing was written and the window never reached its start state.
     QCOMPARE(QFileInfo(folder).isDir(), false);
     QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(w.nTimeout, std::int16_t(0));
-    QCOMPARE(w.sSlotName(1), QString());
+    QCOMPARE(w.model().limit(), std::int16_t(0));
+    QCOMPARE(w.model().slotName(1), QString());
     QCOMPARE(w.VScroll2->minimum(), 0);
 }
 

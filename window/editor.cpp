@@ -99,13 +99,13 @@ std::optional<std::pair<std::int16_t, QString>> askLimit(const QString& defaultT
 
 }  // namespace
 
-void Vessik_Lumbra_::VScroll9_Change()
+void Vessik_Lumbra_::browserMoved()
 {
-    Text17->setText(sServerName(VScroll9->value()));
+    Text17->setText(m_model.serverName(VScroll9->value()));
     Text18->setText(rt::str(VScroll9->value()));
 }
 
-void Vessik_Lumbra_::Command1_Click()
+void Vessik_Lumbra_::modifyClicked()
 {
     rt::Services& services = rt::services();
 
@@ -114,9 +114,9 @@ void Vessik_Lumbra_::Command1_Click()
     const int k = VScroll9->value();
     // What the boxes offer: the entry as this program read it; after another program changed
     // it meanwhile, the entry as it is now with this operator's own changes.
-    table::EntryTexts offered {sServerName(k), sLogFile(VScroll9->value())};
+    table::EntryTexts offered {m_model.serverName(k), m_model.logFile(VScroll9->value())};
     table::EntryTexts suggested = offered;
-    QString limitSuggestion = rt::str(nTimeout);
+    QString limitSuggestion = rt::str(m_model.limit());
     for (;;) {
         const std::optional<QString> name = askOneLine(QStringLiteral("Enter Server Name"),
             QStringLiteral("Server Name "), suggested.serverName, QStringLiteral("server name"));
@@ -139,8 +139,7 @@ void Vessik_Lumbra_::Command1_Click()
             // Modify and no scan cycle may start inside it.
             const DisabledMeanwhile noModify(Command1);
             const DisabledMeanwhile noStart(Start);
-            saved = table::saveEntry(
-                tableFilePath(), k, offered, {*name, *path}, sServerName, sLogFile);
+            saved = m_model.saveEntry(k, offered, {*name, *path});
         } catch (const rt::RuntimeError& error) {
             // The file and the table in memory are as they were.
             // Named here too: not every failure carries the file it concerns.
@@ -152,12 +151,12 @@ void Vessik_Lumbra_::Command1_Click()
             return;
         }
         if (saved == table::EntrySave::Saved) {
-            nTimeout = limit->first;
+            m_model.setLimit(limit->first);
             return;
         }
 
         // The other program's edit is never overwritten unseen.
-        const table::EntryTexts now {sServerName(k), sLogFile(k)};
+        const table::EntryTexts now {m_model.serverName(k), m_model.logFile(k)};
         services.messageBox(
             QStringLiteral("Entry %1 was changed by another program while you edited it, and "
                            "your edit was not saved. The server table now holds:\n\n"

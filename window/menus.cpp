@@ -3,17 +3,17 @@
 #include "runtime/services.h"
 #include "vessik_lumbra.h"
 
-void Vessik_Lumbra_::Quit_Click()
+void Vessik_Lumbra_::quitClicked()
 {
     const rt::InputAnswer answer = rt::services().inputBox(
         QStringLiteral("Do you realy want to shut dowm the scanner "), QString(), QString());
     if (rt::ucase(answer.text) == QLatin1String("YES"))
-        endProgram(0);
+        m_model.end(0);
 }
 
-void Vessik_Lumbra_::Filemnuqt_Click() { Quit_Click(); }
+void Vessik_Lumbra_::fileQuitChosen() { quitClicked(); }
 
-void Vessik_Lumbra_::HelpmnuAbt_Click()
+void Vessik_Lumbra_::aboutChosen()
 {
     rt::services().messageBox(
         QStringLiteral("Vessik Lumbra %1\n\n"
@@ -23,4 +23,4 @@ void Vessik_Lumbra_::HelpmnuAbt_Click()
         QString());
 }
 
-void Vessik_Lumbra_::HelpmnuNdx_Click() { Module1::ShellOpen(*this, helpDocumentPath()); }
+void Vessik_Lumbra_::helpIndexChosen() { Module1::ShellOpen(*this, helpDocumentPath()); }

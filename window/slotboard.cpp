@@ -38,14 +38,22 @@ QLabel* makeSign(
     return sign;
 }
 
-}  // namespace
-
-int shownEntry(const rt::TextBox* number)
+SlotView::Lamp lampOf(BoardModel::Lamp lamp)
 {
-    bool ok = false;
-    const int entry = number->text().trimmed().toInt(&ok);
-    return ok ? entry : 0;
+    switch (lamp) {
+    case BoardModel::Lamp::Red:
+        return SlotView::Lamp::Red;
+    case BoardModel::Lamp::Yellow:
+        return SlotView::Lamp::Yellow;
+    case BoardModel::Lamp::Green:
+        return SlotView::Lamp::Green;
+    case BoardModel::Lamp::Dark:
+        break;
+    }
+    return SlotView::Lamp::Dark;
 }
+
+}  // namespace
 
 SlotBoard::SlotBoard(Vessik_Lumbra_& window)
     : QObject(&window)
@@ -64,14 +72,14 @@ SlotBoard::SlotBoard(Vessik_Lumbra_& window)
         m_failSigns[i] = makeSign(client, QStringLiteral("!"), QStringLiteral("failSign%1").arg(n),
             box, box.left() - SignGap - SignWidth);
         m_failSigns[i]->setAccessibleName(QStringLiteral("Slot %1 log cannot be read").arg(n));
-
-        connect(c.check, &QCheckBox::toggled, this, [this, n] { refresh(n); });
     }
-    connect(&m_w, &Vessik_Lumbra_::scanFactsChanged, this, [this](int n) {
+    const BoardModel& board = m_w.model();
+    connect(&board, &BoardModel::slotFactsChanged, this, [this](int n) {
         if (n >= 1 && n <= 8)
             refresh(n);
     });
-    connect(&m_w, &Vessik_Lumbra_::boardNoticeChanged, this, [this] {
+    connect(&board, &BoardModel::slotTickedChanged, this, &SlotBoard::refresh);
+    connect(&board, &BoardModel::boardNoticeChanged, this, [this] {
         for (int n = 1; n <= 8; ++n)
             refresh(n);
     });
@@ -89,29 +97,28 @@ QLabel* SlotBoard::failSign(int n) const { return m_failSigns.at(static_cast<std
 void SlotBoard::refresh(int n)
 {
     const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+    const BoardModel& board = m_w.model();
+    const BoardSlot& slot = board.slot(n);
     SlotView view;
     view.slot = n;
-    view.name = m_w.sSlotName(n);
-    view.log = m_w.sSlotLog(n);
+    view.name = slot.name;
+    view.log = slot.log;
     // Until its first assignment a slot keeps the start-up name and has no log.
     const bool startUpName = view.name.isEmpty()
         || view.name == QStringLiteral("Server ") + rt::str(static_cast<std::int32_t>(n));
     view.assigned = !(view.log.isEmpty() && startUpName);
-    view.entry = shownEntry(c.number);
-    view.ticked = c.check->value() == 1;
-    const auto black = static_cast<rt::Colour>(m_w.vBlack.toInt());
-    view.lamp = c.redLamp->backColour() != black ? SlotView::Lamp::Red
-        : c.yellowLamp->backColour() != black    ? SlotView::Lamp::Yellow
-        : c.greenLamp->backColour() != black     ? SlotView::Lamp::Green
-                                                 : SlotView::Lamp::Dark;
-    view.numberRed = c.number->backColour() == static_cast<rt::Colour>(m_w.vRed.toInt());
-    view.facts = m_w.scanFacts[static_cast<std::size_t>(n)];
-    view.timeout = m_w.nTimeout;
+    // Before its first assignment the number box shows the slot's own digit.
+    view.entry = slot.entryText.isEmpty() ? n : board.slotEntry(n);
+    view.ticked = slot.ticked;
+    view.lamp = lampOf(board.slotLamp(n));
+    view.numberRed = board.slotMarked(n);
+    view.facts = slot.facts;
+    view.timeout = board.limit();
     view.now = rt::services().now();
 
     SlotReport report = slotReport(view);
-    if (!m_w.boardNotice().isEmpty())
-        report.text += QLatin1Char('\n') + m_w.boardNotice();
+    if (!board.boardNotice().isEmpty())
+        report.text += QLatin1Char('\n') + board.boardNotice();
     m_texts[static_cast<std::size_t>(n - 1)] = report.text;
     const QString tip = Qt::convertFromPlainText(report.text, Qt::WhiteSpaceNormal);
     QLabel* sign = stampSign(n);

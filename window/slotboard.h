@@ -7,12 +7,6 @@
 
 class QLabel;
 class Vessik_Lumbra_;
-namespace rt {
-class TextBox;
-}
-
-// The entry a number box shows; 0 when it shows none.
-int shownEntry(const rt::TextBox* number);
 
 // Explains each slot where the operator looks: a tooltip on its name box, number box and lamps
 // and an accessible description on its two boxes, rendered from the window's state and the

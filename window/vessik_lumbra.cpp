@@ -1,15 +1,13 @@
 #include "vessik_lumbra.h"
 
 #include "accessibility.h"
-#include "runtime/services.h"
+#include "servertable/tablefile.h"
 #include "slotboard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include <cstdlib>
 
 namespace {
 
@@ -28,21 +26,20 @@ Vessik_Lumbra_::Vessik_Lumbra_(const QString& dataFolder, QWidget* parent)
     : QMainWindow(parent)
     , m_dataFolder(dataFolder)
     , m_guideFolder(guideFolderBesideProgram())
+    , m_model(table::fileIn(dataFolder))
 {
     createControls();
     createMenus();
     setTabOrder();
     bindHandlers();
+    followModel();
     equipForKeyboardAndReaders(*this);
     new SlotBoard(*this);
 }
 
 Vessik_Lumbra_::~Vessik_Lumbra_() = default;
 
-QString Vessik_Lumbra_::tableFilePath() const
-{
-    return QDir(m_dataFolder).filePath(QStringLiteral("Setup2.cfg"));
-}
+QString Vessik_Lumbra_::tableFilePath() const { return m_model.tableFile(); }
 
 QString Vessik_Lumbra_::helpDocumentPath() const
 {
@@ -60,25 +57,10 @@ QString Vessik_Lumbra_::installedGuidePath() const
     return QDir(m_guideFolder).filePath(QStringLiteral("index2.htm"));
 }
 
-void Vessik_Lumbra_::setBoardNotice(const QString& notice)
-{
-    if (notice == m_boardNotice)
-        return;
-    m_boardNotice = notice;
-    emit boardNoticeChanged();
-}
-
-void Vessik_Lumbra_::endProgram(int exitStatus)
-{
-    emit ending();
-    rt::services().end(exitStatus);
-    std::abort();  // end() never returns; the compiler cannot tell through the virtual call
-}
-
 void Vessik_Lumbra_::closeEvent(QCloseEvent* event)
 {
     // A handler still running (a scan cycle, a box) cannot be unwound from here: end at once.
-    if (m_handlerDepth > 0 || m_cycleRunning)
-        endProgram(0);
+    if (m_handlerDepth > 0 || m_model.cycleRunning())
+        m_model.end(0);
     event->accept();
 }

@@ -1,30 +1,20 @@
 #pragma once
 
-#include "monitor/scanfacts.h"
-#include "monitor/scanhost.h"
-#include "monitor/scanpasses.h"
-#include "monitor/slotscan.h"
+#include "board/boardmodel.h"
 #include "runtime/controlarray.h"
 #include "runtime/controls.h"
-#include "runtime/error.h"
-#include "runtime/fixedarray.h"
-#include "runtime/palette.h"
 
 #include <QMainWindow>
 #include <QString>
-#include <QVariant>
 
 #include <array>
-#include <cstdint>
-#include <optional>
-#include <string_view>
 
 class QAction;
 class QMenu;
-// The main window. It owns the whole state of the monitor and every control; every procedure
-// of it is defined in window/. It hosts the scans of the slots (SlotScan, monitor/): they show
-// their lines, paints and failures on it and serve its events.
-class Vessik_Lumbra_ : public QMainWindow, private ScanHost
+// The main window: the view of the board (BoardModel, board/). It builds the controls, forwards
+// the operator's actions to the board and paints what the board says; every member function of
+// it is defined in window/.
+class Vessik_Lumbra_ : public QMainWindow
 {
     Q_OBJECT
 
@@ -41,90 +31,30 @@ public:
     QString installedGuidePath() const;
     void setInstalledGuideFolder(const QString& folder) { m_guideFolder = folder; }
 
-    // Start-up: reads the table and puts every control into its start state.
-    void Form_Load();
+    // The board this window shows.
+    BoardModel& model() { return m_model; }
+    const BoardModel& model() const { return m_model; }
 
-    // Lamp display: paints slot nSlot for status nMode.
-    void Robot();
+    // Start-up (Form_Load): reads the table and puts every control into its start state.
+    void load();
 
-    // Log scan of one slot.
-    void ScanLog(std::int16_t& nServr);
+    // The operator's actions, as the controls and menus report them.
+    void startClicked();       // Start_Click
+    void stopClicked();        // StopProg_Click
+    void modifyClicked();      // Command1_Click: edits the browsed table entry
+    void browserMoved();       // VScroll9_Change: the table browser
+    void slotBarMoved(int n);  // VScroll1_Change to VScroll8_Change: slot assignment
+    void quitClicked();        // Quit_Click
+    void fileQuitChosen();     // Filemnuqt_Click
+    void aboutChosen();        // HelpmnuAbt_Click
+    void helpIndexChosen();    // HelpmnuNdx_Click
 
-    // Freshness code of a timestamp line: 2 not tested or dated before today, 1 fresh, 0 stale.
-    std::int16_t nTestDate(const QString& sString);
-
-    // Scan cycle.
-    void Start_Click();
-    void StopProg_Click();
-    void wait(std::int16_t nSeconds);
-    std::int16_t nExpire(std::int16_t nHours);
-
-    // Server table file and editor.
-    void LoadCFG();
-    void SaveCFG();
-    void VScroll9_Change();
-    void Command1_Click();
-
-    // Slot assignment.
-    void VScroll1_Change();
-    void VScroll2_Change();
-    void VScroll3_Change();
-    void VScroll4_Change();
-    void VScroll5_Change();
-    void VScroll6_Change();
-    void VScroll7_Change();
-    void VScroll8_Change();
-
-    // Menu commands.
-    void Quit_Click();
-    void Filemnuqt_Click();
-    void HelpmnuAbt_Click();
-    void HelpmnuNdx_Click();
-
-    // What the scans of slot n (1 to 8) found out beyond its status; index 0 is unused.
-    std::array<ScanFacts, 9> scanFacts {};
-
-    // Ends the program at once, as every end of it does: observers hear ending() first.
-    [[noreturn]] void endProgram(int exitStatus);
-
-    // A line every slot's explanation ends with, about the board as a whole; empty: none.
-    QString boardNotice() const { return m_boardNotice; }
-    void setBoardNotice(const QString& notice);
-
-    // True while a scan cycle runs (Start_Click has not returned).
-    bool cycleRunning() const { return m_cycleRunning; }
-    // Start was pressed: the next pass reads every log whole.
-    void startPressed() { m_passes.startPressed(); }
-
-signals:
-    // scanFacts(n) changed: a scan of slot n ended or reported a failure, or n was assigned.
-    void scanFactsChanged(int n);
-    void boardNoticeChanged();
-    // The program is about to end.
-    void ending();
-
-public:
-    // ---- State, in the order the monitor declares it -------------------------------------
-    std::int16_t nStop = 0;
-    std::int16_t nSlot = 0;
-    std::int16_t nMode = 0;
-    rt::FixedArray<std::int16_t, 10> nStatus;
-    rt::FixedArray<QString, 10> sSlotName;
-    rt::FixedArray<QString, 10> sSlotLog;
-    rt::FixedArray<std::int16_t, 10> nFileNo;
-    rt::FixedArray<QString, 41> sServerName;
-    rt::FixedArray<QString, 41> sLogFile;
-    std::int16_t nCheckNext = 0;
-    std::int16_t nDateTest = 0;
-    std::int16_t nTimeout = 0;
-    std::int16_t nErrCount = 0;
-    std::int16_t nMaxErrors = 0;
-    QVariant vRed {std::int32_t(0)};
-    QVariant vGreen {std::int32_t(0)};
-    QVariant vYellow {std::int32_t(0)};
-    QVariant vBlack {std::int32_t(0)};
-    rt::Colour lWhite = 0;
-    rt::FixedArray<rt::Colour, 3> lLamp;
+    // Moves slot n's scroll bar to entry, as the operator would; a bar already there assigns
+    // the entry all the same.
+    void pickEntry(int n, int entry);
+    // Presses Start, as the operator would; whether the operator can.
+    void pressStart();
+    bool isStartEnabled() const;
 
     // ---- Controls ------------------------------------------------------------------------
     rt::TextBox* Text1 = nullptr;
@@ -248,34 +178,21 @@ private:
     template <typename Handler>
     void runHandler(Handler&& handler);
 
-    // Slot assignment of slot n from its scroll bar.
-    void assignSlot(int n);
-
-    // The scan's window side (window/scanlog.cpp): the status box, the lamps through Robot,
-    // nTestDate, ErrorHandler's report, end and pause, the facts, the event pump and the clock.
-    void showLine(const QString& text) override;
-    void paintStatus(std::int16_t status, std::int16_t dateTest) override;
-    std::int16_t testStamp(const QString& line) override;
-    void reportFailure(const QString& report) override;
-    [[noreturn]] void failureLimitPassed() override;
-    void pauseAfterFailure() override;
-    void factsChanged(const ScanFacts& facts) override;
-    void pumpEvents() override;
-    double monotonic() override;
-    QDateTime now() override;
+    // Follows the board: its paints, its status line and its commands (window/view.cpp).
+    void followModel();
+    void showAssignment(int n);
+    void showNames();
+    void showPaint(int n);
+    void showBusy(int n);
+    void showStatusLine();
+    void showCommands(int which);
+    // Gives the board what the operator ticks.
+    void reportTicks();
 
     QString m_dataFolder;
     QString m_guideFolder;  // where the installed guide lies
-    QString m_boardNotice;
-    bool m_loading = false;                  // Form_Load is running: no change handler may run
-    bool m_cycleRunning = false;             // Start_Click has not returned
-    bool m_passAsked = false;                // Start pressed again while a stopped pass runs
-    bool m_wholeAsked = false;               // and so the next pass reads every log whole
+    BoardModel m_model;
+    bool m_loading = false;                  // load() is running: no change handler may run
     int m_handlerDepth = 0;                  // event handlers of the program now running
-    std::int16_t m_scanSlot = 0;             // the slot ScanLog is scanning, 0 between scans
     std::array<SlotControls, 8> m_slots {};  // filled once the controls exist
-    // The scan of each slot (its rescan memo and facts; index as nStatus), and which passes
-    // read every log whole.
-    std::array<SlotScan, 10> m_scans {};
-    ScanPasses m_passes;
 };

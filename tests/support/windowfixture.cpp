@@ -8,7 +8,7 @@ std::unique_ptr<Vessik_Lumbra_> loadedWindow(const QString& dataFolder, const QB
 {
     writeFile(QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg")), table);
     auto window = std::make_unique<Vessik_Lumbra_>(dataFolder);
-    window->Form_Load();
+    window->load();
     return window;
 }
 
