@@ -64,7 +64,10 @@ const BoardSlot& BoardModel::slot(int n) const
     return m_slots[static_cast<std::size_t>(n)];
 }
 
-BoardSlot& BoardModel::slotAt(int n) { return const_cast<BoardSlot&>(std::as_const(*this).slot(n)); }
+BoardSlot& BoardModel::slotAt(int n)
+{
+    return const_cast<BoardSlot&>(std::as_const(*this).slot(n));
+}
 
 void BoardModel::setSlotName(int n, const QString& name)
 {
@@ -108,7 +111,7 @@ BoardModel::Lamp BoardModel::slotLamp(int n) const
     if (!p)
         return Lamp::Dark;
     const rt::Colour black = m_colours.black;
-    return p->redLamp != black ? Lamp::Red
+    return p->redLamp != black   ? Lamp::Red
         : p->yellowLamp != black ? Lamp::Yellow
         : p->greenLamp != black  ? Lamp::Green
                                  : Lamp::Dark;

@@ -15,8 +15,8 @@ void Vessik_Lumbra_::followModel()
     connect(&m, &BoardModel::commandsChanged, this, &Vessik_Lumbra_::showCommands);
     connect(&m, &BoardModel::continuousChanged, this,
         [this] { Continious->setValue(m_model.continuous() ? 1 : 0); });
-    connect(&m, &BoardModel::soundChanged, this,
-        [this] { Sound->setValue(m_model.sound() ? 1 : 0); });
+    connect(
+        &m, &BoardModel::soundChanged, this, [this] { Sound->setValue(m_model.sound() ? 1 : 0); });
     // The cycle reads the Stop button's pressed state at the start of every turn.
     m.setStopHeld([this] { return StopProg->value(); });
     reportTicks();
@@ -34,8 +34,8 @@ void Vessik_Lumbra_::reportTicks()
     connect(Continious, &QAbstractButton::toggled, this,
         [this] { m_model.setContinuous(Continious->value() == 1); });
     m_model.setSound(Sound->value() == 1);
-    connect(Sound, &QAbstractButton::toggled, this,
-        [this] { m_model.setSound(Sound->value() == 1); });
+    connect(
+        Sound, &QAbstractButton::toggled, this, [this] { m_model.setSound(Sound->value() == 1); });
 }
 
 void Vessik_Lumbra_::showAssignment(int n)
@@ -66,8 +66,7 @@ void Vessik_Lumbra_::showPaint(int n)
 void Vessik_Lumbra_::showBusy(int n)
 {
     const BoardColours& colours = m_model.colours();
-    slotControls(n).busy->setBackColour(
-        m_model.slot(n).busy ? colours.green : colours.black);
+    slotControls(n).busy->setBackColour(m_model.slot(n).busy ? colours.green : colours.black);
 }
 
 void Vessik_Lumbra_::showStatusLine()
