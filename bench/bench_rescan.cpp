@@ -138,7 +138,7 @@ int main(int argc, char** argv)
             options.direct ? "passes of ScanLog calls" : "Continious passes of the scan cycle",
             static_cast<unsigned long long>(total), Appended);
         std::printf("%-28s %9s %9s %15s %9s\n", "", "CPU s", "wall s", "bytes read", "peak KiB");
-        w.Sound->setValue(0);
+        windowControl<rt::CheckBox>(w, "Sound")->setValue(0);
         for (const bool memo : {true, false}) {
             for (int n = 1; n <= 8; ++n)
                 bench::countLines(logPath(n));
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
                               w.model().readWholeNext();
                       });
                 grow();
-                w.Continious->setValue(1);
+                windowControl<rt::CheckBox>(w, "Continious")->setValue(1);
                 w.startClicked();
                 QObject::disconnect(watch);
             }

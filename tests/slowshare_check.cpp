@@ -46,7 +46,8 @@ private slots:
         QCOMPARE(f.bytesRead, size);
         QCOMPARE(w->model().slotStatus(3), std::int16_t(2));
         QCOMPARE(w->model().dateTest(), std::int16_t(1));
-        QCOMPARE(w->Text19->backColour(), w->model().colours().white);
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*w, "Text19")->backColour(),
+            w->model().colours().white);
         QVERIFY(f.failure.isEmpty());
         const QString limit = qEnvironmentVariable("VL_SHARE_SECONDS");
         if (!limit.isEmpty())

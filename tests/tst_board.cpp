@@ -77,7 +77,7 @@ ScanFacts scanOf(const QStringList& lines, bool armed, const QString& path)
 // The lamp a slot shows lit, by its colours.
 QString shownLamp(const Vessik_Lumbra_& w, int slot)
 {
-    const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
+    const SlotControls c = slotControls(w, slot);
     const auto black = static_cast<rt::Colour>(w.model().colours().black);
     if (c.redLamp->backColour() != black)
         return QStringLiteral("red");
@@ -217,7 +217,7 @@ void TestBoard::explainsTheLastScan()
     QFETCH(bool, sign);
 
     Vessik_Lumbra_& w = *m_w;
-    const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
+    const SlotControls c = slotControls(w, slot);
     c.bar->setValue(20);
     ScanFacts facts = w.model().slotFacts(slot);
     if (!lines.isEmpty()) {
@@ -262,7 +262,7 @@ Shown TestBoard::shown(int slot)
 {
     Shown now;
     now.lamp = shownLamp(*m_w, slot);
-    now.numberRed = m_w->slotControls(slot).number->backColour()
+    now.numberRed = slotControls(*m_w, slot).number->backColour()
         == static_cast<rt::Colour>(m_w->model().colours().red);
     now.stampSign = board().stampSign(slot)->isVisibleTo(m_w.get());
     now.failSign = board().failSign(slot)->isVisibleTo(m_w.get());
@@ -275,7 +275,7 @@ Shown TestBoard::shown(int slot)
 void TestBoard::explainsARescan()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.slotControls(1).bar->setValue(20);
+    slotControls(w, 1).bar->setValue(20);
     ScanFacts facts = scanOf({"job 1 ran", "job 2 ran"}, false, w.model().slotLog(1));
     facts.resumed = true;
     facts.resumedAt = 11;
@@ -283,7 +283,7 @@ void TestBoard::explainsARescan()
     paintAsScanned(w, 1, facts);
     w.model().setSlotFacts(1, facts);
 
-    const QString text = w.slotControls(1).number->accessibleDescription();
+    const QString text = slotControls(w, 1).number->accessibleDescription();
     QVERIFY2(text.contains(QStringLiteral(
                  "Last scan: ended 10:00:00, went on from byte 11 of 22 (read 4107 bytes, with "
                  "those that tell it is the log read before), 2 lines, in 0.25 s.")),
@@ -369,13 +369,13 @@ void TestBoard::namesTheReasonOfEveryState()
     std::int16_t slot = 3;
     Shown seen;
     if (how != QLatin1String("unassigned")) {
-        w.VScroll3->setValue(20);
+        windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(20);
         const QString log = dir.filePath(QStringLiteral("log20.txt"));
         if (!how.startsWith(QLatin1String("missing")) && how != QLatin1String("found")
             && how != QLatin1String("never"))
             write(log, lines);
         if (!before.isEmpty()) {
-            w.VScroll1->setValue(21);
+            windowControl<rt::VScrollBar>(w, "VScroll1")->setValue(21);
             write(dir.filePath(QStringLiteral("log21.txt")), before);
             std::int16_t first = 1;
             w.model().scanSlot(first);
@@ -383,7 +383,7 @@ void TestBoard::namesTheReasonOfEveryState()
         bool looked = false;
         m_services->onPump = [&] {
             if (how == QLatin1String("untick during"))
-                w.Check3->setValue(0);
+                windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
             if (w.model().errorCount() > 0 && !looked && how != QLatin1String("never")) {
                 looked = true;
                 seen = shown(slot);
@@ -399,7 +399,7 @@ void TestBoard::namesTheReasonOfEveryState()
         }
         m_services->onPump = {};
         if (how == QLatin1String("untick"))
-            w.Check3->setValue(0);
+            windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
         if (how == QLatin1String("limit 2"))
             w.model().setLimit(2);
         emit w.model().slotFactsChanged(slot);
@@ -427,22 +427,28 @@ void TestBoard::namesTheReasonOfEveryState()
 void TestBoard::followsAssignmentAndTicking()
 {
     Vessik_Lumbra_& w = *m_w;
-    QCOMPARE(w.Text11->accessibleDescription(),
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text11")->accessibleDescription(),
         QStringLiteral("Slot 3 watches nothing yet: move its scroll bar to pick a table entry.\n"
                        "Last scan: none yet."));
-    w.VScroll3->setValue(17);
-    QCOMPARE(w.Text11->accessibleDescription(),
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(17);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text11")->accessibleDescription(),
         QStringLiteral("Slot 3: table entry 17, server \"Server17\".\nLog: %1/log17.txt\n"
                        "Last scan: none yet.")
             .arg(m_dir->path()));
-    w.Check3->setValue(0);
-    QVERIFY(w.Text3->accessibleDescription().contains(
-        QLatin1String("Unticked: the slot is not scanned and its lamps stay dark.")));
+    windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
+    QVERIFY(
+        windowControl<rt::TextBox>(w, "Text3")
+            ->accessibleDescription()
+            .contains(QLatin1String("Unticked: the slot is not scanned and its lamps stay dark.")));
     // An unticked slot's bar assigns nothing, and the board keeps showing the entry it holds.
-    w.VScroll3->setValue(30);
-    QVERIFY(w.Text3->accessibleDescription().contains(QLatin1String("table entry 17")));
-    w.Check3->setValue(1);
-    QVERIFY(!w.Text3->accessibleDescription().contains(QLatin1String("Unticked")));
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(30);
+    QVERIFY(windowControl<rt::TextBox>(w, "Text3")
+                ->accessibleDescription()
+                .contains(QLatin1String("table entry 17")));
+    windowControl<rt::CheckBox>(w, "Check3")->setValue(1);
+    QVERIFY(!windowControl<rt::TextBox>(w, "Text3")
+                 ->accessibleDescription()
+                 .contains(QLatin1String("Unticked")));
 }
 
 void TestBoard::signMovesNothing()
@@ -471,7 +477,7 @@ void TestBoard::signMovesNothing()
     // Each sign lies in the client, beside its number box, over no other control: the "?" to
     // its right, the "!" to its left.
     for (int n = 1; n <= 8; ++n) {
-        const QRect number = w.slotControls(n).number->geometry();
+        const QRect number = slotControls(w, n).number->geometry();
         for (QLabel* sign : {board().stampSign(n), board().failSign(n)}) {
             QVERIFY(sign->isVisibleTo(&w));
             QVERIFY(QRect(0, 0, 608, 523).contains(sign->geometry()));
@@ -491,12 +497,12 @@ void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()
     Vessik_Lumbra_& w = *m_w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.VScroll4->setValue(12);
+    windowControl<rt::VScrollBar>(w, "VScroll4")->setValue(12);
     w.model().setSlotFacts(
         4, scanOf({QStringLiteral("#1 warning on delta")}, false, w.model().slotLog(4)));
 
     // The lamps let the mouse through, so the client beneath is asked for the tooltip.
-    rt::Shape* lamp = w.slotControls(4).yellowLamp;
+    rt::Shape* lamp = slotControls(w, 4).yellowLamp;
     QWidget* client = w.centralWidget();
     const QPoint at = lamp->geometry().center();
     QHelpEvent help(QEvent::ToolTip, at, client->mapToGlobal(at));
@@ -507,7 +513,7 @@ void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()
     QToolTip::hideText();
 
     // The number box is disabled, and shows its tooltip all the same.
-    rt::TextBox* number = w.slotControls(4).number;
+    rt::TextBox* number = slotControls(w, 4).number;
     QVERIFY(!number->isEnabled());
     const QPoint middle = number->rect().center();
     QHelpEvent onNumber(QEvent::ToolTip, middle, number->mapToGlobal(middle));

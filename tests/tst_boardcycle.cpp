@@ -61,8 +61,8 @@ void TestBoardCycle::init()
     m_fake->clock = at(10, 0, 0);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")),
-        tableBytes(m_dir->path()));
+    writeFile(
+        QDir(m_dir->path()).filePath(QStringLiteral("Setup2.cfg")), tableBytes(m_dir->path()));
     m_board = std::make_unique<BoardModel>(QDir(m_dir->path()).filePath("Setup2.cfg"));
     m_board->load();
     for (int n = 1; n <= BoardModel::Slots; ++n) {

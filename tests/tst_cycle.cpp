@@ -75,8 +75,8 @@ void TestCycle::init()
         m_w->model().setSlotLog(n, path);
         // A scan is seen when its busy mark turns green; a rescan that finds nothing new
         // need not pump at all.
-        connect(m_w->slotControls(n).busy, &rt::Shape::backColourChanged, this, [this, n] {
-            if (w().slotControls(n).busy->backColour() == Green) {
+        connect(slotControls(*m_w, n).busy, &rt::Shape::backColourChanged, this, [this, n] {
+            if (slotControls(w(), n).busy->backColour() == Green) {
                 busySlot();
                 m_scanned << n;
             }
@@ -97,18 +97,18 @@ void TestCycle::cleanup()
 void TestCycle::tickOnly(const QList<int>& ticked)
 {
     for (int n = 1; n <= 8; ++n)
-        w().slotControls(n).check->setValue(ticked.contains(n) ? 1 : 0);
+        slotControls(w(), n).check->setValue(ticked.contains(n) ? 1 : 0);
 }
 
 int TestCycle::busySlot()
 {
     int busy = 0;
     for (int n = 1; n <= 8; ++n) {
-        if (w().slotControls(n).busy->backColour() == Green) {
+        if (slotControls(w(), n).busy->backColour() == Green) {
             if (busy != 0)
                 m_twoBusy = true;
             busy = n;
-        } else if (w().slotControls(n).busy->backColour() != Black) {
+        } else if (slotControls(w(), n).busy->backColour() != Black) {
             m_twoBusy = true;
         }
     }
@@ -121,7 +121,7 @@ void TestCycle::watch(std::function<void()> action)
     m_fake->onPump = [this, action, began] {
         // A cycle that fails to end would hang the test: after many passes, untick.
         if (m_fake->mono - began > 600.0)
-            w().Continious->setValue(0);
+            windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
         busySlot();
         if (action)
             action();
@@ -142,7 +142,7 @@ QList<bool> TestCycle::barsEnabled()
 {
     QList<bool> out;
     for (int n = 1; n <= 8; ++n)
-        out << w().slotControls(n).bar->isEnabled();
+        out << slotControls(w(), n).bar->isEnabled();
     return out;
 }
 
@@ -155,7 +155,7 @@ const QList<int> OnePass {1, 2, 3, 4, 5, 6, 7, 8};
 void TestCycle::noSlotTickedPassIsEightPauses()
 {
     tickOnly({});
-    w().Text19->setText(QStringLiteral("untouched"));
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setText(QStringLiteral("untouched"));
     const double started = m_fake->mono;
     bool stopped = false;
     watch([&] {
@@ -174,8 +174,9 @@ void TestCycle::noSlotTickedPassIsEightPauses()
     QVERIFY(m_scanned.isEmpty());
     QVERIFY(!m_twoBusy);
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(w().slotControls(n).busy->backColour(), Black);
-    QCOMPARE(w().Text19->text(), QStringLiteral("untouched"));
+        QCOMPARE(slotControls(w(), n).busy->backColour(), Black);
+    QCOMPARE(
+        windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), QStringLiteral("untouched"));
     // Stop exit.
     QCOMPARE(barsEnabled(), AllEnabled);
     QCOMPARE(w().model().stopRequest(), std::int16_t(0));
@@ -199,7 +200,7 @@ void TestCycle::stopDuringSlotThreeScan()
     QFETCH(QList<bool>, barsAfter);
     QFETCH(int, nStopAfter);
 
-    w().Continious->setValue(continious ? 1 : 0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(continious ? 1 : 0);
     bool stopped = false;
     bool stoppingSeen = false;
     watch([&] {
@@ -209,9 +210,9 @@ void TestCycle::stopDuringSlotThreeScan()
         } else if (stopped && busySlot() == 4 && !stoppingSeen) {
             stoppingSeen = true;
             // Stopping: the pass goes on, Start and Modify usable, the bars still locked.
-            QVERIFY(w().Start->isEnabled());
-            QVERIFY(!w().StopProg->isEnabled());
-            QVERIFY(w().Command1->isEnabled());
+            QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+            QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+            QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
             QCOMPARE(barsEnabled(), AllDisabled);
         }
     });
@@ -223,23 +224,23 @@ void TestCycle::stopDuringSlotThreeScan()
     QVERIFY(!m_twoBusy);
     QCOMPARE(barsEnabled(), barsAfter);
     QCOMPARE(w().model().stopRequest(), std::int16_t(nStopAfter));
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
-    QVERIFY(w().Command1->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
     QVERIFY(!w().model().cycleRunning());
 }
 
 void TestCycle::continiousUntickedRunsOnePass()
 {
-    w().Continious->setValue(0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
     bool runningSeen = false;
     watch([&] {
         if (runningSeen)
             return;
         runningSeen = true;
-        QVERIFY(!w().Start->isEnabled());
-        QVERIFY(w().StopProg->isEnabled());
-        QVERIFY(!w().Command1->isEnabled());
+        QVERIFY(!windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+        QVERIFY(windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+        QVERIFY(!windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
         QCOMPARE(barsEnabled(), AllDisabled);
         QCOMPARE(w().model().stopRequest(), std::int16_t(0));
         QVERIFY(w().model().cycleRunning());
@@ -251,19 +252,20 @@ void TestCycle::continiousUntickedRunsOnePass()
     QVERIFY(runningSeen);
     QCOMPARE(m_scanned, OnePass);
     QVERIFY(m_fake->mono - started >= 16.0);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(w().Command1->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
     QCOMPARE(barsEnabled(), AllDisabled);
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(w().slotControls(n).busy->backColour(), Black);
+        QCOMPARE(slotControls(w(), n).busy->backColour(), Black);
     QVERIFY(!w().model().cycleRunning());
 
     // A later cycle that ends through Stop unlocks the bars.
     m_scanned.clear();
-    w().Continious->setValue(1);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(1);
     watch([&] {
-        if (w().model().stopRequest() == 0 && w().StopProg->isEnabled())
+        if (w().model().stopRequest() == 0
+            && windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled())
             w().stopClicked();
     });
     QCOMPARE(start(), -1);
@@ -277,7 +279,7 @@ void TestCycle::stopButtonHeldDownEndsThePassAtSlotEight()
     watch([&] {
         // Held down from the pause after slot 2 on.
         if (!pressed && m_scanned == QList<int> {1, 2} && busySlot() == 0) {
-            w().StopProg->setDown(true);
+            windowControl<rt::CommandButton>(w(), "StopProg")->setDown(true);
             pressed = true;
         }
     });
@@ -285,11 +287,11 @@ void TestCycle::stopButtonHeldDownEndsThePassAtSlotEight()
     QCOMPARE(start(), -1);
 
     QCOMPARE(m_scanned, (QList<int> {1, 2, 8}));
-    QCOMPARE(w().Continious->value(), 0);
+    QCOMPARE(windowControl<rt::CheckBox>(w(), "Continious")->value(), 0);
     // Single-pass exit.
     QCOMPARE(barsEnabled(), AllDisabled);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
 }
 
 void TestCycle::passEndingAtEightPmEndsTheProgram_data()
@@ -314,9 +316,10 @@ void TestCycle::passEndingAtEightPmEndsTheProgram()
     QFETCH(bool, stop);
 
     m_fake->clock = startAt;
-    w().Continious->setValue(continious ? 1 : 0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(continious ? 1 : 0);
     watch([&] {
-        if (stop && w().model().stopRequest() == 0 && w().StopProg->isEnabled())
+        if (stop && w().model().stopRequest() == 0
+            && windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled())
             w().stopClicked();
     });
 
@@ -324,10 +327,10 @@ void TestCycle::passEndingAtEightPmEndsTheProgram()
 
     // One whole pass ran, and the program ended on the single-pass exit.
     QCOMPARE(m_scanned, OnePass);
-    QCOMPARE(w().Continious->value(), 0);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
-    QVERIFY(!w().Command1->isEnabled() || stop);
+    QCOMPARE(windowControl<rt::CheckBox>(w(), "Continious")->value(), 0);
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "Command1")->isEnabled() || stop);
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -335,14 +338,14 @@ void TestCycle::passEndingBeforeEightPmIsFollowedByAnother()
 {
     // Measure one pass, then start so that the first pass ends at 19:59:59.
     tickOnly({});
-    w().Continious->setValue(0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
     double started = m_fake->mono;
     QCOMPARE(start(), -1);
     const double pass = m_fake->mono - started;
     QVERIFY(pass >= 16.0);
 
     m_fake->clock = at(19, 59, 59).addMSecs(-qint64(pass * 1000));
-    w().Continious->setValue(1);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(1);
     watch();
     started = m_fake->mono;
     QCOMPARE(start(), 0);
@@ -374,11 +377,11 @@ void TestCycle::tickChangedInAnEarlierPause()
     QFETCH(QList<int>, scanned);
 
     tickOnly(ticked);
-    w().Continious->setValue(0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
     bool done = false;
     watch([&] {
         if (!done && m_scanned == QList<int> {1, 2} && busySlot() == 0) {
-            rt::CheckBox* box = w().slotControls(changed).check;
+            rt::CheckBox* box = slotControls(w(), changed).check;
             box->setValue(box->value() == 1 ? 0 : 1);
             done = true;
         }
@@ -388,7 +391,7 @@ void TestCycle::tickChangedInAnEarlierPause()
 
     QVERIFY(done);
     QCOMPARE(m_scanned, scanned);
-    QCOMPARE(w().slotControls(changed).busy->backColour(), Black);
+    QCOMPARE(slotControls(w(), changed).busy->backColour(), Black);
 }
 
 void TestCycle::startAfterStopGivesAWholePass_data()
@@ -415,7 +418,7 @@ void TestCycle::startAfterStopGivesAWholePass()
     QFETCH(bool, inPause);
     QFETCH(QList<bool>, barsAfter);
 
-    w().Continious->setValue(continious ? 1 : 0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(continious ? 1 : 0);
     QList<bool> resumed;  // per scan, in order
     connect(&m_w->model(), &BoardModel::slotFactsChanged, this,
         [&](int scanned) { resumed << w().model().slotFacts(scanned).resumed; });
@@ -432,9 +435,9 @@ void TestCycle::startAfterStopGivesAWholePass()
             nestedStartTook = m_fake->mono - before;
             QCOMPARE(m_fake->pumps, pumpsBefore);
             QCOMPARE(w().model().stopRequest(), std::int16_t(0));
-            QVERIFY(w().StopProg->isEnabled());
-            QVERIFY(!w().Start->isEnabled());
-            QVERIFY(!w().Command1->isEnabled());
+            QVERIFY(windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+            QVERIFY(!windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+            QVERIFY(!windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
             QCOMPARE(barsEnabled(), AllDisabled);
             QVERIFY(w().model().cycleRunning());
         } else if (restarts == 1 && m_scanned.size() == 10 && w().model().stopRequest() == 0) {
@@ -453,9 +456,9 @@ void TestCycle::startAfterStopGivesAWholePass()
     // The Start made that whole pass a whole read of every log, as any Start does.
     QCOMPARE(resumed.mid(OnePass.size()), QList<bool>(OnePass.size(), false));
     QCOMPARE(barsEnabled(), barsAfter);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
-    QVERIFY(w().Command1->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
     QVERIFY(!w().model().cycleRunning());
 }
 

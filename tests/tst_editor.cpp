@@ -65,10 +65,10 @@ void TestEditor::browserFollowsTheBar()
 
     m_w->model().setServerName(26, QString());
     for (int value : moves)
-        m_w->VScroll9->setValue(value);
+        windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(value);
 
-    QCOMPARE(m_w->Text17->text(), name);
-    QCOMPARE(m_w->Text18->text(), number);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), name);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text18")->text(), number);
     QVERIFY(m_services->asked.isEmpty());
 }
 
@@ -105,7 +105,7 @@ void TestEditor::modifyEditsTheBrowsedEntry()
     QFETCH(int, timeout);
 
     if (bar != 0)
-        m_w->VScroll9->setValue(bar);
+        windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(bar);
     m_services->answer(name);
     m_services->answer(path);
     m_services->answer(limit);
@@ -139,7 +139,7 @@ void TestEditor::modifyEditsTheBrowsedEntry()
 
 void TestEditor::confirmingDefaultsRewritesTheFile()
 {
-    m_w->VScroll9->setValue(3);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(3);
     m_services->answer(QStringLiteral("Server3"));
     m_services->answer(logOf(3));
     m_services->answer(QStringLiteral(" 7"));
@@ -169,7 +169,7 @@ void TestEditor::cancelChangesNothing()
     QFETCH(QStringList, answers);
     QFETCH(int, boxes);
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     for (const QString& text : answers)
         m_services->answer(text);
     m_services->cancel();
@@ -195,7 +195,7 @@ void TestEditor::badLimitIsAskedAgain()
 {
     QFETCH(QString, bad);
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("New name"));
     m_services->answer(QStringLiteral("/srv/new.log"));
     m_services->answer(bad);
@@ -270,7 +270,7 @@ void TestEditor::failedSaveKeepsTableAndFile()
     QFETCH(int, failingWrite);
     QFETCH(int, shortBy);
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("New name"));
     m_services->answer(QStringLiteral("/srv/new.log"));
     m_services->answer(QStringLiteral("20"));
@@ -308,28 +308,28 @@ void TestEditor::failedSaveKeepsTableAndFile()
 
 void TestEditor::browserKeepsTheFormerNameUntilTheBarMoves()
 {
-    m_w->VScroll9->setValue(17);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(17);
     m_services->answer(QStringLiteral("Renamed-17"));
     m_services->answer(logOf(17));
     m_services->answer(QStringLiteral(" 7"));
     modify();
 
     QCOMPARE(m_w->model().serverName(17), QStringLiteral("Renamed-17"));
-    QCOMPARE(m_w->Text17->text(), QStringLiteral("Server17"));
-    QCOMPARE(m_w->Text18->text(), QStringLiteral(" 17"));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), QStringLiteral("Server17"));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text18")->text(), QStringLiteral(" 17"));
 
-    m_w->VScroll9->setValue(18);
-    QCOMPARE(m_w->Text17->text(), QStringLiteral("Server18"));
-    m_w->VScroll9->setValue(17);
-    QCOMPARE(m_w->Text17->text(), QStringLiteral("Renamed-17"));
-    QCOMPARE(m_w->Text18->text(), QStringLiteral(" 17"));
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(18);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), QStringLiteral("Server18"));
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(17);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), QStringLiteral("Renamed-17"));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text18")->text(), QStringLiteral(" 17"));
 }
 
 void TestEditor::slotKeepsItsCopyAfterModify()
 {
-    m_w->Check3->setValue(1);
-    m_w->VScroll3->setValue(17);
-    m_w->VScroll9->setValue(17);
+    windowControl<rt::CheckBox>(*m_w, "Check3")->setValue(1);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll3")->setValue(17);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(17);
     m_services->answer(QStringLiteral("Renamed-17"));
     m_services->answer(QStringLiteral("/srv/new/17.log"));
     m_services->answer(QStringLiteral(" 7"));
@@ -337,10 +337,10 @@ void TestEditor::slotKeepsItsCopyAfterModify()
 
     QCOMPARE(m_w->model().slotName(3), QStringLiteral("Server17"));
     QCOMPARE(m_w->model().slotLog(3), logOf(17));
-    QCOMPARE(m_w->Text3->text(), QStringLiteral("Server17"));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text3")->text(), QStringLiteral("Server17"));
 
-    m_w->VScroll3->setValue(18);
-    m_w->VScroll3->setValue(17);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll3")->setValue(18);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll3")->setValue(17);
     QCOMPARE(m_w->model().slotName(3), QStringLiteral("Renamed-17"));
     QCOMPARE(m_w->model().slotLog(3), QStringLiteral("/srv/new/17.log"));
 }

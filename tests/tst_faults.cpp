@@ -309,9 +309,9 @@ void TestFaults::logChangedWhileScanned()
     QVERIFY2(pumps > 50, "the scan must pump while it reads");
     QCOMPARE(m_w->model().slotStatus(1), std::int16_t(firstStatus));
     QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
-    QVERIFY(!m_w->Text19->text().startsWith(ReportStart));
+    QVERIFY(!windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text().startsWith(ReportStart));
     if (!firstLastLine.isEmpty())
-        QCOMPARE(m_w->Text19->text(), firstLastLine);
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(), firstLastLine);
     QCOMPARE(rt::freeFile(), std::int16_t(1));
 
     // The next scan sees the log as it is now.
@@ -418,7 +418,7 @@ void TestFaults::badLogPath()
         const int failures = m_w->model().errorCount();
         if (failures == 0 || failures == failedAt.size())
             return;
-        reports << m_w->Text19->text();
+        reports << windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
         failedAt << m_s->mono;
         if (failures != repairAt)
             return;
@@ -448,8 +448,10 @@ void TestFaults::badLogPath()
         // Nothing to report: the box keeps the 35 blanks of slot 1's start on white.
         QVERIFY(!ended);
         QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
-        QCOMPARE(m_w->Text19->text(), QString(35, QLatin1Char(' ')));
-        QCOMPARE(m_w->Text19->backColour(), m_w->model().colours().white);
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+            QString(35, QLatin1Char(' ')));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+            m_w->model().colours().white);
         QCOMPARE(m_w->model().slotStatus(1), std::int16_t(0));
         verifyTableWhole();
         return;
@@ -460,7 +462,8 @@ void TestFaults::badLogPath()
     QVERIFY(!reports.isEmpty());
     QCOMPARE(reports.first(), report);
     QCOMPARE(reports.last(), report);
-    QCOMPARE(m_w->Text19->backColour(), m_w->model().colours().red);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        m_w->model().colours().red);
     // Tried again about once a second.
     for (qsizetype i = 1; i < failedAt.size(); ++i)
         QVERIFY(failedAt[i] - failedAt[i - 1] >= 0.999);
@@ -475,7 +478,8 @@ void TestFaults::badLogPath()
         QCOMPARE(m_w->model().errorCount(), std::int16_t(repairAt));
         QVERIFY(m_s->messages.isEmpty());
         QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
-        QCOMPARE(m_w->Text19->text(), QStringLiteral("last line"));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+            QStringLiteral("last line"));
         // The scan goes on as usual: the next one finds nothing wrong.
         scan(1);
         QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
@@ -527,7 +531,7 @@ void TestFaults::hugeLineWithoutLineEnd()
     QCOMPARE(m_w->model().dateTest(), std::int16_t(dateTest));
     QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
     // The box shows the start of the line, cut; the scan's memory does not follow the line.
-    const QString shown = m_w->Text19->text();
+    const QString shown = windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
     QVERIFY(shown.startsWith(QString::fromLatin1(head.mid(head.lastIndexOf('\n') + 1))));
     QVERIFY2(shown.size() <= 8192, qPrintable(QString::number(shown.size())));
     QVERIFY2(growth < 100 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(growth)));
@@ -582,7 +586,7 @@ void TestFaults::junkInLog()
     QCOMPARE(m_w->model().slotStatus(1), std::int16_t(status));
     QCOMPARE(m_w->model().dateTest(), std::int16_t(dateTest));
     QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
-    QVERIFY(m_w->Text19->text().size() <= 8192);
+    QVERIFY(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text().size() <= 8192);
     verifyTableWhole();
 }
 
@@ -634,7 +638,7 @@ void TestFaults::junkInTableFile()
     // Modify entry 5 without changing anything: the table survives a save and a load.
     const QString oldName = m_w->model().serverName(5);
     const QString oldPath = m_w->model().logFile(5);
-    m_w->VScroll9->setValue(5);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(5);
     modify(oldName, oldPath, QStringLiteral("7"));
     QVERIFY(m_s->messages.isEmpty());
     QCOMPARE(m_w->model().serverName(5), oldName);
@@ -687,7 +691,7 @@ void TestFaults::tableSaveFails()
     QFETCH(QString, fault);
     QFETCH(int, failingLine);
 
-    m_w->VScroll9->setValue(5);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(5);
     const QString oldName = m_w->model().serverName(5);
     const QString oldPath = m_w->model().logFile(5);
     QCOMPARE(oldName, QStringLiteral("Server5"));
@@ -814,9 +818,9 @@ void TestFaults::quickClicksDuringCycle()
     writeFile(logPath(2), "#1 yellow\n" + plainLines(300) + "#2 red\n");
     writeFile(logPath(3), plainLines(300));
     for (int n = 4; n <= 8; ++n)
-        m_w->slotControls(n).check->setValue(0);
-    m_w->Continious->setValue(continuous ? 1 : 0);
-    m_w->VScroll9->setValue(1);
+        slotControls(*m_w, n).check->setValue(0);
+    windowControl<rt::CheckBox>(*m_w, "Continious")->setValue(continuous ? 1 : 0);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(1);
 
     QStringList problems;
     int pumps = 0;
@@ -838,15 +842,15 @@ void TestFaults::quickClicksDuringCycle()
             const double clockBefore = m_s->mono;
             switch (click.unicode()) {
             case u'S':
-                if (!onlyEnabled || m_w->Start->isEnabled())
+                if (!onlyEnabled || windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled())
                     m_w->startClicked();
                 break;
             case u'T':
-                if (!onlyEnabled || m_w->StopProg->isEnabled())
+                if (!onlyEnabled || windowControl<rt::CommandButton>(*m_w, "StopProg")->isEnabled())
                     m_w->stopClicked();
                 break;
             default:
-                if (onlyEnabled && !m_w->Command1->isEnabled())
+                if (onlyEnabled && !windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled())
                     break;
                 m_s->answers.clear();
                 if (click == u'M') {
@@ -893,9 +897,9 @@ void TestFaults::quickClicksDuringCycle()
     QVERIFY2(!ended, qPrintable(m_s->messages.join(QLatin1Char('\n'))));
     QVERIFY2(!runaway, "the cycle did not end after Stop");
     QVERIFY(!m_w->model().cycleRunning());
-    QVERIFY(m_w->Start->isEnabled());
-    QVERIFY(m_w->Command1->isEnabled());
-    QVERIFY(!m_w->StopProg->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(*m_w, "StopProg")->isEnabled());
     // Only confirmed edits reached the table, each whole.
     QVERIFY(m_w->model().serverName(1) == QStringLiteral("Server1")
         || m_w->model().serverName(1) == QStringLiteral("Renamed %1").arg(renames));
@@ -904,7 +908,7 @@ void TestFaults::quickClicksDuringCycle()
     verifyTableWhole();
 
     // The program goes on: a plain pass scans every ticked slot once.
-    m_w->Continious->setValue(0);
+    windowControl<rt::CheckBox>(*m_w, "Continious")->setValue(0);
     m_w->startClicked();
     QVERIFY(!m_w->model().cycleRunning());
     QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));

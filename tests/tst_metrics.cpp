@@ -283,17 +283,20 @@ void TestMetrics::exportFollowsTheScans()
     auto* exporter = new MetricsExport(w->model(), path);
     QVERIFY(QFile::exists(path));
     for (int n = 1; n <= 8; ++n)
-        w->slotControls(n).check->setValue(n <= 3 ? 1 : 0);
+        slotControls(*w, n).check->setValue(n <= 3 ? 1 : 0);
     // Slot 3 watches a log that appears only after two failed opens.
     const QString late = d.filePath(QStringLiteral("log3.txt"));
     int failures = 0;
     fake.onPump = [&] {
-        if (w->Text19->text().startsWith(QLatin1String("Opening Input File")) && ++failures == 2)
+        if (windowControl<rt::MultiLineTextBox>(*w, "Text19")
+                ->text()
+                .startsWith(QLatin1String("Opening Input File"))
+            && ++failures == 2)
             writeFile(late, "all well\r\n");
     };
     for (rt::VScrollBar* bar : slotBars(*w))
         emit bar->change();
-    w->Continious->setValue(0);
+    windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
 
     w->startClicked();
 
@@ -321,7 +324,7 @@ void TestMetrics::exportFollowsTheScans()
 
     // Given another entry, a slot shows no lamp until that entry's log was scanned: the lamp it
     // has is the old log's.
-    w->slotControls(1).bar->setValue(5);
+    slotControls(*w, 1).bar->setValue(5);
     const QList<Sample> moved = parse(readFile(path));
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_watching"), 1), 1.0);
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_lamp"), 1), -1.0);
@@ -350,10 +353,10 @@ struct ExportedBoard
         path = d.filePath(QStringLiteral("board.prom"));
         exporter = new MetricsExport(w->model(), path);
         for (int n = 1; n <= 8; ++n)
-            w->slotControls(n).check->setValue(n <= 3 ? 1 : 0);
+            slotControls(*w, n).check->setValue(n <= 3 ? 1 : 0);
         for (rt::VScrollBar* bar : slotBars(*w))
             emit bar->change();
-        w->Continious->setValue(0);
+        windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
     }
     // Runs one pass; the log of slot 2 fails this many times before it is there.
     void scanOnce(int failuresOfSlot2)
@@ -361,7 +364,9 @@ struct ExportedBoard
         const QString late = QDir(dir.path()).filePath(QStringLiteral("log2.txt"));
         int failures = 0;
         fake.onPump = [&] {
-            if (w->Text19->text().startsWith(QLatin1String("Opening Input File"))
+            if (windowControl<rt::MultiLineTextBox>(*w, "Text19")
+                    ->text()
+                    .startsWith(QLatin1String("Opening Input File"))
                 && ++failures == failuresOfSlot2)
                 writeFile(late, "ok\r\n");
         };
@@ -379,7 +384,7 @@ void TestMetrics::untickedSlotShowsNoLamp()
     board.scanOnce(1);
     QCOMPARE(valueOf(board.samples(), QStringLiteral("vessik_lumbra_slot_lamp"), 1), 2.0);
 
-    board.w->slotControls(1).check->setValue(0);
+    slotControls(*board.w, 1).check->setValue(0);
 
     const QList<Sample> after = board.samples();
     QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_watching"), 1), 0.0);
@@ -396,8 +401,8 @@ void TestMetrics::movedSlotKeepsItsOwnFailures()
 
     // Moved away and back outside a cycle: the same log, the failures of its own last scan.
     for (const int entry : {5, 3}) {
-        board.w->slotControls(3).bar->setValue(entry);
-        board.w->slotControls(2).bar->setValue(entry == 5 ? 6 : 2);
+        slotControls(*board.w, 3).bar->setValue(entry);
+        slotControls(*board.w, 2).bar->setValue(entry == 5 ? 6 : 2);
     }
 
     const QList<Sample> after = board.samples();
@@ -423,11 +428,11 @@ void TestMetrics::failedWriteIsShownOnTheBoard()
     for (int n = 1; n <= 8; ++n) {
         QVERIFY2(board.text(n).contains(sign + QDir::toNativeSeparators(path)),
             qPrintable(board.text(n)));
-        QVERIFY(w->slotControls(n).name->toolTip().contains(sign));
+        QVERIFY(slotControls(*w, n).name->toolTip().contains(sign));
     }
     // Once the file can be written the sign goes.
     QVERIFY(QDir().mkpath(folder));
-    w->slotControls(1).check->setValue(0);
+    slotControls(*w, 1).check->setValue(0);
     QVERIFY(QFile::exists(path));
     for (int n = 1; n <= 8; ++n)
         QVERIFY2(!board.text(n).contains(sign), qPrintable(board.text(n)));
@@ -458,14 +463,14 @@ void TestMetrics::everyEndSaysTheBoardIsDown()
             board.fake.clock = at(19, 59, 59);
             w.startClicked();
         } else if (end == QLatin1String("failure limit")) {
-            w.slotControls(2).check->setValue(1);
+            slotControls(w, 2).check->setValue(1);
             w.startClicked();
         } else if (end == QLatin1String("end request")) {
             w.model().end(128 + 15);
         } else if (end == QLatin1String("unhandled failure")) {
             // The browser reads the table at its bar's value; past entry 40 there is none.
-            w.VScroll9->setMaximum(41);
-            w.VScroll9->setValue(41);
+            windowControl<rt::VScrollBar>(w, "VScroll9")->setMaximum(41);
+            windowControl<rt::VScrollBar>(w, "VScroll9")->setValue(41);
         } else {
             w.show();
             w.close();

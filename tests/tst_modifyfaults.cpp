@@ -96,7 +96,7 @@ void TestModifyFaults::lineBreakIsAskedAgain_data()
 // message, and the same box asked again; the caller checks what the message and box say.
 void TestModifyFaults::refusedAndAskedAgain(int box, const QString& answer)
 {
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     if (box == 1)
         m_services->answer(QStringLiteral("New name"));
     m_services->answer(answer);
@@ -132,7 +132,7 @@ void TestModifyFaults::lineBreakIsAskedAgain()
 
 void TestModifyFaults::lineBreakRemovedAnswerIsSaved()
 {
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("New\r\nname"));
     m_services->answer(QStringLiteral("Newname"));
     m_services->answer(QStringLiteral("/srv/new.log\n"));
@@ -174,7 +174,7 @@ void TestModifyFaults::otherScannersEditsAreKept()
         // A second scanner, started on the same file, edits it in its own window.
         const auto other = loadedWindow(m_dir->path(), readFile(tablePath()));
         const int entry = 2;
-        other->VScroll9->setValue(entry);
+        windowControl<rt::VScrollBar>(*other, "VScroll9")->setValue(entry);
         m_services->answer(QStringLiteral("Theirs"));
         m_services->answer(QStringLiteral("/srv/theirs.log"));
         m_services->answer(QStringLiteral("5"));
@@ -308,12 +308,13 @@ void TestModifyFaults::waitForTheLockServesTheWindow()
     bool startOffered = false;
     m_services->onPump = [&] {
         // The operator may use the window meanwhile, but not start a second save or a cycle.
-        modifyOffered = modifyOffered || m_w->Command1->isEnabled();
-        startOffered = startOffered || m_w->Start->isEnabled();
+        modifyOffered
+            = modifyOffered || windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled();
+        startOffered = startOffered || windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled();
         if (m_services->mono - started >= 3.0)
             held.unlock();
     };
-    m_w->VScroll9->setValue(4);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(4);
     m_services->answer(QStringLiteral("New name"));
     m_services->answer(QStringLiteral("/srv/new.log"));
     m_services->answer(QStringLiteral("9"));
@@ -326,8 +327,8 @@ void TestModifyFaults::waitForTheLockServesTheWindow()
     QVERIFY(m_services->mono - started < 4.0);
     QVERIFY(!modifyOffered);
     QVERIFY(!startOffered);
-    QVERIFY(m_w->Command1->isEnabled());
-    QVERIFY(m_w->Start->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled());
     QStringList names = tableNames();
     QStringList paths = tablePaths();
     names[3] = QStringLiteral("New name");
@@ -399,7 +400,7 @@ void TestModifyFaults::charactersOfTheCodePageAreSaved()
     if (const QString why = useCodePage(codePage); !why.isEmpty())
         QSKIP(qPrintable(why));
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(name);
     m_services->answer(logOf(12));
     m_services->answer(QStringLiteral("7"));
@@ -421,7 +422,7 @@ void TestModifyFaults::strayLineFeedShiftsNoEntry()
     QCOMPARE(m_w->model().logFile(40), logOf(40));
 
     // A Modify that changes nothing keeps every entry's name and path.
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("Server12"));
     m_services->answer(logOf(12));
     m_services->answer(QStringLiteral("7"));

@@ -172,7 +172,7 @@ void TestRescan::init()
     m_whole = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (Vessik_Lumbra_* w : {m_w.get(), m_whole.get()}) {
         w->model().setSlotLog(2, logPath());
-        w->Sound->setValue(1);
+        windowControl<rt::CheckBox>(*w, "Sound")->setValue(1);
     }
 }
 
@@ -201,9 +201,9 @@ Seen TestRescan::scan(Vessik_Lumbra_& w, std::int16_t checkNextIn)
     seen.status = w.model().slotStatus(2);
     seen.checkNext = w.model().checkNext();
     seen.dateTest = w.model().dateTest();
-    seen.box = w.Text19->text();
-    seen.nameColour = w.Text2->backColour();
-    seen.numberColour = w.Text10->backColour();
+    seen.box = windowControl<rt::MultiLineTextBox>(w, "Text19")->text();
+    seen.nameColour = windowControl<rt::TextBox>(w, "Text2")->backColour();
+    seen.numberColour = windowControl<rt::TextBox>(w, "Text10")->backColour();
     const ScanFacts& f = w.model().slotFacts(2);
     seen.lines = f.lineCount;
     seen.yellow = f.yellow.number;
@@ -479,7 +479,7 @@ void TestRescan::wholeScanAgreesWithReadingEveryLine()
         paints << o.status * 10 + dateTest;
 
     m_w->model().setDateTest(dateTestBefore);
-    m_w->Text19->setText(QStringLiteral("before"));
+    windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->setText(QStringLiteral("before"));
     m_w->model().readWholeNext();
     const Seen seen = scan(*m_w, checkNextIn);
     const QString what = QStringLiteral("%1 bytes, checkNext %2: %3")

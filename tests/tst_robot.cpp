@@ -26,9 +26,9 @@ QList<int> allColours(const Vessik_Lumbra_& w)
 {
     QList<int> out;
     for (int i = 0; i < 8; ++i)
-        out << nameBoxes(w)[i]->backColour() << w.red(RedIndex[i]).backColour()
-            << w.yellow(YellowIndex[i]).backColour() << w.green(GreenIndex[i]).backColour()
-            << numberBoxes(w)[i]->backColour();
+        out << nameBoxes(w)[i]->backColour() << lamps(w, "red")(RedIndex[i]).backColour()
+            << lamps(w, "yellow")(YellowIndex[i]).backColour()
+            << lamps(w, "green")(GreenIndex[i]).backColour() << numberBoxes(w)[i]->backColour();
     return out;
 }
 
@@ -94,9 +94,9 @@ void TestRobot::markEverything()
         nameBoxes(w)[i]->setBackColour(Untouched);
         nameBoxes(w)[i]->setText(QStringLiteral("stale"));
         numberBoxes(w)[i]->setBackColour(Untouched);
-        w.red(RedIndex[i]).setBackColour(Untouched);
-        w.yellow(YellowIndex[i]).setBackColour(Untouched);
-        w.green(GreenIndex[i]).setBackColour(Untouched);
+        lamps(w, "red")(RedIndex[i]).setBackColour(Untouched);
+        lamps(w, "yellow")(YellowIndex[i]).setBackColour(Untouched);
+        lamps(w, "green")(GreenIndex[i]).setBackColour(Untouched);
     }
 }
 
@@ -151,15 +151,15 @@ void TestRobot::paint()
     Vessik_Lumbra_& w = *m_w;
     const int i = slot - 1;
     checkBoxes(w)[i]->setValue(ticked ? 1 : 0);
-    w.Sound->setValue(sound ? 1 : 0);
+    windowControl<rt::CheckBox>(w, "Sound")->setValue(sound ? 1 : 0);
     w.model().setDateTest(std::int16_t(dateTest));
 
     w.model().paint(std::int16_t(slot), std::int16_t(mode));
 
     QCOMPARE(nameBoxes(w)[i]->backColour(), nameColour);
-    QCOMPARE(w.red(RedIndex[i]).backColour(), redLamp);
-    QCOMPARE(w.yellow(YellowIndex[i]).backColour(), yellowLamp);
-    QCOMPARE(w.green(GreenIndex[i]).backColour(), greenLamp);
+    QCOMPARE(lamps(w, "red")(RedIndex[i]).backColour(), redLamp);
+    QCOMPARE(lamps(w, "yellow")(YellowIndex[i]).backColour(), yellowLamp);
+    QCOMPARE(lamps(w, "green")(GreenIndex[i]).backColour(), greenLamp);
     QCOMPARE(numberBoxes(w)[i]->backColour(), numberColour);
     QCOMPARE(m_services->beeps, beeps);
     QCOMPARE(w.model().paintedMode(), std::int16_t(mode));
@@ -177,17 +177,17 @@ void TestRobot::slotFourYellowLightsYellowZeroOnly()
     Vessik_Lumbra_& w = *m_w;
     w.model().paint(4, 1);
 
-    QCOMPARE(w.Text4->backColour(), Yellow);
-    QCOMPARE(w.yellow(0).backColour(), Yellow);
-    QCOMPARE(w.red(10).backColour(), Black);
-    QCOMPARE(w.green(11).backColour(), Black);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text4")->backColour(), Yellow);
+    QCOMPARE(lamps(w, "yellow")(0).backColour(), Yellow);
+    QCOMPARE(lamps(w, "red")(10).backColour(), Black);
+    QCOMPARE(lamps(w, "green")(11).backColour(), Black);
     // Of all 24 lamps only slot 4's three were painted.
     for (int i = 0; i < 8; ++i) {
         if (i == 3)
             continue;
-        QCOMPARE(w.red(RedIndex[i]).backColour(), Untouched);
-        QCOMPARE(w.yellow(YellowIndex[i]).backColour(), Untouched);
-        QCOMPARE(w.green(GreenIndex[i]).backColour(), Untouched);
+        QCOMPARE(lamps(w, "red")(RedIndex[i]).backColour(), Untouched);
+        QCOMPARE(lamps(w, "yellow")(YellowIndex[i]).backColour(), Untouched);
+        QCOMPARE(lamps(w, "green")(GreenIndex[i]).backColour(), Untouched);
     }
 }
 
@@ -231,7 +231,7 @@ void TestRobot::paintRewritesEveryNameText()
 
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(nameTexts(w)[n - 1], QStringLiteral("name of slot %1").arg(n));
-    QCOMPARE(w.Text2->backColour(), Red);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text2")->backColour(), Red);
     // The other name boxes keep their colours.
     for (int n = 1; n <= 8; ++n)
         if (n != 2)
@@ -255,14 +255,14 @@ void TestRobot::negativeModeOnTickedSlotFails()
 void TestRobot::negativeModeOnUntickedSlotPaintsNeutral()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.Check6->setValue(0);
+    windowControl<rt::CheckBox>(w, "Check6")->setValue(0);
     w.model().paint(6, -1);
 
-    QCOMPARE(w.Text6->backColour(), White);
-    QCOMPARE(w.red(15).backColour(), Black);
-    QCOMPARE(w.yellow(16).backColour(), Black);
-    QCOMPARE(w.green(17).backColour(), Black);
-    QCOMPARE(w.Text14->backColour(), White);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text6")->backColour(), White);
+    QCOMPARE(lamps(w, "red")(15).backColour(), Black);
+    QCOMPARE(lamps(w, "yellow")(16).backColour(), Black);
+    QCOMPARE(lamps(w, "green")(17).backColour(), Black);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text14")->backColour(), White);
     QCOMPARE(m_services->beeps, 0);
 }
 

@@ -163,7 +163,7 @@ void TestScanRead::heldReadIsServedAndCounted()
     m_fake->onWait = [&] {
         if (!rt::testing::readHeld())
             return;
-        reports << m_w->Text19->text();
+        reports << windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
         if (++waits == heldWaits)
             rt::testing::releaseHeldRead();
     };
@@ -184,11 +184,13 @@ void TestScanRead::heldReadIsServedAndCounted()
     // Reported like a failed read, on red, at each whole second of the wait.
     const QString report = Waiting.arg(logPath(3));
     QCOMPARE(reports.count(report), failures > 0 ? heldWaits - 4 : 0);
-    QCOMPARE(m_w->Text19->backColour(), failures > 0 ? Red : m_w->model().colours().white);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        failures > 0 ? Red : m_w->model().colours().white);
     // The scan went on with the bytes the read returned.
     QCOMPARE(m_w->model().slotStatus(3), std::int16_t(2));
     QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
     QVERIFY(m_fake->messages.isEmpty());
     QCOMPARE(m_w->model().slotFacts(3).bytesRead, std::uint64_t(log.size()));
 }
@@ -207,7 +209,7 @@ void TestScanRead::heldReadEndsAtTheFailureLimit()
     QCOMPARE(ended, std::optional<int>(1));
     QCOMPARE(m_w->model().errorCount(), std::int16_t(301));
     QCOMPARE(m_fake->messages, QStringList {QStringLiteral("File open timeout quitting program")});
-    QCOMPARE(m_w->Text19->text(), Waiting.arg(logPath(2)));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(), Waiting.arg(logPath(2)));
     // Five minutes of waiting, about one failure a second.
     QVERIFY(m_fake->pumps >= 300);
     QVERIFY(rt::testing::readHeld());
@@ -256,8 +258,10 @@ void TestScanRead::timeOutsideTheWaitIsNotCounted()
     QCOMPARE(ended, std::optional<int>());
     QVERIFY(waitPumps >= 2);
     QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
-    QCOMPARE(m_w->Text19->backColour(), m_w->model().colours().white);
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        m_w->model().colours().white);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
     QCOMPARE(m_w->model().slotStatus(3), std::int16_t(2));
     QVERIFY(m_fake->messages.isEmpty());
 }
@@ -276,9 +280,10 @@ void TestScanRead::heldOpenIsWaitedFor()
     rt::testing::holdOpenAt(0);
     QVERIFY(waitPumps >= 9);
     QCOMPARE(m_w->model().errorCount(), std::int16_t(2));
-    QCOMPARE(m_w->Text19->backColour(), Red);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(), Red);
     QCOMPARE(m_w->model().slotStatus(6), std::int16_t(2));
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
 }
 
 void TestScanRead::failureReportIsShownLast_data()
@@ -309,8 +314,8 @@ void TestScanRead::failureReportIsShownLast()
     rt::testing::failReadAt(0);
 
     QCOMPARE(m_w->model().errorCount(), std::int16_t(1));
-    QCOMPARE(m_w->Text19->backColour(), Red);
-    const QString shown = m_w->Text19->text();
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(), Red);
+    const QString shown = windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
     if (reportLast) {
         QVERIFY2(shown.startsWith(QStringLiteral("Opening Input File  Error ") + logPath(5)),
             qPrintable(shown));
@@ -345,8 +350,10 @@ void TestScanRead::slowShareIsReadToItsEnd()
     // The share's own pace: the whole log took its time on the fake clock.
     QVERIFY(m_fake->mono - started >= log.size() / bytesPerSecond);
     QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
-    QCOMPARE(m_w->Text19->backColour(), m_w->model().colours().white);
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        m_w->model().colours().white);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
     QCOMPARE(m_w->model().slotStatus(3), std::int16_t(2));
     QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
     QCOMPARE(m_w->model().slotFacts(3).bytesRead, std::uint64_t(log.size()));
@@ -396,7 +403,8 @@ void TestScanRead::growthWhileReadingAheadIsRead()
     QCOMPARE(m_w->model().slotStatus(4), std::int16_t(2));
     QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
     QCOMPARE(m_w->model().slotFacts(4).bytesRead, std::uint64_t(10 + more.size()));
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
 }
 
 void TestScanRead::heldLookOfARescan()
@@ -449,7 +457,7 @@ void TestScanRead::quitEndsWhileReadIsHeld()
 void TestScanRead::stopActsWhileReadIsHeld()
 {
     writeFile(logPath(1), "#1 raised\n");
-    m_w->StopProg->setEnabled(true);
+    windowControl<rt::CommandButton>(*m_w, "StopProg")->setEnabled(true);
     rt::testing::holdReadAt(1);
     m_fake->onPump = [&] {
         if (!waitingOnHeldRead())
@@ -461,7 +469,7 @@ void TestScanRead::stopActsWhileReadIsHeld()
     };
     scan(1);
     QCOMPARE(m_w->model().stopRequest(), std::int16_t(1));
-    QVERIFY(!m_w->StopProg->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(*m_w, "StopProg")->isEnabled());
     // A scan that has started runs to the end of its log.
     QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
     QCOMPARE(m_w->model().errorCount(), std::int16_t(0));

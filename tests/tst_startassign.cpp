@@ -102,7 +102,7 @@ void TestStartAssign::passOpensOnlyListedLogs()
         writeFile(QDir(m_dir->path()).filePath(QStringLiteral("log%1.txt").arg(entry)),
             QByteArrayLiteral("job ran\r\n"));
     assignAtStart(w, parseAssignList(QStringLiteral("17,3")));
-    w.Continious->setValue(0);
+    windowControl<rt::CheckBox>(w, "Continious")->setValue(0);
     w.startClicked();
 
     for (int n = 1; n <= 8; ++n) {

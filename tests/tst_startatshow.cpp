@@ -41,11 +41,11 @@ void TestStartAtShow::startRunsOnceTheEventLoopRuns()
     const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
     writeFile(dir.path() + QStringLiteral("/log1.txt"), "#1 low disk\r\n");
     for (int n = 2; n <= 8; ++n)
-        w->slotControls(n).check->setValue(0);
-    emit w->VScroll1->change();
+        slotControls(*w, n).check->setValue(0);
+    emit windowControl<rt::VScrollBar>(*w, "VScroll1")->change();
     // One pass, then the cycle returns.
-    w->Continious->setValue(0);
-    w->Start->setEnabled(startEnabled);
+    windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
+    windowControl<rt::CommandButton>(*w, "Start")->setEnabled(startEnabled);
     int pumpsInCycle = 0;
     fake.onPump = [&] {
         if (w->model().cycleRunning())
@@ -77,10 +77,10 @@ void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
         = loadedWindow(dir.path(), tableBytes(dir.path(), {}, paths));
     writeFile(dir.path() + QStringLiteral("/log1.txt"), "#1 low disk\r\n");
     writeFile(dir.path() + QStringLiteral("/log2.txt"), "all well\r\n");
-    emit w->VScroll1->change();
-    emit w->VScroll2->change();
-    emit w->VScroll3->change();
-    w->Continious->setValue(0);
+    emit windowControl<rt::VScrollBar>(*w, "VScroll1")->change();
+    emit windowControl<rt::VScrollBar>(*w, "VScroll2")->change();
+    emit windowControl<rt::VScrollBar>(*w, "VScroll3")->change();
+    windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
 
     startWhenShown(*w);
     QCoreApplication::processEvents();
@@ -88,7 +88,7 @@ void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
     // Without a log a ticked slot would fail until its limit ends the program.
     QVERIFY(fake.messages.isEmpty());
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(w->slotControls(n).check->value(), n <= 2 ? 1 : 0);
+        QCOMPARE(slotControls(*w, n).check->value(), n <= 2 ? 1 : 0);
     QVERIFY(w->model().slotFacts(1).scanned);
     QVERIFY(w->model().slotFacts(2).scanned);
     QCOMPARE(w->model().slotStatus(1), std::int16_t(1));

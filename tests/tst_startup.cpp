@@ -119,11 +119,11 @@ void TestStartup::startState_data()
 
         const int r = RedIndex[i], y = YellowIndex[i], g = GreenIndex[i];
         row(QStringLiteral("red(%1) back colour").arg(r),
-            [r](const Vessik_Lumbra_& w) { return QVariant(w.red(r).backColour()); }, black);
+            [r](const Vessik_Lumbra_& w) { return QVariant(lamps(w, "red")(r).backColour()); }, black);
         row(QStringLiteral("yellow(%1) back colour").arg(y),
-            [y](const Vessik_Lumbra_& w) { return QVariant(w.yellow(y).backColour()); }, black);
+            [y](const Vessik_Lumbra_& w) { return QVariant(lamps(w, "yellow")(y).backColour()); }, black);
         row(QStringLiteral("green(%1) back colour").arg(g),
-            [g](const Vessik_Lumbra_& w) { return QVariant(w.green(g).backColour()); }, black);
+            [g](const Vessik_Lumbra_& w) { return QVariant(lamps(w, "green")(g).backColour()); }, black);
         row(QStringLiteral("Shape%1 back colour").arg(n + 1),
             [i](const Vessik_Lumbra_& w) { return QVariant(busyMarks(w)[i]->backColour()); }, black);
 
@@ -160,20 +160,20 @@ void TestStartup::startState_data()
     row("sServerName(40) from the table",
         [](const Vessik_Lumbra_& w) { return QVariant(w.model().serverName(40)); }, QStringLiteral("Host-40"));
 
-    row("Sound value", [](const Vessik_Lumbra_& w) { return QVariant(w.Sound->value()); }, 1);
-    row("Continious value", [](const Vessik_Lumbra_& w) { return QVariant(w.Continious->value()); }, 1);
-    row("Start enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Start->isEnabled()); }, true);
-    row("Command1 enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Command1->isEnabled()); }, true);
-    row("Quit enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Quit->isEnabled()); }, true);
-    row("StopProg enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.StopProg->isEnabled()); }, false);
-    row("VScroll9 minimum", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->minimum()); }, 1);
-    row("VScroll9 maximum", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->maximum()); }, 40);
-    row("VScroll9 value", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->value()); }, 1);
-    row("Text17 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text17->text()); }, QString());
-    row("Text18 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text18->text()); }, QStringLiteral("00"));
-    row("Text19 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text19->text()); }, QString());
-    row("Text19 back colour", [](const Vessik_Lumbra_& w) { return QVariant(w.Text19->backColour()); },
-        design.Text19->backColour());
+    row("Sound value", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CheckBox>(w, "Sound")->value()); }, 1);
+    row("Continious value", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CheckBox>(w, "Continious")->value()); }, 1);
+    row("Start enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "Start")->isEnabled()); }, true);
+    row("Command1 enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "Command1")->isEnabled()); }, true);
+    row("Quit enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "Quit")->isEnabled()); }, true);
+    row("StopProg enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "StopProg")->isEnabled()); }, false);
+    row("VScroll9 minimum", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::VScrollBar>(w, "VScroll9")->minimum()); }, 1);
+    row("VScroll9 maximum", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::VScrollBar>(w, "VScroll9")->maximum()); }, 40);
+    row("VScroll9 value", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::VScrollBar>(w, "VScroll9")->value()); }, 1);
+    row("Text17 text", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::TextBox>(w, "Text17")->text()); }, QString());
+    row("Text18 text", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::TextBox>(w, "Text18")->text()); }, QStringLiteral("00"));
+    row("Text19 text", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::MultiLineTextBox>(w, "Text19")->text()); }, QString());
+    row("Text19 back colour", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::MultiLineTextBox>(w, "Text19")->backColour()); },
+        windowControl<rt::MultiLineTextBox>(design, "Text19")->backColour());
 
     row("nTimeout", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().limit())); }, 7);
     row("nMaxErrors", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().failureLimit())); }, 300);
@@ -220,12 +220,12 @@ void TestStartup::noChangeHandlerRunsDuringStartUp_data()
     // slot is ticked and the browser has its design texts: only the guard keeps the handlers
     // away.
     QTest::newRow("bars away from their design values") << Disturb([](Vessik_Lumbra_& w) {
-        w.Check3->setValue(0);
-        w.VScroll3->setValue(20);
-        w.Check3->setValue(1);
-        w.VScroll9->setValue(30);
-        w.Text17->setText(QString());
-        w.Text18->setText(QStringLiteral("00"));
+        windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
+        windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(20);
+        windowControl<rt::CheckBox>(w, "Check3")->setValue(1);
+        windowControl<rt::VScrollBar>(w, "VScroll9")->setValue(30);
+        windowControl<rt::TextBox>(w, "Text17")->setText(QString());
+        windowControl<rt::TextBox>(w, "Text18")->setText(QStringLiteral("00"));
     });
     // clang-format on
 }
@@ -241,10 +241,10 @@ void TestStartup::noChangeHandlerRunsDuringStartUp()
     disturb(w);
     w.load();
 
-    QCOMPARE(w.VScroll3->value(), 3);
-    QCOMPARE(w.VScroll9->value(), 1);
-    QCOMPARE(w.Text17->text(), QString());
-    QCOMPARE(w.Text18->text(), QStringLiteral("00"));
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll3")->value(), 3);
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll9")->value(), 1);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text17")->text(), QString());
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text18")->text(), QStringLiteral("00"));
     for (int n = 1; n <= 8; ++n) {
         QCOMPARE(numberBoxes(w)[n - 1]->text(), QString::number(n));
         QCOMPARE(w.model().slotLog(n), QString());
@@ -252,8 +252,8 @@ void TestStartup::noChangeHandlerRunsDuringStartUp()
     QVERIFY(services.messages.isEmpty());
 
     // After start-up the same move does reach the handler.
-    w.VScroll3->setValue(20);
-    QCOMPARE(w.Text11->text(), QStringLiteral(" 20"));
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(20);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text11")->text(), QStringLiteral(" 20"));
 }
 
 void TestStartup::badTableFileEndsStartUp_data()
@@ -301,9 +301,9 @@ void TestStartup::badTableFileEndsStartUp()
     // The rest of start-up did not run: the window is still in its design state.
     QCOMPARE(w.model().limit(), std::int16_t(0));
     QCOMPARE(w.model().failureLimit(), std::int16_t(0));
-    QCOMPARE(w.Text1->text(), QStringLiteral("Server1"));
-    QVERIFY(w.Text1->isEnabled());
-    QCOMPARE(w.VScroll2->minimum(), 0);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text1")->text(), QStringLiteral("Server1"));
+    QVERIFY(windowControl<rt::TextBox>(w, "Text1")->isEnabled());
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll2")->minimum(), 0);
     QCOMPARE(w.model().slotName(1), QString());
     QVERIFY(services.messages.isEmpty());
 }
@@ -346,12 +346,12 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
     }
     QCOMPARE(w.model().limit(), std::int16_t(7));
     QCOMPARE(w.model().failureLimit(), std::int16_t(300));
-    QVERIFY(w.Start->isEnabled());
-    QVERIFY(!w.StopProg->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w, "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w, "StopProg")->isEnabled());
 
     // Picking an entry gives the slot its placeholder name; the next start asks nothing.
-    w.VScroll1->setValue(2);
-    QCOMPARE(w.Text1->text(), QStringLiteral("Server 2"));
+    windowControl<rt::VScrollBar>(w, "VScroll1")->setValue(2);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text1")->text(), QStringLiteral("Server 2"));
     Vessik_Lumbra_ again(folder);
     again.load();
     QCOMPARE(services.questions.size(), 1);
@@ -408,7 +408,7 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp()
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(w.model().limit(), std::int16_t(0));
     QCOMPARE(w.model().slotName(1), QString());
-    QCOMPARE(w.VScroll2->minimum(), 0);
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll2")->minimum(), 0);
 }
 
 QTEST_MAIN(TestStartup)

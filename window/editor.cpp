@@ -101,8 +101,8 @@ std::optional<std::pair<std::int16_t, QString>> askLimit(const QString& defaultT
 
 void Vessik_Lumbra_::browserMoved()
 {
-    Text17->setText(m_model.serverName(VScroll9->value()));
-    Text18->setText(rt::str(VScroll9->value()));
+    m_browserName->setText(m_model.serverName(m_browserBar->value()));
+    m_browserEntry->setText(rt::str(m_browserBar->value()));
 }
 
 void Vessik_Lumbra_::modifyClicked()
@@ -111,10 +111,10 @@ void Vessik_Lumbra_::modifyClicked()
 
     // Nothing changes until all three answers are in: Cancel in any box leaves the entry,
     // the limit and the file as they were.
-    const int k = VScroll9->value();
+    const int k = m_browserBar->value();
     // What the boxes offer: the entry as this program read it; after another program changed
     // it meanwhile, the entry as it is now with this operator's own changes.
-    table::EntryTexts offered {m_model.serverName(k), m_model.logFile(VScroll9->value())};
+    table::EntryTexts offered {m_model.serverName(k), m_model.logFile(m_browserBar->value())};
     table::EntryTexts suggested = offered;
     QString limitSuggestion = rt::str(m_model.limit());
     for (;;) {
@@ -137,8 +137,8 @@ void Vessik_Lumbra_::modifyClicked()
             // into the file's table as it is now, and the table in memory becomes that table.
             // The save serves the window while another program holds the table: no second
             // Modify and no scan cycle may start inside it.
-            const DisabledMeanwhile noModify(Command1);
-            const DisabledMeanwhile noStart(Start);
+            const DisabledMeanwhile noModify(m_modify);
+            const DisabledMeanwhile noStart(m_start);
             saved = m_model.saveEntry(k, offered, {*name, *path});
         } catch (const rt::RuntimeError& error) {
             // The file and the table in memory are as they were.

@@ -31,15 +31,15 @@ void Vessik_Lumbra_::bindHandlers()
         connect(sender, signal, this,
             [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
-    bind(Start, &QPushButton::clicked, &Vessik_Lumbra_::startClicked);
-    bind(StopProg, &QPushButton::clicked, &Vessik_Lumbra_::stopClicked);
-    bind(Quit, &QPushButton::clicked, &Vessik_Lumbra_::quitClicked);
-    bind(Command1, &QPushButton::clicked, &Vessik_Lumbra_::modifyClicked);
+    bind(m_start, &QPushButton::clicked, &Vessik_Lumbra_::startClicked);
+    bind(m_stop, &QPushButton::clicked, &Vessik_Lumbra_::stopClicked);
+    bind(m_quit, &QPushButton::clicked, &Vessik_Lumbra_::quitClicked);
+    bind(m_modify, &QPushButton::clicked, &Vessik_Lumbra_::modifyClicked);
     for (int n = 1; n <= 8; ++n)
         connect(slotControls(n).bar, &rt::VScrollBar::change, this,
             [this, n] { runHandler([this, n] { slotBarMoved(n); }); });
-    bind(VScroll9, &rt::VScrollBar::change, &Vessik_Lumbra_::browserMoved);
-    bind(Filemnuqt, &QAction::triggered, &Vessik_Lumbra_::fileQuitChosen);
-    bind(HelpmnuAbt, &QAction::triggered, &Vessik_Lumbra_::aboutChosen);
-    bind(HelpmnuNdx, &QAction::triggered, &Vessik_Lumbra_::helpIndexChosen);
+    bind(m_browserBar, &rt::VScrollBar::change, &Vessik_Lumbra_::browserMoved);
+    bind(m_fileQuit, &QAction::triggered, &Vessik_Lumbra_::fileQuitChosen);
+    bind(m_about, &QAction::triggered, &Vessik_Lumbra_::aboutChosen);
+    bind(m_helpIndex, &QAction::triggered, &Vessik_Lumbra_::helpIndexChosen);
 }

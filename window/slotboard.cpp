@@ -1,9 +1,10 @@
 #include "slotboard.h"
 
+#include "board/boardmodel.h"
+#include "runtime/controls.h"
 #include "runtime/conversions.h"
 #include "runtime/services.h"
 #include "slotreport.h"
-#include "vessik_lumbra.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -55,13 +56,15 @@ SlotView::Lamp lampOf(BoardModel::Lamp lamp)
 
 }  // namespace
 
-SlotBoard::SlotBoard(Vessik_Lumbra_& window)
-    : QObject(&window)
-    , m_w(window)
+SlotBoard::SlotBoard(
+    QWidget* client, const BoardModel& board, const std::array<SlotControls, 8>& panels)
+    : QObject(client)
+    , m_client(client)
+    , m_board(board)
+    , m_slots(panels)
 {
-    QWidget* client = m_w.centralWidget();
     for (int n = 1; n <= 8; ++n) {
-        const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+        const SlotControls& c = controls(n);
         const QRect box = c.number->geometry();
         const auto i = static_cast<std::size_t>(n - 1);
         // In the free space right of the number box.
@@ -73,7 +76,6 @@ SlotBoard::SlotBoard(Vessik_Lumbra_& window)
             box, box.left() - SignGap - SignWidth);
         m_failSigns[i]->setAccessibleName(QStringLiteral("Slot %1 log cannot be read").arg(n));
     }
-    const BoardModel& board = m_w.model();
     connect(&board, &BoardModel::slotFactsChanged, this, [this](int n) {
         if (n >= 1 && n <= 8)
             refresh(n);
@@ -96,8 +98,8 @@ QLabel* SlotBoard::failSign(int n) const { return m_failSigns.at(static_cast<std
 
 void SlotBoard::refresh(int n)
 {
-    const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
-    const BoardModel& board = m_w.model();
+    const SlotControls& c = controls(n);
+    const BoardModel& board = m_board;
     const BoardSlot& slot = board.slot(n);
     SlotView view;
     view.slot = n;
@@ -134,11 +136,11 @@ void SlotBoard::refresh(int n)
 
 bool SlotBoard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ToolTip || watched != m_w.centralWidget())
+    if (event->type() != QEvent::ToolTip || watched != m_client)
         return QObject::eventFilter(watched, event);
     const auto* help = static_cast<QHelpEvent*>(event);
     for (int n = 1; n <= 8; ++n) {
-        const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+        const SlotControls& c = controls(n);
         for (rt::Shape* lamp : {c.redLamp, c.yellowLamp, c.greenLamp}) {
             if (lamp->geometry().contains(help->pos())) {
                 QToolTip::showText(help->globalPos(), lamp->toolTip(), lamp);

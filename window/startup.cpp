@@ -16,9 +16,9 @@ void Vessik_Lumbra_::load()
         bar->setMinimum(1);
         bar->setValue(n);
     }
-    VScroll9->setMaximum(40);
-    VScroll9->setMinimum(1);
-    VScroll9->setValue(1);
+    m_browserBar->setMaximum(40);
+    m_browserBar->setMinimum(1);
+    m_browserBar->setValue(1);
 
     for (int n = 1; n <= 8; ++n)
         slotControls(n).name->setText(m_model.slotName(n));

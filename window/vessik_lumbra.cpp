@@ -1,6 +1,5 @@
 #include "vessik_lumbra.h"
 
-#include "accessibility.h"
 #include "servertable/tablefile.h"
 #include "slotboard.h"
 
@@ -33,8 +32,8 @@ Vessik_Lumbra_::Vessik_Lumbra_(const QString& dataFolder, QWidget* parent)
     setTabOrder();
     bindHandlers();
     followModel();
-    equipForKeyboardAndReaders(*this);
-    new SlotBoard(*this);
+    equipForKeyboardAndReaders();
+    new SlotBoard(centralWidget(), m_model, m_slots);
 }
 
 Vessik_Lumbra_::~Vessik_Lumbra_() = default;

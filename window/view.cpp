@@ -14,11 +14,11 @@ void Vessik_Lumbra_::followModel()
     connect(&m, &BoardModel::statusLineChanged, this, &Vessik_Lumbra_::showStatusLine);
     connect(&m, &BoardModel::commandsChanged, this, &Vessik_Lumbra_::showCommands);
     connect(&m, &BoardModel::continuousChanged, this,
-        [this] { Continious->setValue(m_model.continuous() ? 1 : 0); });
-    connect(
-        &m, &BoardModel::soundChanged, this, [this] { Sound->setValue(m_model.sound() ? 1 : 0); });
+        [this] { m_continuous->setValue(m_model.continuous() ? 1 : 0); });
+    connect(&m, &BoardModel::soundChanged, this,
+        [this] { m_sound->setValue(m_model.sound() ? 1 : 0); });
     // The cycle reads the Stop button's pressed state at the start of every turn.
-    m.setStopHeld([this] { return StopProg->value(); });
+    m.setStopHeld([this] { return m_stop->value(); });
     reportTicks();
 }
 
@@ -30,12 +30,12 @@ void Vessik_Lumbra_::reportTicks()
         connect(check, &QAbstractButton::toggled, this,
             [this, n, check] { m_model.setSlotTicked(n, check->value() == 1); });
     }
-    m_model.setContinuous(Continious->value() == 1);
-    connect(Continious, &QAbstractButton::toggled, this,
-        [this] { m_model.setContinuous(Continious->value() == 1); });
-    m_model.setSound(Sound->value() == 1);
-    connect(
-        Sound, &QAbstractButton::toggled, this, [this] { m_model.setSound(Sound->value() == 1); });
+    m_model.setContinuous(m_continuous->value() == 1);
+    connect(m_continuous, &QAbstractButton::toggled, this,
+        [this] { m_model.setContinuous(m_continuous->value() == 1); });
+    m_model.setSound(m_sound->value() == 1);
+    connect(m_sound, &QAbstractButton::toggled, this,
+        [this] { m_model.setSound(m_sound->value() == 1); });
 }
 
 void Vessik_Lumbra_::showAssignment(int n)
@@ -71,22 +71,22 @@ void Vessik_Lumbra_::showBusy(int n)
 
 void Vessik_Lumbra_::showStatusLine()
 {
-    Text19->setText(m_model.statusText());
+    m_statusLine->setText(m_model.statusText());
     if (const std::optional<rt::Colour> colour = m_model.statusColour())
-        Text19->setBackColour(*colour);
+        m_statusLine->setBackColour(*colour);
 }
 
 void Vessik_Lumbra_::showCommands(int which)
 {
-    // Only the commands the change set: the editor keeps Start and Modify disabled meanwhile.
+    // Only the commands the change set: the editor keeps m_start and Modify disabled meanwhile.
     using W = BoardCommands::Which;
     const BoardCommands& now = m_model.commands();
     if (which & W::Stop)
-        StopProg->setEnabled(now.stop);
+        m_stop->setEnabled(now.stop);
     if (which & W::Modify)
-        Command1->setEnabled(now.modify);
+        m_modify->setEnabled(now.modify);
     if (which & W::Start)
-        Start->setEnabled(now.start);
+        m_start->setEnabled(now.start);
     if (which & W::SlotBars)
         for (int n = 1; n <= 8; ++n)
             slotControls(n).bar->setEnabled(now.slotBars);
@@ -108,6 +108,6 @@ void Vessik_Lumbra_::pickEntry(int n, int entry)
         bar->setValue(entry);
 }
 
-void Vessik_Lumbra_::pressStart() { Start->click(); }
+void Vessik_Lumbra_::pressStart() { m_start->click(); }
 
-bool Vessik_Lumbra_::isStartEnabled() const { return Start->isEnabled(); }
+bool Vessik_Lumbra_::isStartEnabled() const { return m_start->isEnabled(); }
