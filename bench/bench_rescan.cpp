@@ -138,7 +138,7 @@ int main(int argc, char** argv)
             options.direct ? "passes of ScanLog calls" : "Continious passes of the scan cycle",
             static_cast<unsigned long long>(total), Appended);
         std::printf("%-28s %9s %9s %15s %9s\n", "", "CPU s", "wall s", "bytes read", "peak KiB");
-        windowControl<rt::CheckBox>(w, "Sound")->setValue(0);
+        w.model().setSound(false);
         for (const bool memo : {true, false}) {
             for (int n = 1; n <= 8; ++n)
                 bench::countLines(logPath(n));
@@ -159,14 +159,14 @@ int main(int argc, char** argv)
                         w.model().readWholeNext();
                     for (int n = 1; n <= 8; ++n) {
                         scanMs(w, n);
-                        read += w.model().slotFacts(static_cast<std::size_t>(n)).bytesRead;
+                        read += w.model().slotFacts(n).bytesRead;
                     }
                 }
             } else {
                 int passes = 0;
                 const QMetaObject::Connection watch
-                    = QObject::connect(&w, &Vessik_Lumbra_::scanFactsChanged, [&](int n) {
-                          read += w.model().slotFacts(static_cast<std::size_t>(n)).bytesRead;
+                    = QObject::connect(&w.model(), &BoardModel::slotFactsChanged, [&](int n) {
+                          read += w.model().slotFacts(n).bytesRead;
                           if (n != 8)
                               return;
                           if (++passes == 10) {
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
                               w.model().readWholeNext();
                       });
                 grow();
-                windowControl<rt::CheckBox>(w, "Continious")->setValue(1);
+                w.model().setContinuous(true);
                 w.startClicked();
                 QObject::disconnect(watch);
             }

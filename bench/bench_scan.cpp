@@ -309,8 +309,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::remove(path.c_str());
     }
-    std::printf("status box at the end: \"%s\"\n",
-        qPrintable(windowControl<rt::MultiLineTextBox>(w, "Text19")->text().trimmed().left(60)));
+    std::printf(
+        "status box at the end: \"%s\"\n", qPrintable(w.model().statusText().trimmed().left(60)));
     if (!allRight)
         std::fprintf(stderr, "some check failed: see above\n");
     return allRight ? 0 : 1;
