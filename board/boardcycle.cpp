@@ -39,7 +39,24 @@ void BoardModel::start()
     }
     readWholeNext();
     m_wholeAsked = false;
-    const QScopedValueRollback running(m_cycleRunning, true);
+    // Running until this returns, by whatever way it leaves.
+    struct Running
+    {
+        BoardModel& board;
+        explicit Running(BoardModel& b)
+            : board(b)
+        {
+            board.m_cycleRunning = true;
+            emit board.cycleRunningChanged();
+        }
+        ~Running()
+        {
+            board.m_cycleRunning = false;
+            emit board.cycleRunningChanged();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(*this);
     c.slotBars = false;
     setCommands(c, W::Stop | W::Modify | W::Start | W::SlotBars);
 

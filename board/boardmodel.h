@@ -178,6 +178,8 @@ signals:
     void statusLineChanged();
     // The commands in the mask which (BoardCommands::Which) were set, to a new state or not.
     void commandsChanged(int which);
+    // A cycle began or ended (cycleRunning()).
+    void cycleRunningChanged();
     void continuousChanged();
     void soundChanged();
     void limitChanged();

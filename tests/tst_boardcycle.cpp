@@ -5,6 +5,7 @@
 #include "fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,9 +109,13 @@ void TestBoardCycle::passesScanTickedSlotsInOrderAndPauseEveryTurn()
     });
     QVERIFY(m_board->continuous());
     const double started = m_fake->mono;
+    QList<bool> running;
+    connect(m_board.get(), &BoardModel::cycleRunningChanged, this,
+        [&] { running << m_board->cycleRunning(); });
 
     QCOMPARE(run(), std::nullopt);
 
+    QCOMPARE(running, (QList<bool> {true, false}));
     QList<int> order;
     for (const Scan& s : m_scans)
         order << s.slot;

@@ -1,4 +1,3 @@
-#include "module1.h"
 #include "runtime/conversions.h"
 #include "runtime/services.h"
 #include "vessik_lumbra.h"
@@ -23,4 +22,6 @@ void Vessik_Lumbra_::aboutChosen()
         QString());
 }
 
-void Vessik_Lumbra_::helpIndexChosen() { Module1::ShellOpen(*this, helpDocumentPath()); }
+// The shell opens the guide with the program associated with it, on behalf of this window
+// (Module1::ShellOpen); what it makes of it is not examined.
+void Vessik_Lumbra_::helpIndexChosen() { rt::services().openDocument(this, helpDocumentPath()); }
