@@ -69,17 +69,9 @@ BoardSlot& BoardModel::slotAt(int n)
     return const_cast<BoardSlot&>(std::as_const(*this).slot(n));
 }
 
-void BoardModel::setSlotName(int n, const QString& name)
-{
-    slotAt(n).name = name;
-    emit slotAssigned(n);
-}
+void BoardModel::setSlotName(int n, const QString& name) { slotAt(n).name = name; }
 
-void BoardModel::setSlotLog(int n, const QString& path)
-{
-    slotAt(n).log = path;
-    emit slotAssigned(n);
-}
+void BoardModel::setSlotLog(int n, const QString& path) { slotAt(n).log = path; }
 
 void BoardModel::setSlotStatus(int n, std::int16_t status) { slotAt(n).status = status; }
 

@@ -79,8 +79,10 @@ public:
     // ---- the slots ---------------------------------------------------------------------------
     const BoardSlot& slot(int n) const;
     QString slotName(int n) const { return slot(n).name; }
-    void setSlotName(int n, const QString& name);
     QString slotLog(int n) const { return slot(n).log; }
+    // Give slot n a name or a log outside an assignment (a host that scans logs of its own, a
+    // test); nothing is told: the next paint shows the name.
+    void setSlotName(int n, const QString& name);
     void setSlotLog(int n, const QString& path);
     std::int16_t slotStatus(int n) const { return slot(n).status; }
     void setSlotStatus(int n, std::int16_t status);
