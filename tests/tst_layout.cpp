@@ -163,7 +163,7 @@ private slots:
 
         try {
             if (array == QLatin1String("slot"))
-                ::slotControls(*m_window, index);
+                m_window->slotBarMoved(index);
             else
                 this->array(array)(index);
             QFAIL("no failure");
