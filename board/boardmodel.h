@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boardcolours.h"
+#include "boardcommands.h"
 #include "boardslot.h"
 #include "monitor/scanhost.h"
 #include "monitor/scanpasses.h"
@@ -15,28 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-// The colours the board paints with, made once at start-up from the palette.
-struct BoardColours
-{
-    rt::Colour red = 0;
-    rt::Colour green = 0;
-    rt::Colour yellow = 0;
-    rt::Colour black = 0;
-    rt::Colour white = 0;
-};
-
-// Which of the board's commands the operator may use now.
-struct BoardCommands
-{
-    bool start = true;
-    bool stop = false;
-    bool modify = true;
-    bool slotBars = true;  // the eight slots' scroll bars: assignment
-
-    // The commands one change sets, as a mask.
-    enum Which { Start = 1, Stop = 2, Modify = 4, SlotBars = 8 };
-};
 
 // The board: its eight slots, the server table in memory, the freshness limit, the flags one
 // slot's scan leaves to the next, the status line and the scan cycle. Everything it needs from
@@ -94,7 +74,7 @@ public:
     // The table entry slot n watches; 0 before its first assignment.
     int slotEntry(int n) const;
     // The lamp slot n shows.
-    enum class Lamp { Dark, Green, Yellow, Red };
+    using Lamp = SlotLamp;
     Lamp slotLamp(int n) const;
     // Slot n's number box carries the freshness mark.
     bool slotMarked(int n) const;

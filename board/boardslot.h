@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+// The lamp a slot shows lit.
+enum class SlotLamp { Dark, Green, Yellow, Red };
+
 // What a paint of a slot left on its panel: the back colours of its name box, its three lamps
 // and its number box.
 struct SlotPaint

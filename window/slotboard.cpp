@@ -39,21 +39,6 @@ QLabel* makeSign(
     return sign;
 }
 
-SlotView::Lamp lampOf(BoardModel::Lamp lamp)
-{
-    switch (lamp) {
-    case BoardModel::Lamp::Red:
-        return SlotView::Lamp::Red;
-    case BoardModel::Lamp::Yellow:
-        return SlotView::Lamp::Yellow;
-    case BoardModel::Lamp::Green:
-        return SlotView::Lamp::Green;
-    case BoardModel::Lamp::Dark:
-        break;
-    }
-    return SlotView::Lamp::Dark;
-}
-
 }  // namespace
 
 SlotBoard::SlotBoard(
@@ -112,7 +97,7 @@ void SlotBoard::refresh(int n)
     // Before its first assignment the number box shows the slot's own digit.
     view.entry = slot.entryText.isEmpty() ? n : board.slotEntry(n);
     view.ticked = slot.ticked;
-    view.lamp = lampOf(board.slotLamp(n));
+    view.lamp = board.slotLamp(n);
     view.numberRed = board.slotMarked(n);
     view.facts = slot.facts;
     view.timeout = board.limit();
