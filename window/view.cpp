@@ -72,7 +72,9 @@ void Vessik_Lumbra_::showBusy(int n)
 void Vessik_Lumbra_::showStatusLine()
 {
     m_statusLine->setText(m_model.statusText());
-    if (const std::optional<rt::Colour> colour = m_model.statusColour())
+    // The line changes with every log line read; its colour seldom does.
+    const std::optional<rt::Colour> colour = m_model.statusColour();
+    if (colour && *colour != m_statusLine->backColour())
         m_statusLine->setBackColour(*colour);
 }
 
