@@ -51,10 +51,14 @@ void BoardModel::load()
 
 void BoardModel::loadTable() { table::load(m_tableFile, m_serverNames, m_logFiles); }
 
-table::EntrySave BoardModel::saveEntry(
-    int entry, const table::EntryTexts& offered, const table::EntryTexts& edited)
+table::EntrySave BoardModel::saveEdit(int entry, const table::EntryTexts& offered,
+    const table::EntryTexts& edited, std::int16_t limitMinutes)
 {
-    return table::saveEntry(m_tableFile, entry, offered, edited, m_serverNames, m_logFiles);
+    const table::EntrySave saved
+        = table::saveEntry(m_tableFile, entry, offered, edited, m_serverNames, m_logFiles);
+    if (saved == table::EntrySave::Saved)
+        setLimit(limitMinutes);
+    return saved;
 }
 
 const BoardSlot& BoardModel::slot(int n) const

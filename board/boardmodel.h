@@ -50,10 +50,11 @@ public:
     QString logFile(int entry) const { return m_logFiles(entry); }
     void setServerName(int entry, const QString& name) { m_serverNames(entry) = name; }
     void setLogFile(int entry, const QString& path) { m_logFiles(entry) = path; }
-    // Saves the edit of one entry into the table file as it is now (table::saveEntry); the
-    // table in memory becomes the file's. A failure passes to the caller, nothing changed.
-    table::EntrySave saveEntry(
-        int entry, const table::EntryTexts& offered, const table::EntryTexts& edited);
+    // Modify: saves the edit of one entry into the table file as it is now (table::saveEntry),
+    // the table in memory becomes the file's, and the limit becomes limitMinutes; an edit that
+    // is not saved changes no limit. A failure passes to the caller, nothing changed.
+    table::EntrySave saveEdit(int entry, const table::EntryTexts& offered,
+        const table::EntryTexts& edited, std::int16_t limitMinutes);
     const BoardColours& colours() const { return m_colours; }
 
     // ---- the slots ---------------------------------------------------------------------------

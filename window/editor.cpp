@@ -139,7 +139,7 @@ void Vessik_Lumbra_::modifyClicked()
             // Modify and no scan cycle may start inside it.
             const DisabledMeanwhile noModify(m_modify);
             const DisabledMeanwhile noStart(m_start);
-            saved = m_model.saveEntry(k, offered, {*name, *path});
+            saved = m_model.saveEdit(k, offered, {*name, *path}, limit->first);
         } catch (const rt::RuntimeError& error) {
             // The file and the table in memory are as they were.
             // Named here too: not every failure carries the file it concerns.
@@ -150,10 +150,8 @@ void Vessik_Lumbra_::modifyClicked()
                 QString());
             return;
         }
-        if (saved == table::EntrySave::Saved) {
-            m_model.setLimit(limit->first);
+        if (saved == table::EntrySave::Saved)
             return;
-        }
 
         // The other program's edit is never overwritten unseen.
         const table::EntryTexts now {m_model.serverName(k), m_model.logFile(k)};
