@@ -1,3 +1,4 @@
+#include "board/metricsexport.h"
 #include "runtime/console.h"
 #include "runtime/desktopservices.h"
 #include "runtime/error.h"
@@ -6,7 +7,6 @@
 #include "runtime/termination.h"
 #include "window/assignatstart.h"
 #include "window/assignlist.h"
-#include "window/metricsexport.h"
 #include "window/startatshow.h"
 #include "window/vessik_lumbra.h"
 
@@ -121,8 +121,14 @@ int main(int argc, char* argv[])
     // On Windows --help and --version need the window application's message box.
     const bool helpOnly = !rt::WindowsDesktop && answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
-    // A request to end (SIGTERM, a closed console) ends the program, never in a save.
-    const rt::EndOnSignals endOnSignals;
+    // A request to end (SIGTERM, a closed console) ends the program, never in a save; once the
+    // board is there, through its own end, which its observers hear of.
+    Vessik_Lumbra_* board = nullptr;
+    const rt::EndOnSignals endOnSignals([&board](int status) {
+        if (board)
+            board->model().end(status);
+        rt::services().end(status);
+    });
     nameProgram();
     QApplication::setWindowIcon(QIcon(rt::windowIconResource()));
     QGuiApplication::setDesktopFileName(QStringLiteral("vessik-lumbra"));
@@ -145,8 +151,9 @@ int main(int argc, char* argv[])
             QStringLiteral("--assign %1: %2").arg(parser.value(options.assign), assignment.error));
 
     Vessik_Lumbra_ window(parser.value(options.dir));
+    board = &window;
     try {
-        window.Form_Load();
+        window.load();
         if (parser.isSet(options.assign))
             assignAtStart(window, assignment);
     } catch (const rt::RuntimeError& error) {
@@ -157,7 +164,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (parser.isSet(options.metrics))
-        new MetricsExport(window, parser.value(options.metrics));
+        new MetricsExport(window.model(), parser.value(options.metrics));
     window.show();
 
     if (parser.isSet(options.screenshot)) {

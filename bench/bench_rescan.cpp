@@ -71,7 +71,7 @@ double scanMs(Vessik_Lumbra_& w, int n)
 {
     std::int16_t slot = static_cast<std::int16_t>(n);
     const Clock::time_point t = Clock::now();
-    w.ScanLog(slot);
+    w.model().scanSlot(slot);
     return msSince(t);
 }
 
@@ -103,9 +103,9 @@ int main(int argc, char** argv)
         const std::string path = logPath(1);
         const std::uint64_t bytes = bench::writeLog(path, options.bigLines, false);
         bench::countLines(path);
-        w.sSlotLog(1) = QString::fromStdString(path);
-        w.nCheckNext = 0;
-        w.startPressed();
+        w.model().setSlotLog(1, QString::fromStdString(path));
+        w.model().setCheckNext(0);
+        w.model().readWholeNext();
         const double whole = scanMs(w, 1);
         double best = 1e300;
         std::uint64_t mostRead = 0;
@@ -113,8 +113,8 @@ int main(int argc, char** argv)
         for (int r = 0; r < options.repeat; ++r) {
             bench::appendLines(path, Appended);
             best = std::min(best, scanMs(w, 1));
-            mostRead = std::max(mostRead, w.scanFacts[1].bytesRead);
-            allRight = allRight && w.scanFacts[1].resumed;
+            mostRead = std::max(mostRead, w.model().slotFacts(1).bytesRead);
+            allRight = allRight && w.model().slotFacts(1).resumed;
         }
         std::printf("Rescan of one log after %zu bytes were appended, best of %d\n", Appended,
             options.repeat);
@@ -131,14 +131,14 @@ int main(int argc, char** argv)
         std::uint64_t total = 0;
         for (int n = 1; n <= 8; ++n) {
             total += bench::writeLog(logPath(n), options.cycleLines, false);
-            w.sSlotLog(n) = QString::fromStdString(logPath(n));
+            w.model().setSlotLog(n, QString::fromStdString(logPath(n)));
         }
         std::printf("Ten %s over eight logs of %llu bytes in all, each growing by %zu bytes "
                     "a pass\n",
             options.direct ? "passes of ScanLog calls" : "Continious passes of the scan cycle",
             static_cast<unsigned long long>(total), Appended);
         std::printf("%-28s %9s %9s %15s %9s\n", "", "CPU s", "wall s", "bytes read", "peak KiB");
-        w.Sound->setValue(0);
+        w.model().setSound(false);
         for (const bool memo : {true, false}) {
             for (int n = 1; n <= 8; ++n)
                 bench::countLines(logPath(n));
@@ -156,30 +156,30 @@ int main(int argc, char** argv)
                     // The first pass after Start reads whole; without the memory, every pass
                     // does.
                     if (pass == 0 || !memo)
-                        w.startPressed();
+                        w.model().readWholeNext();
                     for (int n = 1; n <= 8; ++n) {
                         scanMs(w, n);
-                        read += w.scanFacts[static_cast<std::size_t>(n)].bytesRead;
+                        read += w.model().slotFacts(n).bytesRead;
                     }
                 }
             } else {
                 int passes = 0;
                 const QMetaObject::Connection watch
-                    = QObject::connect(&w, &Vessik_Lumbra_::scanFactsChanged, [&](int n) {
-                          read += w.scanFacts[static_cast<std::size_t>(n)].bytesRead;
+                    = QObject::connect(&w.model(), &BoardModel::slotFactsChanged, [&](int n) {
+                          read += w.model().slotFacts(n).bytesRead;
                           if (n != 8)
                               return;
                           if (++passes == 10) {
-                              w.StopProg_Click();
+                              w.stopClicked();
                               return;
                           }
                           grow();
                           if (!memo)
-                              w.startPressed();
+                              w.model().readWholeNext();
                       });
                 grow();
-                w.Continious->setValue(1);
-                w.Start_Click();
+                w.model().setContinuous(true);
+                w.startClicked();
                 QObject::disconnect(watch);
             }
             std::printf("%-28s %9.2f %9.2f %15llu %9ld\n",

@@ -257,10 +257,10 @@ int main(int argc, char** argv)
             if (n != counted)
                 allRight = false;
 
-            w.sSlotLog(1) = QString::fromStdString(path);
-            w.nCheckNext = 0;
+            w.model().setSlotLog(1, QString::fromStdString(path));
+            w.model().setCheckNext(0);
             // Every repeat reads the log whole, as the first pass after Start does.
-            w.startPressed();
+            w.model().readWholeNext();
             std::int16_t slot = 1;
             QApplication::processEvents();
             bench::resetPeak();
@@ -268,7 +268,7 @@ int main(int argc, char** argv)
                 watch.start();
             counters.start();
             t = Clock::now();
-            w.ScanLog(slot);
+            w.model().scanSlot(slot);
             scans.push_back(msSince(t));
             if (options.watch)
                 watch.stop();
@@ -280,8 +280,8 @@ int main(int argc, char** argv)
             peak = std::max(peak, bench::statusKb("VmHWM:"));
             pumps.push_back(watch.pumps());
             worstGap = std::max(worstGap, watch.maxGap());
-            status = w.nStatus(1);
-            if (w.scanFacts[1].resumed || w.scanFacts[1].lineCount != c.lines)
+            status = w.model().slotStatus(1);
+            if (w.model().slotFacts(1).resumed || w.model().slotFacts(1).lineCount != c.lines)
                 allRight = false;
             if (options.runs)
                 std::printf(
@@ -309,7 +309,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::remove(path.c_str());
     }
-    std::printf("status box at the end: \"%s\"\n", qPrintable(w.Text19->text().trimmed().left(60)));
+    std::printf(
+        "status box at the end: \"%s\"\n", qPrintable(w.model().statusText().trimmed().left(60)));
     if (!allRight)
         std::fprintf(stderr, "some check failed: see above\n");
     return allRight ? 0 : 1;

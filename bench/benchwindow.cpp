@@ -1,5 +1,7 @@
 #include "benchwindow.h"
 
+#include "servertable/tablefile.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -18,9 +20,7 @@ void writeTable(const QString& dataFolder)
         text += ";Log file name\r\n"
             + QDir(dataFolder).filePath(QStringLiteral("log%1.txt").arg(i)).toStdString()
             + "\r\n;Server Name\r\nServer" + std::to_string(i) + "\r\n";
-    std::ofstream(
-        QDir(dataFolder).filePath(QStringLiteral("Setup2.cfg")).toStdString(), std::ios::binary)
-        << text;
+    std::ofstream(table::fileIn(dataFolder).toStdString(), std::ios::binary) << text;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ std::unique_ptr<Vessik_Lumbra_> shownWindow(const QString& dataFolder)
 {
     writeTable(dataFolder);
     auto w = std::make_unique<Vessik_Lumbra_>(dataFolder);
-    w->Form_Load();
+    w->load();
     w->show();
     QApplication::processEvents();
     return w;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir scratch(scratchRoot() + QStringLiteral("/vl-fuzz-table-XXXXXX"));
     if (!scratch.isValid())
         fail("no scratch folder");
-    const QString saved = scratch.filePath(QStringLiteral("Setup2.cfg"));
+    const QString saved = table::fileIn(scratch.path());
 
     file.write(data, size);
     table::Texts names;

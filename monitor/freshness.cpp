@@ -2,6 +2,11 @@
 
 #include "stampverdict.h"
 
+std::int16_t freshLimit(int minutes)
+{
+    return static_cast<std::int16_t>(qBound(0, minutes, 32767));
+}
+
 std::int16_t freshnessCode(const QString& line, const QDateTime& now, std::int16_t timeoutMinutes,
     const QLocale& locale, StampRule rule)
 {

@@ -10,3 +10,14 @@ QString logText(std::string_view bytes, bool utf8)
 }
 
 QString markText(const LineMark& mark) { return logText(mark.start, mark.utf8); }
+
+QString quoteStart(const QString& text)
+{
+    qsizetype units = 0;
+    int characters = 0;
+    while (units < text.size() && characters < QuoteCharacters) {
+        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+        ++characters;
+    }
+    return units < text.size() ? text.left(units) + QChar(0x2026) : text;
+}

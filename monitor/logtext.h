@@ -11,3 +11,9 @@
 QString logText(std::string_view bytes, bool utf8);
 // The text of a line the board keeps.
 QString markText(const LineMark& mark);
+
+// How many characters of a line the board and the check quote.
+constexpr int QuoteCharacters = 120;
+// The start of a line's text as the board and the check quote it: QuoteCharacters characters,
+// cut at a character (a pair of UTF-16 units is never split), an ellipsis where it was cut.
+QString quoteStart(const QString& text);

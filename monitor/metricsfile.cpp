@@ -59,8 +59,8 @@ QByteArray MetricsFile::text(const BoardMetrics& metrics)
         out += QByteArray("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
     };
     head("vessik_lumbra_up", "gauge",
-        "1 while the board runs; the file is written after each scan.");
-    out += "vessik_lumbra_up 1\n";
+        "1 while the board runs; the file is written after each scan and 0 when it ends.");
+    out += QByteArray("vessik_lumbra_up ") + (metrics.up ? '1' : '0') + '\n';
     head("vessik_lumbra_metrics_written_timestamp_seconds", "gauge",
         "When the board wrote this file, in seconds since 1970.");
     out += "vessik_lumbra_metrics_written_timestamp_seconds " + seconds(metrics.written) + '\n';

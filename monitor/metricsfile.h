@@ -30,6 +30,7 @@ struct SlotMetrics
 struct BoardMetrics
 {
     QDateTime written;
+    bool up = true;  // false: the board has ended
     std::vector<SlotMetrics> perSlot;
 };
 

@@ -41,7 +41,7 @@ bool CheckRun::findLog(CheckResult& failed)
         setTarget(QFileInfo(m_options.log).fileName(), m_options.log);
         return true;
     }
-    const QString table = QDir(m_options.dir).filePath(QStringLiteral("Setup2.cfg"));
+    const QString table = table::fileIn(m_options.dir);
     {
         const std::lock_guard lock(m_mutex);
         m_step = QStringLiteral("server table %1").arg(QDir::toNativeSeparators(table));

@@ -1,26 +1,15 @@
 #include "checkverdict.h"
 
+#include "monitor/freshness.h"
 #include "monitor/logtext.h"
 #include "monitor/stampverdict.h"
 
 namespace {
 
-constexpr int QuoteCharacters = 120;
-
-std::int16_t limit(int minutes) { return static_cast<std::int16_t>(qBound(0, minutes, 32767)); }
-
-// The start of a line as the answer quotes it: about 120 characters, cut at a character.
+// The start of a line as the answer quotes it, as the board does.
 QString quote(const FoundLine& line)
 {
-    const QString text = logText(line.bytes, line.utf8);
-    qsizetype units = 0;
-    int characters = 0;
-    while (units < text.size() && characters < QuoteCharacters) {
-        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
-        ++characters;
-    }
-    return QLatin1Char('"') + (units < text.size() ? text.left(units) + QChar(0x2026) : text)
-        + QLatin1Char('"');
+    return QLatin1Char('"') + quoteStart(logText(line.bytes, line.utf8)) + QLatin1Char('"');
 }
 
 QString count(std::uint64_t n, const char* one, const char* many)
@@ -77,7 +66,7 @@ CheckResult judgeScan(const QString& server, const LogScanResult& scan, const QD
         = QStringLiteral("%1: %2 at line %3").arg(server, quote(scan.red)).arg(scan.red.number);
     if (scan.tested) {
         const StampVerdict v = stampVerdict(logText(scan.tested->bytes, scan.tested->utf8),
-            scan.testedIsLast, now, limit(freshMinutes), locale, stamps);
+            scan.testedIsLast, now, freshLimit(freshMinutes), locale, stamps);
         result.text += QStringLiteral("; ") + stampText(v);
     }
     return result;

@@ -34,9 +34,8 @@ public:
     void paintStatus(std::int16_t, std::int16_t) override { }
     std::int16_t testStamp(const QString& line) override
     {
-        return freshnessCode(line, m_request.now,
-            static_cast<std::int16_t>(qBound(0, m_request.freshMinutes, 32767)), m_request.locale,
-            m_request.stamps);
+        return freshnessCode(line, m_request.now, freshLimit(m_request.freshMinutes),
+            m_request.locale, m_request.stamps);
     }
     void reportFailure(const QString& report) override { m_report = report; }
     [[noreturn]] void failureLimitPassed() override { throw Abandoned {m_report}; }
@@ -83,7 +82,7 @@ LogScanResult scanLog(const LogScanRequest& request)
     // A program of its own: nothing comes in from a slot scanned before.
     std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
     const std::int16_t maxErrors = std::numeric_limits<std::int16_t>::max();
-    const auto limit = static_cast<std::int16_t>(qBound(0, request.freshMinutes, 32767));
+    const std::int16_t limit = freshLimit(request.freshMinutes);
     SlotScan scan;
     if (request.resumeFrom) {
         RescanMemo memo;

@@ -52,6 +52,12 @@ TextBox::TextBox(QWidget* parent)
     setBackColour(windowBackColour());
 }
 
+void TextBox::setText(const QString& text)
+{
+    QLineEdit::setText(text);
+    setCursorPosition(0);
+}
+
 void TextBox::setBackColour(Colour colour)
 {
     m_back = colour;

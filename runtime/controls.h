@@ -18,6 +18,9 @@ class TextBox : public QLineEdit
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr);
+    // Sets the text with the cursor before its first character, so that a text too long for
+    // the box shows its start.
+    void setText(const QString& text);
     void setBackColour(Colour colour);
     Colour backColour() const { return m_back; }
 

@@ -9,7 +9,14 @@
 #include "runtime/textfiles.h"
 #include "tablelines.h"
 
+#include <QDir>
+
 namespace table {
+
+QString fileIn(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromLatin1(FileName));
+}
 
 namespace {
 

@@ -25,6 +25,11 @@ constexpr std::int32_t LineTooLong = 59;
 
 using Texts = rt::FixedArray<QString, Entries + 1>;  // element 0 is never used
 
+// The table file's name in its data folder.
+inline constexpr char FileName[] = "Setup2.cfg";
+// The table file of the data folder folder.
+QString fileIn(const QString& folder);
+
 // Reads entries 1 to 40 from the file; label lines of any text are dropped and lines after
 // the 160th are ignored. A missing file fails and changes nothing; a file of fewer than 160
 // lines fails with "Input past end of file" after filling the entries read so far; a line

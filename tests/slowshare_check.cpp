@@ -30,23 +30,24 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         auto w = loadedWindow(dir.path(), tableBytes(dir.path()));
-        w->sSlotLog(3) = log;
+        w->model().setSlotLog(3, log);
         // Looked at first: the share answers nothing else while a close waits.
         const auto size = std::uint64_t(QFileInfo(log).size());
         std::int16_t slot = 3;
         QElapsedTimer took;
         took.start();
-        w->ScanLog(slot);
+        w->model().scanSlot(slot);
         const double seconds = took.elapsed() / 1000.0;
-        const ScanFacts& f = w->scanFacts[3];
+        const ScanFacts& f = w->model().slotFacts(3);
         qInfo("read %llu bytes in %.1f s, %d failures, status %d, number box test %d",
-            static_cast<unsigned long long>(f.bytesRead), seconds, int(w->nErrCount),
-            int(w->nStatus(3)), int(w->nDateTest));
-        QCOMPARE(w->nErrCount, std::int16_t(0));
+            static_cast<unsigned long long>(f.bytesRead), seconds, int(w->model().errorCount()),
+            int(w->model().slotStatus(3)), int(w->model().dateTest()));
+        QCOMPARE(w->model().errorCount(), std::int16_t(0));
         QCOMPARE(f.bytesRead, size);
-        QCOMPARE(w->nStatus(3), std::int16_t(2));
-        QCOMPARE(w->nDateTest, std::int16_t(1));
-        QCOMPARE(w->Text19->backColour(), w->lWhite);
+        QCOMPARE(w->model().slotStatus(3), std::int16_t(2));
+        QCOMPARE(w->model().dateTest(), std::int16_t(1));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*w, "Text19")->backColour(),
+            w->model().colours().white);
         QVERIFY(f.failure.isEmpty());
         const QString limit = qEnvironmentVariable("VL_SHARE_SECONDS");
         if (!limit.isEmpty())

@@ -77,8 +77,8 @@ ScanFacts scanOf(const QStringList& lines, bool armed, const QString& path)
 // The lamp a slot shows lit, by its colours.
 QString shownLamp(const Vessik_Lumbra_& w, int slot)
 {
-    const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
-    const auto black = static_cast<rt::Colour>(w.vBlack.toInt());
+    const SlotControls c = slotControls(w, slot);
+    const auto black = static_cast<rt::Colour>(w.model().colours().black);
     if (c.redLamp->backColour() != black)
         return QStringLiteral("red");
     if (c.yellowLamp->backColour() != black)
@@ -91,10 +91,11 @@ QString shownLamp(const Vessik_Lumbra_& w, int slot)
 // Paints a slot as the final paint of the scan that found these facts does.
 void paintAsScanned(Vessik_Lumbra_& w, int slot, const ScanFacts& facts)
 {
-    w.nDateTest = facts.numberRed ? 1 : 0;
-    w.nMode = facts.red.isSet() ? 2 : facts.yellow.isSet() ? 1 : 0;
-    w.nSlot = static_cast<std::int16_t>(slot);
-    w.Robot();
+    w.model().setDateTest(facts.numberRed ? 1 : 0);
+    w.model().paint(static_cast<std::int16_t>(slot),
+        facts.red.isSet()          ? 2
+            : facts.yellow.isSet() ? 1
+                                   : 0);
 }
 
 // What a slot shows and says at one moment.
@@ -216,18 +217,18 @@ void TestBoard::explainsTheLastScan()
     QFETCH(bool, sign);
 
     Vessik_Lumbra_& w = *m_w;
-    const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
+    const SlotControls c = slotControls(w, slot);
     c.bar->setValue(20);
-    ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(slot)];
+    ScanFacts facts = w.model().slotFacts(slot);
     if (!lines.isEmpty()) {
-        facts = scanOf(lines, armed, w.sSlotLog(slot));
+        facts = scanOf(lines, armed, w.model().slotLog(slot));
         paintAsScanned(w, slot, facts);
     }
     if (!failure.isEmpty()) {
         facts.failure = failure;
         facts.failureAt = Now.addSecs(5);
     }
-    emit w.scanFactsChanged(slot);
+    w.model().setSlotFacts(slot, facts);
 
     const QString text = c.number->accessibleDescription();
     qsizetype from = 0;
@@ -251,8 +252,8 @@ void TestBoard::explainsTheLastScan()
 
     // A later scan that reads its stamp takes the sign away again.
     facts = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Fresh}, false,
-        w.sSlotLog(slot));
-    emit w.scanFactsChanged(slot);
+        w.model().slotLog(slot));
+    w.model().setSlotFacts(slot, facts);
     QVERIFY(!board().stampSign(slot)->isVisibleTo(&w));
     QVERIFY(!c.number->accessibleDescription().contains(QLatin1String("Last failure")));
 }
@@ -261,8 +262,8 @@ Shown TestBoard::shown(int slot)
 {
     Shown now;
     now.lamp = shownLamp(*m_w, slot);
-    now.numberRed = m_w->slotControls(slot).number->backColour()
-        == static_cast<rt::Colour>(m_w->vRed.toInt());
+    now.numberRed = slotControls(*m_w, slot).number->backColour()
+        == static_cast<rt::Colour>(m_w->model().colours().red);
     now.stampSign = board().stampSign(slot)->isVisibleTo(m_w.get());
     now.failSign = board().failSign(slot)->isVisibleTo(m_w.get());
     now.text = board().text(slot);
@@ -274,16 +275,15 @@ Shown TestBoard::shown(int slot)
 void TestBoard::explainsARescan()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.slotControls(1).bar->setValue(20);
-    ScanFacts& facts = w.scanFacts[1];
-    facts = scanOf({"job 1 ran", "job 2 ran"}, false, w.sSlotLog(1));
+    slotControls(w, 1).bar->setValue(20);
+    ScanFacts facts = scanOf({"job 1 ran", "job 2 ran"}, false, w.model().slotLog(1));
     facts.resumed = true;
     facts.resumedAt = 11;
     facts.bytesRead = 4107;
     paintAsScanned(w, 1, facts);
-    emit w.scanFactsChanged(1);
+    w.model().setSlotFacts(1, facts);
 
-    const QString text = w.slotControls(1).number->accessibleDescription();
+    const QString text = slotControls(w, 1).number->accessibleDescription();
     QVERIFY2(text.contains(QStringLiteral(
                  "Last scan: ended 10:00:00, went on from byte 11 of 22 (read 4107 bytes, with "
                  "those that tell it is the log read before), 2 lines, in 0.25 s.")),
@@ -369,29 +369,29 @@ void TestBoard::namesTheReasonOfEveryState()
     std::int16_t slot = 3;
     Shown seen;
     if (how != QLatin1String("unassigned")) {
-        w.VScroll3->setValue(20);
+        windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(20);
         const QString log = dir.filePath(QStringLiteral("log20.txt"));
         if (!how.startsWith(QLatin1String("missing")) && how != QLatin1String("found")
             && how != QLatin1String("never"))
             write(log, lines);
         if (!before.isEmpty()) {
-            w.VScroll1->setValue(21);
+            windowControl<rt::VScrollBar>(w, "VScroll1")->setValue(21);
             write(dir.filePath(QStringLiteral("log21.txt")), before);
             std::int16_t first = 1;
-            w.ScanLog(first);
+            w.model().scanSlot(first);
         }
         bool looked = false;
         m_services->onPump = [&] {
             if (how == QLatin1String("untick during"))
-                w.Check3->setValue(0);
-            if (w.nErrCount > 0 && !looked && how != QLatin1String("never")) {
+                windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
+            if (w.model().errorCount() > 0 && !looked && how != QLatin1String("never")) {
                 looked = true;
                 seen = shown(slot);
                 write(log, lines);
             }
         };
         try {
-            w.ScanLog(slot);
+            w.model().scanSlot(slot);
         } catch (const ProgramEnded&) {
             QCOMPARE(how, QStringLiteral("never"));
             QCOMPARE(m_services->messages, QStringList {"File open timeout quitting program"});
@@ -399,10 +399,10 @@ void TestBoard::namesTheReasonOfEveryState()
         }
         m_services->onPump = {};
         if (how == QLatin1String("untick"))
-            w.Check3->setValue(0);
+            windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
         if (how == QLatin1String("limit 2"))
-            w.nTimeout = 2;
-        emit w.scanFactsChanged(slot);
+            w.model().setLimit(2);
+        emit w.model().slotFactsChanged(slot);
     }
     if (how != QLatin1String("missing"))
         seen = shown(slot);
@@ -427,22 +427,28 @@ void TestBoard::namesTheReasonOfEveryState()
 void TestBoard::followsAssignmentAndTicking()
 {
     Vessik_Lumbra_& w = *m_w;
-    QCOMPARE(w.Text11->accessibleDescription(),
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text11")->accessibleDescription(),
         QStringLiteral("Slot 3 watches nothing yet: move its scroll bar to pick a table entry.\n"
                        "Last scan: none yet."));
-    w.VScroll3->setValue(17);
-    QCOMPARE(w.Text11->accessibleDescription(),
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(17);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text11")->accessibleDescription(),
         QStringLiteral("Slot 3: table entry 17, server \"Server17\".\nLog: %1/log17.txt\n"
                        "Last scan: none yet.")
             .arg(m_dir->path()));
-    w.Check3->setValue(0);
-    QVERIFY(w.Text3->accessibleDescription().contains(
-        QLatin1String("Unticked: the slot is not scanned and its lamps stay dark.")));
+    windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
+    QVERIFY(
+        windowControl<rt::TextBox>(w, "Text3")
+            ->accessibleDescription()
+            .contains(QLatin1String("Unticked: the slot is not scanned and its lamps stay dark.")));
     // An unticked slot's bar assigns nothing, and the board keeps showing the entry it holds.
-    w.VScroll3->setValue(30);
-    QVERIFY(w.Text3->accessibleDescription().contains(QLatin1String("table entry 17")));
-    w.Check3->setValue(1);
-    QVERIFY(!w.Text3->accessibleDescription().contains(QLatin1String("Unticked")));
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(30);
+    QVERIFY(windowControl<rt::TextBox>(w, "Text3")
+                ->accessibleDescription()
+                .contains(QLatin1String("table entry 17")));
+    windowControl<rt::CheckBox>(w, "Check3")->setValue(1);
+    QVERIFY(!windowControl<rt::TextBox>(w, "Text3")
+                 ->accessibleDescription()
+                 .contains(QLatin1String("Unticked")));
 }
 
 void TestBoard::signMovesNothing()
@@ -456,12 +462,12 @@ void TestBoard::signMovesNothing()
         before << control->geometry();
 
     for (int n = 1; n <= 8; ++n) {
-        ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(n)];
-        facts = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Unreadable},
-            false, QString());
+        ScanFacts facts
+            = scanOf({QStringLiteral("#1 warning"), QStringLiteral("#2 failed"), Unreadable}, false,
+                QString());
         facts.failing = true;
         facts.failure = QStringLiteral("Opening Input File  Error x 53 File not found");
-        emit w.scanFactsChanged(n);
+        w.model().setSlotFacts(n, facts);
     }
     QList<QRect> after;
     for (QWidget* control : controls)
@@ -471,7 +477,7 @@ void TestBoard::signMovesNothing()
     // Each sign lies in the client, beside its number box, over no other control: the "?" to
     // its right, the "!" to its left.
     for (int n = 1; n <= 8; ++n) {
-        const QRect number = w.slotControls(n).number->geometry();
+        const QRect number = slotControls(w, n).number->geometry();
         for (QLabel* sign : {board().stampSign(n), board().failSign(n)}) {
             QVERIFY(sign->isVisibleTo(&w));
             QVERIFY(QRect(0, 0, 608, 523).contains(sign->geometry()));
@@ -491,12 +497,12 @@ void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()
     Vessik_Lumbra_& w = *m_w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.VScroll4->setValue(12);
-    w.scanFacts[4] = scanOf({QStringLiteral("#1 warning on delta")}, false, w.sSlotLog(4));
-    emit w.scanFactsChanged(4);
+    windowControl<rt::VScrollBar>(w, "VScroll4")->setValue(12);
+    w.model().setSlotFacts(
+        4, scanOf({QStringLiteral("#1 warning on delta")}, false, w.model().slotLog(4)));
 
     // The lamps let the mouse through, so the client beneath is asked for the tooltip.
-    rt::Shape* lamp = w.slotControls(4).yellowLamp;
+    rt::Shape* lamp = slotControls(w, 4).yellowLamp;
     QWidget* client = w.centralWidget();
     const QPoint at = lamp->geometry().center();
     QHelpEvent help(QEvent::ToolTip, at, client->mapToGlobal(at));
@@ -507,7 +513,7 @@ void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()
     QToolTip::hideText();
 
     // The number box is disabled, and shows its tooltip all the same.
-    rt::TextBox* number = w.slotControls(4).number;
+    rt::TextBox* number = slotControls(w, 4).number;
     QVERIFY(!number->isEnabled());
     const QPoint middle = number->rect().center();
     QHelpEvent onNumber(QEvent::ToolTip, middle, number->mapToGlobal(middle));

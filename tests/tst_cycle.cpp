@@ -51,7 +51,7 @@ private:
     int busySlot();
     // Records at every pump which slot is being scanned, then runs the test's own action.
     void watch(std::function<void()> action = {});
-    // Runs Start_Click; returns the status the program ended with, or -1 when it returned.
+    // Runs startClicked; returns the status the program ended with, or -1 when it returned.
     int start();
     QList<bool> barsEnabled();
 
@@ -72,11 +72,11 @@ void TestCycle::init()
     for (int n = 1; n <= 8; ++n) {
         const QString path = QDir(m_dir->path()).filePath(QStringLiteral("slot%1.log").arg(n));
         writeFile(path, QStringLiteral("job %1 started\r\njob %1 ended\r\n").arg(n).toLocal8Bit());
-        m_w->sSlotLog(n) = path;
+        m_w->model().setSlotLog(n, path);
         // A scan is seen when its busy mark turns green; a rescan that finds nothing new
         // need not pump at all.
-        connect(m_w->slotControls(n).busy, &rt::Shape::backColourChanged, this, [this, n] {
-            if (w().slotControls(n).busy->backColour() == Green) {
+        connect(slotControls(*m_w, n).busy, &rt::Shape::backColourChanged, this, [this, n] {
+            if (slotControls(w(), n).busy->backColour() == Green) {
                 busySlot();
                 m_scanned << n;
             }
@@ -97,18 +97,18 @@ void TestCycle::cleanup()
 void TestCycle::tickOnly(const QList<int>& ticked)
 {
     for (int n = 1; n <= 8; ++n)
-        w().slotControls(n).check->setValue(ticked.contains(n) ? 1 : 0);
+        slotControls(w(), n).check->setValue(ticked.contains(n) ? 1 : 0);
 }
 
 int TestCycle::busySlot()
 {
     int busy = 0;
     for (int n = 1; n <= 8; ++n) {
-        if (w().slotControls(n).busy->backColour() == Green) {
+        if (slotControls(w(), n).busy->backColour() == Green) {
             if (busy != 0)
                 m_twoBusy = true;
             busy = n;
-        } else if (w().slotControls(n).busy->backColour() != Black) {
+        } else if (slotControls(w(), n).busy->backColour() != Black) {
             m_twoBusy = true;
         }
     }
@@ -121,7 +121,7 @@ void TestCycle::watch(std::function<void()> action)
     m_fake->onPump = [this, action, began] {
         // A cycle that fails to end would hang the test: after many passes, untick.
         if (m_fake->mono - began > 600.0)
-            w().Continious->setValue(0);
+            windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
         busySlot();
         if (action)
             action();
@@ -131,7 +131,7 @@ void TestCycle::watch(std::function<void()> action)
 int TestCycle::start()
 {
     try {
-        w().Start_Click();
+        w().startClicked();
     } catch (const ProgramEnded& ended) {
         return ended.status;
     }
@@ -142,7 +142,7 @@ QList<bool> TestCycle::barsEnabled()
 {
     QList<bool> out;
     for (int n = 1; n <= 8; ++n)
-        out << w().slotControls(n).bar->isEnabled();
+        out << slotControls(w(), n).bar->isEnabled();
     return out;
 }
 
@@ -155,13 +155,13 @@ const QList<int> OnePass {1, 2, 3, 4, 5, 6, 7, 8};
 void TestCycle::noSlotTickedPassIsEightPauses()
 {
     tickOnly({});
-    w().Text19->setText(QStringLiteral("untouched"));
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setText(QStringLiteral("untouched"));
     const double started = m_fake->mono;
     bool stopped = false;
     watch([&] {
         // Stop early in the second pass, which still runs to its end.
         if (!stopped && m_fake->mono - started > 20.0) {
-            w().StopProg_Click();
+            w().stopClicked();
             stopped = true;
         }
     });
@@ -174,11 +174,12 @@ void TestCycle::noSlotTickedPassIsEightPauses()
     QVERIFY(m_scanned.isEmpty());
     QVERIFY(!m_twoBusy);
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(w().slotControls(n).busy->backColour(), Black);
-    QCOMPARE(w().Text19->text(), QStringLiteral("untouched"));
+        QCOMPARE(slotControls(w(), n).busy->backColour(), Black);
+    QCOMPARE(
+        windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), QStringLiteral("untouched"));
     // Stop exit.
     QCOMPARE(barsEnabled(), AllEnabled);
-    QCOMPARE(w().nStop, std::int16_t(0));
+    QCOMPARE(w().model().stopRequest(), std::int16_t(0));
 }
 
 void TestCycle::stopDuringSlotThreeScan_data()
@@ -199,19 +200,19 @@ void TestCycle::stopDuringSlotThreeScan()
     QFETCH(QList<bool>, barsAfter);
     QFETCH(int, nStopAfter);
 
-    w().Continious->setValue(continious ? 1 : 0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(continious ? 1 : 0);
     bool stopped = false;
     bool stoppingSeen = false;
     watch([&] {
         if (!stopped && busySlot() == 3) {
-            w().StopProg_Click();
+            w().stopClicked();
             stopped = true;
         } else if (stopped && busySlot() == 4 && !stoppingSeen) {
             stoppingSeen = true;
             // Stopping: the pass goes on, Start and Modify usable, the bars still locked.
-            QVERIFY(w().Start->isEnabled());
-            QVERIFY(!w().StopProg->isEnabled());
-            QVERIFY(w().Command1->isEnabled());
+            QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+            QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+            QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
             QCOMPARE(barsEnabled(), AllDisabled);
         }
     });
@@ -222,27 +223,27 @@ void TestCycle::stopDuringSlotThreeScan()
     QCOMPARE(m_scanned, OnePass);
     QVERIFY(!m_twoBusy);
     QCOMPARE(barsEnabled(), barsAfter);
-    QCOMPARE(w().nStop, std::int16_t(nStopAfter));
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
-    QVERIFY(w().Command1->isEnabled());
-    QVERIFY(!w().cycleRunning());
+    QCOMPARE(w().model().stopRequest(), std::int16_t(nStopAfter));
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
+    QVERIFY(!w().model().cycleRunning());
 }
 
 void TestCycle::continiousUntickedRunsOnePass()
 {
-    w().Continious->setValue(0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
     bool runningSeen = false;
     watch([&] {
         if (runningSeen)
             return;
         runningSeen = true;
-        QVERIFY(!w().Start->isEnabled());
-        QVERIFY(w().StopProg->isEnabled());
-        QVERIFY(!w().Command1->isEnabled());
+        QVERIFY(!windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+        QVERIFY(windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+        QVERIFY(!windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
         QCOMPARE(barsEnabled(), AllDisabled);
-        QCOMPARE(w().nStop, std::int16_t(0));
-        QVERIFY(w().cycleRunning());
+        QCOMPARE(w().model().stopRequest(), std::int16_t(0));
+        QVERIFY(w().model().cycleRunning());
     });
     const double started = m_fake->mono;
 
@@ -251,20 +252,21 @@ void TestCycle::continiousUntickedRunsOnePass()
     QVERIFY(runningSeen);
     QCOMPARE(m_scanned, OnePass);
     QVERIFY(m_fake->mono - started >= 16.0);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(w().Command1->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
     QCOMPARE(barsEnabled(), AllDisabled);
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(w().slotControls(n).busy->backColour(), Black);
-    QVERIFY(!w().cycleRunning());
+        QCOMPARE(slotControls(w(), n).busy->backColour(), Black);
+    QVERIFY(!w().model().cycleRunning());
 
     // A later cycle that ends through Stop unlocks the bars.
     m_scanned.clear();
-    w().Continious->setValue(1);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(1);
     watch([&] {
-        if (w().nStop == 0 && w().StopProg->isEnabled())
-            w().StopProg_Click();
+        if (w().model().stopRequest() == 0
+            && windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled())
+            w().stopClicked();
     });
     QCOMPARE(start(), -1);
     QCOMPARE(m_scanned, OnePass);
@@ -277,7 +279,7 @@ void TestCycle::stopButtonHeldDownEndsThePassAtSlotEight()
     watch([&] {
         // Held down from the pause after slot 2 on.
         if (!pressed && m_scanned == QList<int> {1, 2} && busySlot() == 0) {
-            w().StopProg->setDown(true);
+            windowControl<rt::CommandButton>(w(), "StopProg")->setDown(true);
             pressed = true;
         }
     });
@@ -285,11 +287,11 @@ void TestCycle::stopButtonHeldDownEndsThePassAtSlotEight()
     QCOMPARE(start(), -1);
 
     QCOMPARE(m_scanned, (QList<int> {1, 2, 8}));
-    QCOMPARE(w().Continious->value(), 0);
+    QCOMPARE(windowControl<rt::CheckBox>(w(), "Continious")->value(), 0);
     // Single-pass exit.
     QCOMPARE(barsEnabled(), AllDisabled);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
 }
 
 void TestCycle::passEndingAtEightPmEndsTheProgram_data()
@@ -314,20 +316,21 @@ void TestCycle::passEndingAtEightPmEndsTheProgram()
     QFETCH(bool, stop);
 
     m_fake->clock = startAt;
-    w().Continious->setValue(continious ? 1 : 0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(continious ? 1 : 0);
     watch([&] {
-        if (stop && w().nStop == 0 && w().StopProg->isEnabled())
-            w().StopProg_Click();
+        if (stop && w().model().stopRequest() == 0
+            && windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled())
+            w().stopClicked();
     });
 
     QCOMPARE(start(), 0);
 
     // One whole pass ran, and the program ended on the single-pass exit.
     QCOMPARE(m_scanned, OnePass);
-    QCOMPARE(w().Continious->value(), 0);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
-    QVERIFY(!w().Command1->isEnabled() || stop);
+    QCOMPARE(windowControl<rt::CheckBox>(w(), "Continious")->value(), 0);
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "Command1")->isEnabled() || stop);
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -335,14 +338,14 @@ void TestCycle::passEndingBeforeEightPmIsFollowedByAnother()
 {
     // Measure one pass, then start so that the first pass ends at 19:59:59.
     tickOnly({});
-    w().Continious->setValue(0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
     double started = m_fake->mono;
     QCOMPARE(start(), -1);
     const double pass = m_fake->mono - started;
     QVERIFY(pass >= 16.0);
 
     m_fake->clock = at(19, 59, 59).addMSecs(-qint64(pass * 1000));
-    w().Continious->setValue(1);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(1);
     watch();
     started = m_fake->mono;
     QCOMPARE(start(), 0);
@@ -374,11 +377,11 @@ void TestCycle::tickChangedInAnEarlierPause()
     QFETCH(QList<int>, scanned);
 
     tickOnly(ticked);
-    w().Continious->setValue(0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(0);
     bool done = false;
     watch([&] {
         if (!done && m_scanned == QList<int> {1, 2} && busySlot() == 0) {
-            rt::CheckBox* box = w().slotControls(changed).check;
+            rt::CheckBox* box = slotControls(w(), changed).check;
             box->setValue(box->value() == 1 ? 0 : 1);
             done = true;
         }
@@ -388,7 +391,7 @@ void TestCycle::tickChangedInAnEarlierPause()
 
     QVERIFY(done);
     QCOMPARE(m_scanned, scanned);
-    QCOMPARE(w().slotControls(changed).busy->backColour(), Black);
+    QCOMPARE(slotControls(w(), changed).busy->backColour(), Black);
 }
 
 void TestCycle::startAfterStopGivesAWholePass_data()
@@ -415,31 +418,31 @@ void TestCycle::startAfterStopGivesAWholePass()
     QFETCH(bool, inPause);
     QFETCH(QList<bool>, barsAfter);
 
-    w().Continious->setValue(continious ? 1 : 0);
+    windowControl<rt::CheckBox>(w(), "Continious")->setValue(continious ? 1 : 0);
     QList<bool> resumed;  // per scan, in order
-    connect(m_w.get(), &Vessik_Lumbra_::scanFactsChanged, this,
-        [&](int scanned) { resumed << w().scanFacts[static_cast<std::size_t>(scanned)].resumed; });
+    connect(&m_w->model(), &BoardModel::slotFactsChanged, this,
+        [&](int scanned) { resumed << w().model().slotFacts(scanned).resumed; });
     int restarts = 0;
     double nestedStartTook = -1;
     watch([&] {
         if (restarts == 0 && !m_scanned.isEmpty() && m_scanned.last() == slot
             && busySlot() == (inPause ? 0 : slot)) {
             ++restarts;
-            w().StopProg_Click();
+            w().stopClicked();
             const double before = m_fake->mono;
             const int pumpsBefore = m_fake->pumps;
-            w().Start_Click();  // returns at once: no second cycle
+            w().startClicked();  // returns at once: no second cycle
             nestedStartTook = m_fake->mono - before;
             QCOMPARE(m_fake->pumps, pumpsBefore);
-            QCOMPARE(w().nStop, std::int16_t(0));
-            QVERIFY(w().StopProg->isEnabled());
-            QVERIFY(!w().Start->isEnabled());
-            QVERIFY(!w().Command1->isEnabled());
+            QCOMPARE(w().model().stopRequest(), std::int16_t(0));
+            QVERIFY(windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+            QVERIFY(!windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+            QVERIFY(!windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
             QCOMPARE(barsEnabled(), AllDisabled);
-            QVERIFY(w().cycleRunning());
-        } else if (restarts == 1 && m_scanned.size() == 10 && w().nStop == 0) {
+            QVERIFY(w().model().cycleRunning());
+        } else if (restarts == 1 && m_scanned.size() == 10 && w().model().stopRequest() == 0) {
             // In the next pass: stop for good; that pass still runs to its end.
-            w().StopProg_Click();
+            w().stopClicked();
         }
     });
 
@@ -453,10 +456,10 @@ void TestCycle::startAfterStopGivesAWholePass()
     // The Start made that whole pass a whole read of every log, as any Start does.
     QCOMPARE(resumed.mid(OnePass.size()), QList<bool>(OnePass.size(), false));
     QCOMPARE(barsEnabled(), barsAfter);
-    QVERIFY(w().Start->isEnabled());
-    QVERIFY(!w().StopProg->isEnabled());
-    QVERIFY(w().Command1->isEnabled());
-    QVERIFY(!w().cycleRunning());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w(), "StopProg")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(w(), "Command1")->isEnabled());
+    QVERIFY(!w().model().cycleRunning());
 }
 
 // ---- wait and nExpire ----------------------------------------------------------------------
@@ -485,7 +488,7 @@ void TestCycle::waitPumpsUntilTheTimeHasPassed()
     double lastPumpAt = started;
     m_fake->onPump = [&] { lastPumpAt = m_fake->mono; };
 
-    w().wait(std::int16_t(seconds));
+    w().model().pause(std::int16_t(seconds));
 
     const double waited = m_fake->mono - started;
     if (seconds <= 0) {
@@ -524,7 +527,7 @@ void TestCycle::nExpire()
     QFETCH(int, expired);
 
     m_fake->clock = clock;
-    QCOMPARE(w().nExpire(std::int16_t(hours)), std::int16_t(expired));
+    QCOMPARE(w().model().pastHour(std::int16_t(hours)), std::int16_t(expired));
 }
 
 QTEST_MAIN(TestCycle)

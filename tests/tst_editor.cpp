@@ -63,12 +63,12 @@ void TestEditor::browserFollowsTheBar()
     QFETCH(QString, name);
     QFETCH(QString, number);
 
-    m_w->sServerName(26) = QString();
+    m_w->model().setServerName(26, QString());
     for (int value : moves)
-        m_w->VScroll9->setValue(value);
+        windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(value);
 
-    QCOMPARE(m_w->Text17->text(), name);
-    QCOMPARE(m_w->Text18->text(), number);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), name);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text18")->text(), number);
     QVERIFY(m_services->asked.isEmpty());
 }
 
@@ -105,7 +105,7 @@ void TestEditor::modifyEditsTheBrowsedEntry()
     QFETCH(int, timeout);
 
     if (bar != 0)
-        m_w->VScroll9->setValue(bar);
+        windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(bar);
     m_services->answer(name);
     m_services->answer(path);
     m_services->answer(limit);
@@ -131,23 +131,23 @@ void TestEditor::modifyEditsTheBrowsedEntry()
     // Exactly the 160 lines of the table, the limit nowhere among them.
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
     for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(m_w->sServerName(i), names[i - 1]);
-        QCOMPARE(m_w->sLogFile(i), paths[i - 1]);
+        QCOMPARE(m_w->model().serverName(i), names[i - 1]);
+        QCOMPARE(m_w->model().logFile(i), paths[i - 1]);
     }
-    QCOMPARE(m_w->nTimeout, std::int16_t(timeout));
+    QCOMPARE(m_w->model().limit(), std::int16_t(timeout));
 }
 
 void TestEditor::confirmingDefaultsRewritesTheFile()
 {
-    m_w->VScroll9->setValue(3);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(3);
     m_services->answer(QStringLiteral("Server3"));
     m_services->answer(logOf(3));
     m_services->answer(QStringLiteral(" 7"));
     modify();
 
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), tableNames(), tablePaths()));
-    QCOMPARE(m_w->sServerName(3), QStringLiteral("Server3"));
-    QCOMPARE(m_w->nTimeout, std::int16_t(7));
+    QCOMPARE(m_w->model().serverName(3), QStringLiteral("Server3"));
+    QCOMPARE(m_w->model().limit(), std::int16_t(7));
 }
 
 void TestEditor::cancelChangesNothing_data()
@@ -169,7 +169,7 @@ void TestEditor::cancelChangesNothing()
     QFETCH(QStringList, answers);
     QFETCH(int, boxes);
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     for (const QString& text : answers)
         m_services->answer(text);
     m_services->cancel();
@@ -195,7 +195,7 @@ void TestEditor::badLimitIsAskedAgain()
 {
     QFETCH(QString, bad);
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("New name"));
     m_services->answer(QStringLiteral("/srv/new.log"));
     m_services->answer(bad);
@@ -218,7 +218,7 @@ void TestEditor::badLimitIsAskedAgain()
     names[11] = QStringLiteral("New name");
     paths[11] = QStringLiteral("/srv/new.log");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
-    QCOMPARE(m_w->nTimeout, std::int16_t(9));
+    QCOMPARE(m_w->model().limit(), std::int16_t(9));
 }
 
 void TestEditor::limitConverts_data()
@@ -245,7 +245,7 @@ void TestEditor::limitConverts()
     m_services->answer(limit);
     modify();
 
-    QCOMPARE(m_w->nTimeout, std::int16_t(timeout));
+    QCOMPARE(m_w->model().limit(), std::int16_t(timeout));
     QVERIFY(m_services->messages.isEmpty());
     QCOMPARE(m_services->asked.size(), 3);
 }
@@ -270,7 +270,7 @@ void TestEditor::failedSaveKeepsTableAndFile()
     QFETCH(int, failingWrite);
     QFETCH(int, shortBy);
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("New name"));
     m_services->answer(QStringLiteral("/srv/new.log"));
     m_services->answer(QStringLiteral("20"));
@@ -303,46 +303,46 @@ void TestEditor::failedSaveKeepsTableAndFile()
     QStringList names = tableNames();
     names[11] = QStringLiteral("Second try");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, tablePaths()));
-    QCOMPARE(m_w->nTimeout, std::int16_t(20));
+    QCOMPARE(m_w->model().limit(), std::int16_t(20));
 }
 
 void TestEditor::browserKeepsTheFormerNameUntilTheBarMoves()
 {
-    m_w->VScroll9->setValue(17);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(17);
     m_services->answer(QStringLiteral("Renamed-17"));
     m_services->answer(logOf(17));
     m_services->answer(QStringLiteral(" 7"));
     modify();
 
-    QCOMPARE(m_w->sServerName(17), QStringLiteral("Renamed-17"));
-    QCOMPARE(m_w->Text17->text(), QStringLiteral("Server17"));
-    QCOMPARE(m_w->Text18->text(), QStringLiteral(" 17"));
+    QCOMPARE(m_w->model().serverName(17), QStringLiteral("Renamed-17"));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), QStringLiteral("Server17"));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text18")->text(), QStringLiteral(" 17"));
 
-    m_w->VScroll9->setValue(18);
-    QCOMPARE(m_w->Text17->text(), QStringLiteral("Server18"));
-    m_w->VScroll9->setValue(17);
-    QCOMPARE(m_w->Text17->text(), QStringLiteral("Renamed-17"));
-    QCOMPARE(m_w->Text18->text(), QStringLiteral(" 17"));
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(18);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), QStringLiteral("Server18"));
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(17);
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text17")->text(), QStringLiteral("Renamed-17"));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text18")->text(), QStringLiteral(" 17"));
 }
 
 void TestEditor::slotKeepsItsCopyAfterModify()
 {
-    m_w->Check3->setValue(1);
-    m_w->VScroll3->setValue(17);
-    m_w->VScroll9->setValue(17);
+    windowControl<rt::CheckBox>(*m_w, "Check3")->setValue(1);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll3")->setValue(17);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(17);
     m_services->answer(QStringLiteral("Renamed-17"));
     m_services->answer(QStringLiteral("/srv/new/17.log"));
     m_services->answer(QStringLiteral(" 7"));
     modify();
 
-    QCOMPARE(m_w->sSlotName(3), QStringLiteral("Server17"));
-    QCOMPARE(m_w->sSlotLog(3), logOf(17));
-    QCOMPARE(m_w->Text3->text(), QStringLiteral("Server17"));
+    QCOMPARE(m_w->model().slotName(3), QStringLiteral("Server17"));
+    QCOMPARE(m_w->model().slotLog(3), logOf(17));
+    QCOMPARE(windowControl<rt::TextBox>(*m_w, "Text3")->text(), QStringLiteral("Server17"));
 
-    m_w->VScroll3->setValue(18);
-    m_w->VScroll3->setValue(17);
-    QCOMPARE(m_w->sSlotName(3), QStringLiteral("Renamed-17"));
-    QCOMPARE(m_w->sSlotLog(3), QStringLiteral("/srv/new/17.log"));
+    windowControl<rt::VScrollBar>(*m_w, "VScroll3")->setValue(18);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll3")->setValue(17);
+    QCOMPARE(m_w->model().slotName(3), QStringLiteral("Renamed-17"));
+    QCOMPARE(m_w->model().slotLog(3), QStringLiteral("/srv/new/17.log"));
 }
 
 QTEST_MAIN(TestEditor)

@@ -155,7 +155,7 @@ private:
     void scan(int n)
     {
         std::int16_t slot = static_cast<std::int16_t>(n);
-        m_w->ScanLog(slot);
+        m_w->model().scanSlot(slot);
     }
     // The table file as the table in memory would be written.
     QByteArray tableInMemory() const;
@@ -185,14 +185,9 @@ void TestFaults::init()
     m_s = std::make_unique<FakeServices>();
     m_w = loadedWindow(dataFolder(), m_initialTable);
     // Every slot watches the entry of its own number, as the slot scroll bars assign it.
-    const std::array<void (Vessik_Lumbra_::*)(), 8> assign {&Vessik_Lumbra_::VScroll1_Change,
-        &Vessik_Lumbra_::VScroll2_Change, &Vessik_Lumbra_::VScroll3_Change,
-        &Vessik_Lumbra_::VScroll4_Change, &Vessik_Lumbra_::VScroll5_Change,
-        &Vessik_Lumbra_::VScroll6_Change, &Vessik_Lumbra_::VScroll7_Change,
-        &Vessik_Lumbra_::VScroll8_Change};
-    for (auto handler : assign)
-        (m_w.get()->*handler)();
-    QCOMPARE(m_w->sSlotLog(1), logPath(1));
+    for (int n = 1; n <= 8; ++n)
+        m_w->slotBarMoved(n);
+    QCOMPARE(m_w->model().slotLog(1), logPath(1));
 }
 
 void TestFaults::cleanup()
@@ -213,8 +208,8 @@ QByteArray TestFaults::tableInMemory() const
 {
     QStringList names, paths;
     for (int i = 1; i <= table::Entries; ++i) {
-        names << m_w->sServerName(i);
-        paths << m_w->sLogFile(i);
+        names << m_w->model().serverName(i);
+        paths << m_w->model().logFile(i);
     }
     return tableBytes(logFolder(), names, paths);
 }
@@ -240,7 +235,7 @@ void TestFaults::modify(const QString& name, const QString& path, const QString&
     m_s->answer(name);
     m_s->answer(path);
     m_s->answer(timeout);
-    m_w->Command1_Click();
+    m_w->modifyClicked();
 }
 
 // ---- a log that changes while it is read -----------------------------------------------
@@ -312,21 +307,21 @@ void TestFaults::logChangedWhileScanned()
     };
     scan(1);
     QVERIFY2(pumps > 50, "the scan must pump while it reads");
-    QCOMPARE(m_w->nStatus(1), std::int16_t(firstStatus));
-    QCOMPARE(m_w->nErrCount, std::int16_t(0));
-    QVERIFY(!m_w->Text19->text().startsWith(ReportStart));
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(firstStatus));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+    QVERIFY(!windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text().startsWith(ReportStart));
     if (!firstLastLine.isEmpty())
-        QCOMPARE(m_w->Text19->text(), firstLastLine);
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(), firstLastLine);
     QCOMPARE(rt::freeFile(), std::int16_t(1));
 
     // The next scan sees the log as it is now.
     m_s->onPump = [&] {
-        if (repair && m_w->nErrCount == 1 && !QFile::exists(log))
+        if (repair && m_w->model().errorCount() == 1 && !QFile::exists(log))
             repair(log);
     };
     scan(1);
-    QCOMPARE(m_w->nStatus(1), std::int16_t(secondStatus));
-    QCOMPARE(m_w->nErrCount, std::int16_t(secondFailures));
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(secondStatus));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(secondFailures));
     verifyTableWhole();
 }
 
@@ -415,15 +410,15 @@ void TestFaults::badLogPath()
     } else if (kind == QLatin1String("empty log")) {
         writeFile(path, QByteArray());
     }
-    m_w->sSlotLog(1) = path;
+    m_w->model().setSlotLog(1, path);
 
     QStringList reports;
     QList<double> failedAt;
     m_s->onPump = [&] {
-        const int failures = m_w->nErrCount;
+        const int failures = m_w->model().errorCount();
         if (failures == 0 || failures == failedAt.size())
             return;
-        reports << m_w->Text19->text();
+        reports << windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
         failedAt << m_s->mono;
         if (failures != repairAt)
             return;
@@ -452,10 +447,12 @@ void TestFaults::badLogPath()
     if (error == 0) {
         // Nothing to report: the box keeps the 35 blanks of slot 1's start on white.
         QVERIFY(!ended);
-        QCOMPARE(m_w->nErrCount, std::int16_t(0));
-        QCOMPARE(m_w->Text19->text(), QString(35, QLatin1Char(' ')));
-        QCOMPARE(m_w->Text19->backColour(), m_w->lWhite);
-        QCOMPARE(m_w->nStatus(1), std::int16_t(0));
+        QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+            QString(35, QLatin1Char(' ')));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+            m_w->model().colours().white);
+        QCOMPARE(m_w->model().slotStatus(1), std::int16_t(0));
         verifyTableWhole();
         return;
     }
@@ -465,26 +462,28 @@ void TestFaults::badLogPath()
     QVERIFY(!reports.isEmpty());
     QCOMPARE(reports.first(), report);
     QCOMPARE(reports.last(), report);
-    QCOMPARE(m_w->Text19->backColour(), m_w->vRed.toInt());
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        m_w->model().colours().red);
     // Tried again about once a second.
     for (qsizetype i = 1; i < failedAt.size(); ++i)
         QVERIFY(failedAt[i] - failedAt[i - 1] >= 0.999);
 
     if (repairAt == 0) {
         QCOMPARE(ended, std::optional<int>(1));
-        QCOMPARE(m_w->nErrCount, std::int16_t(301));
+        QCOMPARE(m_w->model().errorCount(), std::int16_t(301));
         QCOMPARE(m_s->messages, QStringList {TimeoutMessage});
         QCOMPARE(rt::freeFile(), std::int16_t(1));
     } else {
         QVERIFY(!ended);
-        QCOMPARE(m_w->nErrCount, std::int16_t(repairAt));
+        QCOMPARE(m_w->model().errorCount(), std::int16_t(repairAt));
         QVERIFY(m_s->messages.isEmpty());
-        QCOMPARE(m_w->nStatus(1), std::int16_t(1));
-        QCOMPARE(m_w->Text19->text(), QStringLiteral("last line"));
+        QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+            QStringLiteral("last line"));
         // The scan goes on as usual: the next one finds nothing wrong.
         scan(1);
-        QCOMPARE(m_w->nErrCount, std::int16_t(0));
-        QCOMPARE(m_w->nStatus(1), std::int16_t(1));
+        QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+        QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
     }
     verifyTableWhole();
 }
@@ -528,11 +527,11 @@ void TestFaults::hugeLineWithoutLineEnd()
     scan(1);
     const qint64 growth = statusKiB("VmHWM:") - before;
 
-    QCOMPARE(m_w->nStatus(1), std::int16_t(status));
-    QCOMPARE(m_w->nDateTest, std::int16_t(dateTest));
-    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(status));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(dateTest));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
     // The box shows the start of the line, cut; the scan's memory does not follow the line.
-    const QString shown = m_w->Text19->text();
+    const QString shown = windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
     QVERIFY(shown.startsWith(QString::fromLatin1(head.mid(head.lastIndexOf('\n') + 1))));
     QVERIFY2(shown.size() <= 8192, qPrintable(QString::number(shown.size())));
     QVERIFY2(growth < 100 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(growth)));
@@ -584,10 +583,10 @@ void TestFaults::junkInLog()
 
     writeFile(logPath(1), content);
     scan(1);
-    QCOMPARE(m_w->nStatus(1), std::int16_t(status));
-    QCOMPARE(m_w->nDateTest, std::int16_t(dateTest));
-    QCOMPARE(m_w->nErrCount, std::int16_t(0));
-    QVERIFY(m_w->Text19->text().size() <= 8192);
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(status));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(dateTest));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+    QVERIFY(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text().size() <= 8192);
     verifyTableWhole();
 }
 
@@ -631,19 +630,19 @@ void TestFaults::junkInTableFile()
         file += logLabel + "\r\n" + entryPath + "\r\n" + nameLabel + "\r\n" + entryName + "\r\n";
     }
     writeFile(tablePath(), file);
-    m_w->LoadCFG();
-    QCOMPARE(rt::toBytes(m_w->sServerName(5)), name);
-    QCOMPARE(rt::toBytes(m_w->sLogFile(5)), path);
-    QCOMPARE(m_w->sServerName(6), QStringLiteral("Server6"));
+    m_w->model().loadTable();
+    QCOMPARE(rt::toBytes(m_w->model().serverName(5)), name);
+    QCOMPARE(rt::toBytes(m_w->model().logFile(5)), path);
+    QCOMPARE(m_w->model().serverName(6), QStringLiteral("Server6"));
 
     // Modify entry 5 without changing anything: the table survives a save and a load.
-    const QString oldName = m_w->sServerName(5);
-    const QString oldPath = m_w->sLogFile(5);
-    m_w->VScroll9->setValue(5);
+    const QString oldName = m_w->model().serverName(5);
+    const QString oldPath = m_w->model().logFile(5);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(5);
     modify(oldName, oldPath, QStringLiteral("7"));
     QVERIFY(m_s->messages.isEmpty());
-    QCOMPARE(m_w->sServerName(5), oldName);
-    QCOMPARE(m_w->sLogFile(5), oldPath);
+    QCOMPARE(m_w->model().serverName(5), oldName);
+    QCOMPARE(m_w->model().logFile(5), oldPath);
     verifyTableWhole();
     if (sameBytes)
         QCOMPARE(readFile(tablePath()), file);
@@ -653,15 +652,15 @@ void TestFaults::junkInTableFile()
     QCOMPARE(readFile(tablePath()), saved);
 
     // A log path of junk is just a log that cannot be opened.
-    m_w->sSlotLog(1) = m_w->sLogFile(5);
+    m_w->model().setSlotLog(1, m_w->model().logFile(5));
     m_s->onPump = [&] {
-        if (m_w->nErrCount == 1)
-            m_w->sSlotLog(1) = logPath(1);
+        if (m_w->model().errorCount() == 1)
+            m_w->model().setSlotLog(1, logPath(1));
     };
     writeFile(logPath(1), "#1\n");
     scan(1);
-    QCOMPARE(m_w->nErrCount, std::int16_t(1));
-    QCOMPARE(m_w->nStatus(1), std::int16_t(1));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(1));
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
 }
 
 // ---- the table file cannot be written --------------------------------------------------
@@ -692,9 +691,9 @@ void TestFaults::tableSaveFails()
     QFETCH(QString, fault);
     QFETCH(int, failingLine);
 
-    m_w->VScroll9->setValue(5);
-    const QString oldName = m_w->sServerName(5);
-    const QString oldPath = m_w->sLogFile(5);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(5);
+    const QString oldName = m_w->model().serverName(5);
+    const QString oldPath = m_w->model().logFile(5);
     QCOMPARE(oldName, QStringLiteral("Server5"));
 
     constexpr QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser
@@ -721,9 +720,9 @@ void TestFaults::tableSaveFails()
     QCOMPARE(m_s->messages.size(), 1);
     QVERIFY2(m_s->messages.first().startsWith(SaveFailedStart), qPrintable(m_s->messages.first()));
     // Nothing changed: not the table in memory, not the file, not the limit.
-    QCOMPARE(m_w->sServerName(5), oldName);
-    QCOMPARE(m_w->sLogFile(5), oldPath);
-    QCOMPARE(m_w->nTimeout, std::int16_t(7));
+    QCOMPARE(m_w->model().serverName(5), oldName);
+    QCOMPARE(m_w->model().logFile(5), oldPath);
+    QCOMPARE(m_w->model().limit(), std::int16_t(7));
     if (fault == QLatin1String("missing folder"))
         QVERIFY(!QFileInfo::exists(dataFolder()));
     else
@@ -750,13 +749,13 @@ void TestFaults::tableSaveFails()
         holder->close();
     modify(QStringLiteral("Renamed"), QStringLiteral("/srv/renamed.log"), QStringLiteral("15"));
     QCOMPARE(m_s->messages.size(), 1);
-    QCOMPARE(m_w->sServerName(5), QStringLiteral("Renamed"));
-    QCOMPARE(m_w->sLogFile(5), QStringLiteral("/srv/renamed.log"));
-    QCOMPARE(m_w->nTimeout, std::int16_t(15));
+    QCOMPARE(m_w->model().serverName(5), QStringLiteral("Renamed"));
+    QCOMPARE(m_w->model().logFile(5), QStringLiteral("/srv/renamed.log"));
+    QCOMPARE(m_w->model().limit(), std::int16_t(15));
     verifyTableWhole();
     writeFile(logPath(1), "#1\n");
     scan(1);
-    QCOMPARE(m_w->nStatus(1), std::int16_t(1));
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
 }
 
 // ---- quick clicks during a cycle -------------------------------------------------------
@@ -819,9 +818,9 @@ void TestFaults::quickClicksDuringCycle()
     writeFile(logPath(2), "#1 yellow\n" + plainLines(300) + "#2 red\n");
     writeFile(logPath(3), plainLines(300));
     for (int n = 4; n <= 8; ++n)
-        m_w->slotControls(n).check->setValue(0);
-    m_w->Continious->setValue(continuous ? 1 : 0);
-    m_w->VScroll9->setValue(1);
+        slotControls(*m_w, n).check->setValue(0);
+    windowControl<rt::CheckBox>(*m_w, "Continious")->setValue(continuous ? 1 : 0);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(1);
 
     QStringList problems;
     int pumps = 0;
@@ -835,7 +834,7 @@ void TestFaults::quickClicksDuringCycle()
         // One log open at most: a second scan would hold a second file number.
         if (rt::freeFile() > 2)
             problems << QStringLiteral("%1 files open at pump %2").arg(rt::freeFile() - 1).arg(at);
-        if (!m_w->cycleRunning())
+        if (!m_w->model().cycleRunning())
             problems << QStringLiteral("a pump outside the cycle");
         const QString here = at < script.size() ? script[at] : QString();
         for (const QChar click : here) {
@@ -843,20 +842,20 @@ void TestFaults::quickClicksDuringCycle()
             const double clockBefore = m_s->mono;
             switch (click.unicode()) {
             case u'S':
-                if (!onlyEnabled || m_w->Start->isEnabled())
-                    m_w->Start_Click();
+                if (!onlyEnabled || windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled())
+                    m_w->startClicked();
                 break;
             case u'T':
-                if (!onlyEnabled || m_w->StopProg->isEnabled())
-                    m_w->StopProg_Click();
+                if (!onlyEnabled || windowControl<rt::CommandButton>(*m_w, "StopProg")->isEnabled())
+                    m_w->stopClicked();
                 break;
             default:
-                if (onlyEnabled && !m_w->Command1->isEnabled())
+                if (onlyEnabled && !windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled())
                     break;
                 m_s->answers.clear();
                 if (click == u'M') {
                     m_s->answer(QStringLiteral("Renamed %1").arg(++renames));
-                    m_s->answer(m_w->sLogFile(1));
+                    m_s->answer(m_w->model().logFile(1));
                     m_s->answer(QStringLiteral(" 9 "));
                 } else if (click == u'p') {
                     m_s->answer(QStringLiteral("never saved"));
@@ -865,20 +864,20 @@ void TestFaults::quickClicksDuringCycle()
                     m_s->answer(QStringLiteral("/never/saved.log"));
                     m_s->answer(QStringLiteral("nine"));
                 }
-                m_w->Command1_Click();
+                m_w->modifyClicked();
                 break;
             }
             if (m_s->pumps != pumpsBefore || m_s->mono != clockBefore)
                 problems << QStringLiteral("click %1 at pump %2 ran a cycle of its own")
                                 .arg(click)
                                 .arg(at);
-            if (!m_w->cycleRunning())
+            if (!m_w->model().cycleRunning())
                 problems
                     << QStringLiteral("click %1 at pump %2 ended the cycle").arg(click).arg(at);
         }
         // Once the clicks are over, Stop until the cycle ends; a cycle that never does fails.
-        if (at >= script.size() && m_w->nStop == 0)
-            m_w->StopProg_Click();
+        if (at >= script.size() && m_w->model().stopRequest() == 0)
+            m_w->stopClicked();
         --inPump;
         if (at > script.size() + 20000)
             throw Runaway {};
@@ -887,7 +886,7 @@ void TestFaults::quickClicksDuringCycle()
     bool runaway = false;
     std::optional<int> ended;
     try {
-        m_w->Start_Click();
+        m_w->startClicked();
     } catch (const Runaway&) {
         runaway = true;
     } catch (const ProgramEnded& e) {
@@ -897,24 +896,24 @@ void TestFaults::quickClicksDuringCycle()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 10).join(QLatin1Char('\n'))));
     QVERIFY2(!ended, qPrintable(m_s->messages.join(QLatin1Char('\n'))));
     QVERIFY2(!runaway, "the cycle did not end after Stop");
-    QVERIFY(!m_w->cycleRunning());
-    QVERIFY(m_w->Start->isEnabled());
-    QVERIFY(m_w->Command1->isEnabled());
-    QVERIFY(!m_w->StopProg->isEnabled());
+    QVERIFY(!m_w->model().cycleRunning());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(*m_w, "StopProg")->isEnabled());
     // Only confirmed edits reached the table, each whole.
-    QVERIFY(m_w->sServerName(1) == QStringLiteral("Server1")
-        || m_w->sServerName(1) == QStringLiteral("Renamed %1").arg(renames));
-    QVERIFY(m_w->nTimeout == 7 || (renames > 0 && m_w->nTimeout == 9));
-    QVERIFY(m_w->sLogFile(2) == logPath(2));
+    QVERIFY(m_w->model().serverName(1) == QStringLiteral("Server1")
+        || m_w->model().serverName(1) == QStringLiteral("Renamed %1").arg(renames));
+    QVERIFY(m_w->model().limit() == 7 || (renames > 0 && m_w->model().limit() == 9));
+    QVERIFY(m_w->model().logFile(2) == logPath(2));
     verifyTableWhole();
 
     // The program goes on: a plain pass scans every ticked slot once.
-    m_w->Continious->setValue(0);
-    m_w->Start_Click();
-    QVERIFY(!m_w->cycleRunning());
-    QCOMPARE(m_w->nStatus(1), std::int16_t(1));
-    QCOMPARE(m_w->nStatus(2), std::int16_t(2));
-    QCOMPARE(m_w->nStatus(3), std::int16_t(0));
+    windowControl<rt::CheckBox>(*m_w, "Continious")->setValue(0);
+    m_w->startClicked();
+    QVERIFY(!m_w->model().cycleRunning());
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
+    QCOMPARE(m_w->model().slotStatus(2), std::int16_t(2));
+    QCOMPARE(m_w->model().slotStatus(3), std::int16_t(0));
 }
 
 QTEST_MAIN(TestFaults)

@@ -85,9 +85,9 @@ void TestHandlers::quitThroughTheWindow()
 
     m_services->answer(answer);
     if (menu)
-        m_w->Filemnuqt->trigger();
+        windowControl<QAction>(*m_w, "Filemnuqt")->trigger();
     else
-        m_w->Quit->click();
+        windowControl<rt::CommandButton>(*m_w, "Quit")->click();
     QCOMPARE(m_services->asked.size(), 1);
     QCOMPARE(m_services->asked.first().prompt,
         QStringLiteral("Do you realy want to shut dowm the scanner "));
@@ -97,26 +97,27 @@ void TestHandlers::quitThroughTheWindow()
 void TestHandlers::startButtonRunsOneCycle()
 {
     for (int n = 1; n <= 8; ++n)
-        m_w->slotControls(n).check->setValue(0);
-    m_w->Continious->setValue(0);
+        slotControls(*m_w, n).check->setValue(0);
+    windowControl<rt::CheckBox>(*m_w, "Continious")->setValue(0);
     const double before = m_services->mono;
 
-    m_w->Start->click();
+    windowControl<rt::CommandButton>(*m_w, "Start")->click();
 
     // Eight two-second pauses, then the single-pass exit.
     QVERIFY(m_services->mono - before >= 16.0);
-    QVERIFY(!m_w->cycleRunning());
-    QVERIFY(m_w->Start->isEnabled());
-    QVERIFY(!m_w->StopProg->isEnabled());
-    QVERIFY(m_w->Command1->isEnabled());
-    QVERIFY(!m_w->VScroll1->isEnabled());
+    QVERIFY(!m_w->model().cycleRunning());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(*m_w, "StopProg")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled());
+    QVERIFY(!windowControl<rt::VScrollBar>(*m_w, "VScroll1")->isEnabled());
 }
 
 void TestHandlers::unhandledFailureShowsItsMessageAndEnds()
 {
     // The browser reads the table at its bar's value; a value past entry 40 has no entry.
-    m_w->VScroll9->setMaximum(41);
-    const std::optional<int> status = endStatusOf([&] { m_w->VScroll9->setValue(41); });
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setMaximum(41);
+    const std::optional<int> status
+        = endStatusOf([&] { windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(41); });
     QCOMPARE(status, std::optional<int>(1));
     QCOMPARE(m_services->messages, QStringList {QStringLiteral("Subscript out of range")});
 }
@@ -137,7 +138,7 @@ void TestHandlers::closingDuringACycleEndsAtOnce()
         using Vessik_Lumbra_::Vessik_Lumbra_;
     };
     Window w(m_dir->path());
-    w.Form_Load();
+    w.load();
     int pumpsAtClose = -1;
     m_services->onPump = [&] {
         if (pumpsAtClose < 0 && m_services->pumps >= 3) {
@@ -146,7 +147,7 @@ void TestHandlers::closingDuringACycleEndsAtOnce()
             w.closeEvent(&close);
         }
     };
-    const std::optional<int> status = endStatusOf([&] { w.Start_Click(); });
+    const std::optional<int> status = endStatusOf([&] { w.startClicked(); });
     QCOMPARE(status, std::optional<int>(0));
     // Nothing ran after the close.
     QCOMPARE(m_services->pumps, pumpsAtClose);

@@ -197,25 +197,23 @@ void TestKeyboard::lampsSayOnOrOff()
     QFETCH(QString, green);
 
     Vessik_Lumbra_& w = *m_w;
-    const Vessik_Lumbra_::SlotControls c = w.slotControls(slot);
+    const SlotControls c = slotControls(w, slot);
     // Start-up left every lamp dark.
     for (rt::Shape* lamp : {c.redLamp, c.yellowLamp, c.greenLamp})
         QCOMPARE(lamp->accessibleDescription(), QStringLiteral("off"));
 
     c.check->setValue(ticked ? 1 : 0);
-    w.Sound->setValue(0);
-    w.nMode = static_cast<std::int16_t>(mode);
-    w.nSlot = static_cast<std::int16_t>(slot);
-    w.Robot();
+    windowControl<rt::CheckBox>(w, "Sound")->setValue(0);
+    w.model().paint(static_cast<std::int16_t>(slot), static_cast<std::int16_t>(mode));
     QCOMPARE(c.redLamp->accessibleDescription(), red);
     QCOMPARE(c.yellowLamp->accessibleDescription(), yellow);
     QCOMPARE(c.greenLamp->accessibleDescription(), green);
 
     // A busy mark says the same as it turns green and black again.
     QCOMPARE(c.busy->accessibleDescription(), QStringLiteral("off"));
-    c.busy->setBackColour(w.vGreen.toInt());
+    c.busy->setBackColour(w.model().colours().green);
     QCOMPARE(c.busy->accessibleDescription(), QStringLiteral("on"));
-    c.busy->setBackColour(w.vBlack.toInt());
+    c.busy->setBackColour(w.model().colours().black);
     QCOMPARE(c.busy->accessibleDescription(), QStringLiteral("off"));
 }
 
@@ -224,8 +222,8 @@ void TestKeyboard::focusIsVisible()
     showActive();
     // Styles show focus once the keyboard has moved it, so the focus goes round by Tab. Every
     // control it reaches looks different while it has the focus.
-    m_w->Check1->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(m_w->Check1, Qt::Key_Tab);
+    windowControl<rt::CheckBox>(*m_w, "Check1")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(windowControl<rt::CheckBox>(*m_w, "Check1"), Qt::Key_Tab);
     QStringList reached;
     for (QWidget* widget = QApplication::focusWidget();
          widget && !reached.contains(widget->objectName()); widget = QApplication::focusWidget()) {
@@ -323,7 +321,8 @@ void TestKeyboard::mnemonicReachesItsControl()
         QTRY_COMPARE(m_services->asked.size(), 1);
         QCOMPARE(m_services->asked.first().prompt, prompt);
     }
-    for (rt::CheckBox* box : {m_w->Sound, m_w->Continious})
+    for (rt::CheckBox* box : {windowControl<rt::CheckBox>(*m_w, "Sound"),
+             windowControl<rt::CheckBox>(*m_w, "Continious")})
         QCOMPARE(box->value(), box->objectName() == unticks ? 0 : 1);
 }
 
@@ -333,8 +332,8 @@ void TestKeyboard::focusFrameStandsOut()
     QWidget* client = m_w->centralWidget();
     auto* frame = client->findChild<QWidget*>(QStringLiteral("focusFrame"));
     QVERIFY(frame);
-    m_w->Check1->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(m_w->Check1, Qt::Key_Tab);
+    windowControl<rt::CheckBox>(*m_w, "Check1")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(windowControl<rt::CheckBox>(*m_w, "Check1"), Qt::Key_Tab);
     QStringList framed;
     int measured = 0;
     for (QWidget* widget = QApplication::focusWidget();

@@ -1,5 +1,6 @@
 #include "fakeservices.h"
 #include "window/vessik_lumbra.h"
+#include "windowfixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -125,7 +126,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QPoint, topLeft);
 
-        const auto c = m_window->slotControls(slot);
+        const auto c = ::slotControls(*m_window, slot);
         rt::Shape* lamp = &array(colour)(index);
         QCOMPARE(colour == "red"     ? c.redLamp
                 : colour == "yellow" ? c.yellowLamp
@@ -162,14 +163,16 @@ private slots:
 
         try {
             if (array == QLatin1String("slot"))
-                m_window->slotControls(index);
+                m_window->slotBarMoved(index);
             else
                 this->array(array)(index);
             QFAIL("no failure");
         } catch (const rt::RuntimeError& e) {
             QCOMPARE(e.number(), 9);
         }
-        QCOMPARE(m_window->red.count() + m_window->yellow.count() + m_window->green.count(), 24);
+        QCOMPARE(::lamps(*m_window, "red").count() + ::lamps(*m_window, "yellow").count()
+                + ::lamps(*m_window, "green").count(),
+            24);
     }
 
     void lampFrames_data()
@@ -206,7 +209,7 @@ private slots:
         }
         // The frame encloses the three circles; the green lamp's box reaches below it, its circle
         // not.
-        const auto c = m_window->slotControls(slot);
+        const auto c = ::slotControls(*m_window, slot);
         const QRect inside(tl + QPoint(1, 1), br - QPoint(1, 1));
         for (const rt::Shape* lamp : {c.redLamp, c.yellowLamp, c.greenLamp})
             QVERIFY(inside.contains(lamp->figure().translated(lamp->pos())));
@@ -322,7 +325,7 @@ private slots:
         QVERIFY(bar->isEnabled());
         const int n = name.mid(7).toInt();
         if (n <= 8)
-            QCOMPARE(m_window->slotControls(n).bar, bar);
+            QCOMPARE(::slotControls(*m_window, n).bar, bar);
     }
 
     void menus()
@@ -330,13 +333,18 @@ private slots:
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Vessik Lumbra"));
         const QList<QAction*> bar = m_window->menuBar()->actions();
         QCOMPARE(bar.size(), 2);
-        QCOMPARE(bar[0]->menu(), m_window->Filemnu);
-        QCOMPARE(bar[1]->menu(), m_window->Helpmnu);
-        QCOMPARE(m_window->Filemnu->actions(), QList<QAction*> {m_window->Filemnuqt});
-        QCOMPARE(m_window->Helpmnu->actions(),
-            (QList<QAction*> {m_window->HelpmnuAbt, m_window->HelpmnuNdx}));
-        const QObject* items[] = {m_window->Filemnu, m_window->Filemnuqt, m_window->Helpmnu,
-            m_window->HelpmnuAbt, m_window->HelpmnuNdx};
+        QCOMPARE(bar[0]->menu(), windowControl<QMenu>(*m_window, "Filemnu"));
+        QCOMPARE(bar[1]->menu(), windowControl<QMenu>(*m_window, "Helpmnu"));
+        QCOMPARE(windowControl<QMenu>(*m_window, "Filemnu")->actions(),
+            QList<QAction*> {windowControl<QAction>(*m_window, "Filemnuqt")});
+        QCOMPARE(windowControl<QMenu>(*m_window, "Helpmnu")->actions(),
+            (QList<QAction*> {windowControl<QAction>(*m_window, "HelpmnuAbt"),
+                windowControl<QAction>(*m_window, "HelpmnuNdx")}));
+        const QObject* items[] = {windowControl<QMenu>(*m_window, "Filemnu"),
+            windowControl<QAction>(*m_window, "Filemnuqt"),
+            windowControl<QMenu>(*m_window, "Helpmnu"),
+            windowControl<QAction>(*m_window, "HelpmnuAbt"),
+            windowControl<QAction>(*m_window, "HelpmnuNdx")};
         const QStringList names = {"Filemnu", "Filemnuqt", "Helpmnu", "HelpmnuAbt", "HelpmnuNdx"};
         const QStringList captions = {"&File", "&Quit", "&Help", "&About", "Help &Index"};
         for (int i = 0; i < 5; ++i) {
@@ -488,11 +496,9 @@ private:
         return found;
     }
 
-    rt::ControlArray<rt::Shape>& array(const QString& colour) const
+    rt::ControlArray<rt::Shape> array(const QString& colour) const
     {
-        return colour == QLatin1String("red")   ? m_window->red
-            : colour == QLatin1String("yellow") ? m_window->yellow
-                                                : m_window->green;
+        return ::lamps(*m_window, colour);
     }
 
     // Declared so that the window goes before the services it may use.

@@ -98,8 +98,8 @@ void TestMenus::quitAnswers_data()
         const char* row;
         Command command;
     } commands[] = {
-        {"Quit button", &Vessik_Lumbra_::Quit_Click},
-        {"File, Quit", &Vessik_Lumbra_::Filemnuqt_Click},
+        {"Quit button", &Vessik_Lumbra_::quitClicked},
+        {"File, Quit", &Vessik_Lumbra_::fileQuitChosen},
     };
     for (const auto& c : commands)
         for (const auto& a : answers)
@@ -143,7 +143,7 @@ void TestMenus::aboutNamesProgramAndVersion()
     QVERIFY2(QRegularExpression(QStringLiteral(R"(^\d+\.\d+)")).match(version).hasMatch(),
         "no project version found in CMakeLists.txt");
 
-    m_w->HelpmnuAbt_Click();
+    m_w->aboutChosen();
 
     QCOMPARE(m_services->messages.size(), 1);
     QVERIFY(m_services->messageTitles.first().isEmpty());
@@ -190,7 +190,7 @@ void TestMenus::helpIndexOpensTheGuide()
     const QString guide = !present && installed ? shipped : own;
 
     try {
-        m_w->HelpmnuNdx_Click();
+        m_w->helpIndexChosen();
     } catch (const ProgramEnded&) {
         QFAIL("Help Index ended the program");
     }

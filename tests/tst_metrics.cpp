@@ -1,13 +1,15 @@
 // The board's metrics file: its text read back as a Prometheus text-format parser reads it, its
 // replacement in one step, and the window's export after a scan.
+#include "board/metricsexport.h"
 #include "fakeservices.h"
 #include "filefaults.h"
 #include "fixtures.h"
 #include "monitor/metricsfile.h"
-#include "window/metricsexport.h"
+#include "window/slotboard.h"
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -127,6 +130,11 @@ private slots:
     void writeFaultKeepsTheOldFile_data();
     void writeFaultKeepsTheOldFile();
     void exportFollowsTheScans();
+    void untickedSlotShowsNoLamp();
+    void movedSlotKeepsItsOwnFailures();
+    void failedWriteIsShownOnTheBoard();
+    void everyEndSaysTheBoardIsDown_data();
+    void everyEndSaysTheBoardIsDown();
 };
 
 void TestMetrics::textReadsBack()
@@ -319,22 +327,25 @@ void TestMetrics::exportFollowsTheScans()
     writeFile(yellow, "#1 low disk\r\nok\r\n");
     const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
     const QString path = d.filePath(QStringLiteral("board.prom"));
-    auto* exporter = new MetricsExport(*w, path);
+    auto* exporter = new MetricsExport(w->model(), path);
     QVERIFY(QFile::exists(path));
     for (int n = 1; n <= 8; ++n)
-        w->slotControls(n).check->setValue(n <= 3 ? 1 : 0);
+        slotControls(*w, n).check->setValue(n <= 3 ? 1 : 0);
     // Slot 3 watches a log that appears only after two failed opens.
     const QString late = d.filePath(QStringLiteral("log3.txt"));
     int failures = 0;
     fake.onPump = [&] {
-        if (w->Text19->text().startsWith(QLatin1String("Opening Input File")) && ++failures == 2)
+        if (windowControl<rt::MultiLineTextBox>(*w, "Text19")
+                ->text()
+                .startsWith(QLatin1String("Opening Input File"))
+            && ++failures == 2)
             writeFile(late, "all well\r\n");
     };
     for (rt::VScrollBar* bar : slotBars(*w))
         emit bar->change();
-    w->Continious->setValue(0);
+    windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
 
-    w->Start_Click();
+    w->startClicked();
 
     const QList<Sample> samples = parse(readFile(path));
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_lamp"), 1), 2.0);
@@ -351,7 +362,7 @@ void TestMetrics::exportFollowsTheScans()
     QCOMPARE(valueOf(samples, QStringLiteral("vessik_lumbra_slot_lamp"), 4), -1.0);
     QCOMPARE(
         valueOf(samples, QStringLiteral("vessik_lumbra_slot_last_scan_end_timestamp_seconds"), 1),
-        double(w->scanFacts[1].endedAt.toMSecsSinceEpoch()) / 1000.0);
+        double(w->model().slotFacts(1).endedAt.toMSecsSinceEpoch()) / 1000.0);
     const Sample lamp = named(samples, QStringLiteral("vessik_lumbra_slot_lamp")).first();
     QCOMPARE(lamp.labels.value(QStringLiteral("entry")), QStringLiteral("1"));
     QCOMPARE(lamp.labels.value(QStringLiteral("server")), QStringLiteral("Server1"));
@@ -360,11 +371,165 @@ void TestMetrics::exportFollowsTheScans()
 
     // Given another entry, a slot shows no lamp until that entry's log was scanned: the lamp it
     // has is the old log's.
-    w->slotControls(1).bar->setValue(5);
+    slotControls(*w, 1).bar->setValue(5);
     const QList<Sample> moved = parse(readFile(path));
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_watching"), 1), 1.0);
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_lamp"), 1), -1.0);
     QCOMPARE(valueOf(moved, QStringLiteral("vessik_lumbra_slot_lamp"), 2), 1.0);
+}
+
+namespace {
+
+// A window on a table whose entry 1 watches a red log, entry 2 a log that cannot be opened and
+// entry 3 a green one, its slots 1 to 3 assigned and ticked, the rest unticked.
+struct ExportedBoard
+{
+    FakeServices fake;
+    QTemporaryDir dir;
+    std::unique_ptr<Vessik_Lumbra_> w;
+    MetricsExport* exporter = nullptr;
+    QString path;
+
+    ExportedBoard()
+    {
+        fake.clock = at(10, 0, 0);
+        const QDir d(dir.path());
+        writeFile(d.filePath(QStringLiteral("log1.txt")), "#1 low disk\r\n#2 disk full\r\n");
+        writeFile(d.filePath(QStringLiteral("log3.txt")), "all well\r\n");
+        w = loadedWindow(dir.path(), tableBytes(dir.path()));
+        path = d.filePath(QStringLiteral("board.prom"));
+        exporter = new MetricsExport(w->model(), path);
+        for (int n = 1; n <= 8; ++n)
+            slotControls(*w, n).check->setValue(n <= 3 ? 1 : 0);
+        for (rt::VScrollBar* bar : slotBars(*w))
+            emit bar->change();
+        windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
+    }
+    // Runs one pass; the log of slot 2 fails this many times before it is there.
+    void scanOnce(int failuresOfSlot2)
+    {
+        const QString late = QDir(dir.path()).filePath(QStringLiteral("log2.txt"));
+        int failures = 0;
+        fake.onPump = [&] {
+            if (windowControl<rt::MultiLineTextBox>(*w, "Text19")
+                    ->text()
+                    .startsWith(QLatin1String("Opening Input File"))
+                && ++failures == failuresOfSlot2)
+                writeFile(late, "ok\r\n");
+        };
+        w->startClicked();
+        fake.onPump = {};
+    }
+    QList<Sample> samples() const { return parse(readFile(path)); }
+};
+
+}  // namespace
+
+void TestMetrics::untickedSlotShowsNoLamp()
+{
+    ExportedBoard board;
+    board.scanOnce(1);
+    QCOMPARE(valueOf(board.samples(), QStringLiteral("vessik_lumbra_slot_lamp"), 1), 2.0);
+
+    slotControls(*board.w, 1).check->setValue(0);
+
+    const QList<Sample> after = board.samples();
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_watching"), 1), 0.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_lamp"), 1), -1.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_lamp"), 3), 0.0);
+}
+
+void TestMetrics::movedSlotKeepsItsOwnFailures()
+{
+    ExportedBoard board;
+    board.scanOnce(2);
+    QCOMPARE(valueOf(board.samples(), QStringLiteral("vessik_lumbra_slot_scan_failures"), 2), 2.0);
+    QCOMPARE(valueOf(board.samples(), QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 0.0);
+
+    // Moved away and back outside a cycle: the same log, the failures of its own last scan.
+    for (const int entry : {5, 3}) {
+        slotControls(*board.w, 3).bar->setValue(entry);
+        slotControls(*board.w, 2).bar->setValue(entry == 5 ? 6 : 2);
+    }
+
+    const QList<Sample> after = board.samples();
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 2), 2.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 0.0);
+}
+
+void TestMetrics::failedWriteIsShownOnTheBoard()
+{
+    FakeServices fake;
+    fake.clock = at(10, 0, 0);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("later"));
+    const QString path = QDir(folder).filePath(QStringLiteral("board.prom"));
+    const SlotBoard& board = *w->findChild<SlotBoard*>();
+    const QString sign = QStringLiteral("Metrics file not written: ");
+
+    auto* exporter = new MetricsExport(w->model(), path);
+
+    QVERIFY(!exporter->lastError().isEmpty());
+    for (int n = 1; n <= 8; ++n) {
+        QVERIFY2(board.text(n).contains(sign + QDir::toNativeSeparators(path)),
+            qPrintable(board.text(n)));
+        QVERIFY(slotControls(*w, n).name->toolTip().contains(sign));
+    }
+    // Once the file can be written the sign goes.
+    QVERIFY(QDir().mkpath(folder));
+    slotControls(*w, 1).check->setValue(0);
+    QVERIFY(QFile::exists(path));
+    for (int n = 1; n <= 8; ++n)
+        QVERIFY2(!board.text(n).contains(sign), qPrintable(board.text(n)));
+}
+
+void TestMetrics::everyEndSaysTheBoardIsDown_data()
+{
+    QTest::addColumn<QString>("end");
+    for (const char* end :
+        {"Quit", "evening", "failure limit", "end request", "unhandled failure", "window closed"})
+        QTest::newRow(end) << QString::fromLatin1(end);
+}
+
+void TestMetrics::everyEndSaysTheBoardIsDown()
+{
+    QFETCH(QString, end);
+    ExportedBoard board;
+    const auto up
+        = [&] { return named(board.samples(), QStringLiteral("vessik_lumbra_up")).value(0).value; };
+    QCOMPARE(up(), 1.0);
+    Vessik_Lumbra_& w = *board.w;
+    std::optional<int> status;
+    try {
+        if (end == QLatin1String("Quit")) {
+            board.fake.answer(QStringLiteral("yes"));
+            w.quitClicked();
+        } else if (end == QLatin1String("evening")) {
+            board.fake.clock = at(19, 59, 59);
+            w.startClicked();
+        } else if (end == QLatin1String("failure limit")) {
+            slotControls(w, 2).check->setValue(1);
+            w.startClicked();
+        } else if (end == QLatin1String("end request")) {
+            w.model().end(128 + 15);
+        } else if (end == QLatin1String("unhandled failure")) {
+            // The browser reads the table at its bar's value; past entry 40 there is none.
+            windowControl<rt::VScrollBar>(w, "VScroll9")->setMaximum(41);
+            windowControl<rt::VScrollBar>(w, "VScroll9")->setValue(41);
+        } else {
+            w.show();
+            w.close();
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            QCoreApplication::exec();
+        }
+    } catch (const ProgramEnded& ended) {
+        status = ended.status;
+    }
+    if (end != QLatin1String("window closed"))
+        QVERIFY2(status.has_value(), "the program must have ended");
+    QCOMPARE(up(), 0.0);
 }
 
 QTEST_MAIN(TestMetrics)

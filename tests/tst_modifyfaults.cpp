@@ -96,7 +96,7 @@ void TestModifyFaults::lineBreakIsAskedAgain_data()
 // message, and the same box asked again; the caller checks what the message and box say.
 void TestModifyFaults::refusedAndAskedAgain(int box, const QString& answer)
 {
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     if (box == 1)
         m_services->answer(QStringLiteral("New name"));
     m_services->answer(answer);
@@ -132,7 +132,7 @@ void TestModifyFaults::lineBreakIsAskedAgain()
 
 void TestModifyFaults::lineBreakRemovedAnswerIsSaved()
 {
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("New\r\nname"));
     m_services->answer(QStringLiteral("Newname"));
     m_services->answer(QStringLiteral("/srv/new.log\n"));
@@ -147,7 +147,7 @@ void TestModifyFaults::lineBreakRemovedAnswerIsSaved()
     names[11] = QStringLiteral("Newname");
     paths[11] = QStringLiteral("/srv/new.log");
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
-    QCOMPARE(m_w->nTimeout, std::int16_t(9));
+    QCOMPARE(m_w->model().limit(), std::int16_t(9));
 }
 
 void TestModifyFaults::otherScannersEditsAreKept_data()
@@ -174,11 +174,11 @@ void TestModifyFaults::otherScannersEditsAreKept()
         // A second scanner, started on the same file, edits it in its own window.
         const auto other = loadedWindow(m_dir->path(), readFile(tablePath()));
         const int entry = 2;
-        other->VScroll9->setValue(entry);
+        windowControl<rt::VScrollBar>(*other, "VScroll9")->setValue(entry);
         m_services->answer(QStringLiteral("Theirs"));
         m_services->answer(QStringLiteral("/srv/theirs.log"));
         m_services->answer(QStringLiteral("5"));
-        other->Command1_Click();
+        other->modifyClicked();
         names[entry - 1] = QStringLiteral("Theirs");
         paths[entry - 1] = QStringLiteral("/srv/theirs.log");
     } else if (change == QLatin1String("by hand")) {
@@ -208,10 +208,10 @@ void TestModifyFaults::otherScannersEditsAreKept()
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
     // The table in memory is the file's.
     for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(m_w->sServerName(i), names[i - 1]);
-        QCOMPARE(m_w->sLogFile(i), paths[i - 1]);
+        QCOMPARE(m_w->model().serverName(i), names[i - 1]);
+        QCOMPARE(m_w->model().logFile(i), paths[i - 1]);
     }
-    QCOMPARE(m_w->nTimeout, std::int16_t(12));
+    QCOMPARE(m_w->model().limit(), std::int16_t(12));
 }
 
 void TestModifyFaults::sameEntryChangedElsewhereIsShown_data()
@@ -245,7 +245,7 @@ void TestModifyFaults::sameEntryChangedElsewhereIsShown()
     m_services->answer(theirName);
     m_services->answer(theirPath);
     m_services->answer(QStringLiteral("5"));
-    other->Command1_Click();
+    other->modifyClicked();
     QStringList names = tableNames();
     QStringList paths = tablePaths();
     names[0] = theirName;
@@ -265,9 +265,9 @@ void TestModifyFaults::sameEntryChangedElsewhereIsShown()
     QVERIFY2(message.contains(QLatin1String("another program")), qPrintable(message));
     QVERIFY2(message.contains(theirName) && message.contains(theirPath), qPrintable(message));
     QCOMPARE(readFile(tablePath()), theirs);
-    QCOMPARE(m_w->sServerName(1), theirName);
-    QCOMPARE(m_w->sLogFile(1), theirPath);
-    QCOMPARE(m_w->nTimeout, std::int16_t(7));
+    QCOMPARE(m_w->model().serverName(1), theirName);
+    QCOMPARE(m_w->model().logFile(1), theirPath);
+    QCOMPARE(m_w->model().limit(), std::int16_t(7));
     // Asked again: what this operator changed, and the other program's text elsewhere.
     QCOMPARE(m_services->asked.size(), 4);
     QCOMPARE(m_services->asked[3].prompt, NamePrompt);
@@ -290,7 +290,7 @@ void TestModifyFaults::sameEntryChangedElsewhereIsShown()
     names[0] = name;
     paths[0] = path;
     QCOMPARE(readFile(tablePath()), tableBytes(m_dir->path(), names, paths));
-    QCOMPARE(m_w->nTimeout, std::int16_t(12));
+    QCOMPARE(m_w->model().limit(), std::int16_t(12));
 }
 
 void TestModifyFaults::waitForTheLockServesTheWindow()
@@ -308,12 +308,13 @@ void TestModifyFaults::waitForTheLockServesTheWindow()
     bool startOffered = false;
     m_services->onPump = [&] {
         // The operator may use the window meanwhile, but not start a second save or a cycle.
-        modifyOffered = modifyOffered || m_w->Command1->isEnabled();
-        startOffered = startOffered || m_w->Start->isEnabled();
+        modifyOffered
+            = modifyOffered || windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled();
+        startOffered = startOffered || windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled();
         if (m_services->mono - started >= 3.0)
             held.unlock();
     };
-    m_w->VScroll9->setValue(4);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(4);
     m_services->answer(QStringLiteral("New name"));
     m_services->answer(QStringLiteral("/srv/new.log"));
     m_services->answer(QStringLiteral("9"));
@@ -326,8 +327,8 @@ void TestModifyFaults::waitForTheLockServesTheWindow()
     QVERIFY(m_services->mono - started < 4.0);
     QVERIFY(!modifyOffered);
     QVERIFY(!startOffered);
-    QVERIFY(m_w->Command1->isEnabled());
-    QVERIFY(m_w->Start->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Command1")->isEnabled());
+    QVERIFY(windowControl<rt::CommandButton>(*m_w, "Start")->isEnabled());
     QStringList names = tableNames();
     QStringList paths = tablePaths();
     names[3] = QStringLiteral("New name");
@@ -399,14 +400,14 @@ void TestModifyFaults::charactersOfTheCodePageAreSaved()
     if (const QString why = useCodePage(codePage); !why.isEmpty())
         QSKIP(qPrintable(why));
 
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(name);
     m_services->answer(logOf(12));
     m_services->answer(QStringLiteral("7"));
     modify();
 
     QVERIFY2(m_services->messages.isEmpty(), qPrintable(m_services->messages.join(u'\n')));
-    QCOMPARE(m_w->sServerName(12), name);
+    QCOMPARE(m_w->model().serverName(12), name);
     const QByteArray file = readFile(tablePath());
     QCOMPARE(file.split('\n').value(4 * 11 + 3), stored + '\r');
 }
@@ -416,12 +417,12 @@ void TestModifyFaults::strayLineFeedShiftsNoEntry()
     // A hand edit left a bare LF inside entry 5's name of a table whose lines end with CR LF.
     const QByteArray edited = startFile(m_dir->path()).replace("Server5\r\n", "Ser\nver5\r\n");
     m_w = loadedWindow(m_dir->path(), edited);
-    QCOMPARE(m_w->sServerName(5), QStringLiteral("Ser\nver5"));
-    QCOMPARE(m_w->sServerName(6), QStringLiteral("Server6"));
-    QCOMPARE(m_w->sLogFile(40), logOf(40));
+    QCOMPARE(m_w->model().serverName(5), QStringLiteral("Ser\nver5"));
+    QCOMPARE(m_w->model().serverName(6), QStringLiteral("Server6"));
+    QCOMPARE(m_w->model().logFile(40), logOf(40));
 
     // A Modify that changes nothing keeps every entry's name and path.
-    m_w->VScroll9->setValue(12);
+    windowControl<rt::VScrollBar>(*m_w, "VScroll9")->setValue(12);
     m_services->answer(QStringLiteral("Server12"));
     m_services->answer(logOf(12));
     m_services->answer(QStringLiteral("7"));

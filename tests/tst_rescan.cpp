@@ -172,8 +172,8 @@ void TestRescan::init()
     m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     m_whole = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (Vessik_Lumbra_* w : {m_w.get(), m_whole.get()}) {
-        w->sSlotLog(2) = logPath();
-        w->Sound->setValue(1);
+        w->model().setSlotLog(2, logPath());
+        windowControl<rt::CheckBox>(*w, "Sound")->setValue(1);
     }
 }
 
@@ -192,20 +192,20 @@ Seen TestRescan::scan(Vessik_Lumbra_& w, std::int16_t checkNextIn)
     Seen seen;
     // The same clock for both windows, so the freshness tests agree.
     m_fake->clock = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0));
-    m_fake->onBeep = [&] { seen.paints << w.nMode * 10 + w.nDateTest; };
-    w.nCheckNext = checkNextIn;
+    m_fake->onBeep = [&] { seen.paints << w.model().paintedMode() * 10 + w.model().dateTest(); };
+    w.model().setCheckNext(checkNextIn);
     const std::uint64_t before = rt::testing::bytesRead();
     std::int16_t slot = 2;
-    w.ScanLog(slot);
+    w.model().scanSlot(slot);
     m_read = rt::testing::bytesRead() - before;
     m_fake->onBeep = nullptr;
-    seen.status = w.nStatus(2);
-    seen.checkNext = w.nCheckNext;
-    seen.dateTest = w.nDateTest;
-    seen.box = w.Text19->text();
-    seen.nameColour = w.Text2->backColour();
-    seen.numberColour = w.Text10->backColour();
-    const ScanFacts& f = w.scanFacts[2];
+    seen.status = w.model().slotStatus(2);
+    seen.checkNext = w.model().checkNext();
+    seen.dateTest = w.model().dateTest();
+    seen.box = windowControl<rt::MultiLineTextBox>(w, "Text19")->text();
+    seen.nameColour = windowControl<rt::TextBox>(w, "Text2")->backColour();
+    seen.numberColour = windowControl<rt::TextBox>(w, "Text10")->backColour();
+    const ScanFacts& f = w.model().slotFacts(2);
     seen.lines = f.lineCount;
     seen.yellow = f.yellow.number;
     seen.red = f.red.number;
@@ -247,10 +247,10 @@ void TestRescan::appendedBytesOnly()
     const Seen resumed = scan(*m_w, 0);
     QVERIFY2(m_read <= std::uint64_t(appended.size()) + RescanMemo::MaxProbeBytes,
         qPrintable(QString::number(m_read)));
-    QCOMPARE(m_w->scanFacts[2].bytesRead, m_read);
-    QVERIFY(m_w->scanFacts[2].resumed);
-    QCOMPARE(m_w->scanFacts[2].resumedAt, std::uint64_t(log.size()));
-    m_whole->startPressed();
+    QCOMPARE(m_w->model().slotFacts(2).bytesRead, m_read);
+    QVERIFY(m_w->model().slotFacts(2).resumed);
+    QCOMPARE(m_w->model().slotFacts(2).resumedAt, std::uint64_t(log.size()));
+    m_whole->model().readWholeNext();
     const Seen whole = scan(*m_whole, 0);
     QVERIFY2(resumed == whole, qPrintable(describe(resumed) + " / " + describe(whole)));
 }
@@ -299,14 +299,14 @@ void TestRescan::readWhole()
     } else if (change == QLatin1String("path")) {
         const QString other = logPath() + QStringLiteral(".other");
         writeFile(other, now);
-        m_w->sSlotLog(2) = other;
-        m_whole->sSlotLog(2) = other;
+        m_w->model().setSlotLog(2, other);
+        m_whole->model().setSlotLog(2, other);
     } else if (change == QLatin1String("checkNext")) {
         appendFile(logPath(), "#1 again\n");
         checkNext = 1;
     } else if (change == QLatin1String("start")) {
         appendFile(logPath(), "#1 again\n");
-        m_w->startPressed();
+        m_w->model().readWholeNext();
     } else if (change == QLatin1String("same length, same time")) {
         // The same, and the old time of writing put back, as `touch -d` does.
         now = log;
@@ -327,8 +327,8 @@ void TestRescan::readWhole()
 
     const Seen rescanned = scan(*m_w, checkNext);
     QVERIFY2(m_read >= std::uint64_t(now.size()), qPrintable(QString::number(m_read)));
-    QVERIFY(!m_w->scanFacts[2].resumed);
-    m_whole->startPressed();
+    QVERIFY(!m_w->model().slotFacts(2).resumed);
+    m_whole->model().readWholeNext();
     const Seen whole = scan(*m_whole, checkNext);
     QVERIFY2(rescanned == whole, qPrintable(describe(rescanned) + " / " + describe(whole)));
 }
@@ -341,7 +341,7 @@ void TestRescan::wholeReadEveryTenthPass()
     for (int pass = 1; pass <= 21; ++pass) {
         appendFile(logPath(), "one more line\n");
         scan(*m_w, 0);
-        whole << !m_w->scanFacts[2].resumed;
+        whole << !m_w->model().slotFacts(2).resumed;
         QCOMPARE(m_read > std::uint64_t(log.size()), whole.last());
     }
     // The first pass after Start, then every tenth.
@@ -417,11 +417,11 @@ void TestRescan::randomHistories()
         if (what.startsWith(QLatin1String("rewrite")) || what.startsWith(QLatin1String("write")))
             missable = missable || keepsWhatARescanLooksAt(before, log, checkNextBefore);
         const Seen rescanned = scan(*m_w, checkNext);
-        const bool wasResumed = m_w->scanFacts[2].resumed;
+        const bool wasResumed = m_w->model().slotFacts(2).resumed;
         resumed += wasResumed ? 1 : 0;
         if (!wasResumed)
             missable = false;
-        m_whole->startPressed();
+        m_whole->model().readWholeNext();
         const Seen whole = scan(*m_whole, checkNext);
         before = log;
         checkNextBefore = checkNext;
@@ -476,9 +476,9 @@ void TestRescan::wholeScanAgreesWithReadingEveryLine()
     QList<int> paints;
     std::int16_t dateTest = dateTestBefore;
     for (const ScanEvent& e : reference.events()) {
-        dateTest = e.test
-            ? m_w->nTestDate(QString::fromLocal8Bit(e.bytes.data(), qsizetype(e.bytes.size())))
-            : std::int16_t(0);
+        dateTest = e.test ? m_w->model().testDate(
+                       QString::fromLocal8Bit(e.bytes.data(), qsizetype(e.bytes.size())))
+                          : std::int16_t(0);
         if (e.rise != 0)
             paints << e.rise * 10 + dateTest;
     }
@@ -487,9 +487,9 @@ void TestRescan::wholeScanAgreesWithReadingEveryLine()
     if (o.status > 0)
         paints << o.status * 10 + dateTest;
 
-    m_w->nDateTest = dateTestBefore;
-    m_w->Text19->setText(QStringLiteral("before"));
-    m_w->startPressed();
+    m_w->model().setDateTest(dateTestBefore);
+    windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->setText(QStringLiteral("before"));
+    m_w->model().readWholeNext();
     const Seen seen = scan(*m_w, checkNextIn);
     const QString what = QStringLiteral("%1 bytes, checkNext %2: %3")
                              .arg(log.size())

@@ -26,9 +26,9 @@ QList<int> allColours(const Vessik_Lumbra_& w)
 {
     QList<int> out;
     for (int i = 0; i < 8; ++i)
-        out << nameBoxes(w)[i]->backColour() << w.red(RedIndex[i]).backColour()
-            << w.yellow(YellowIndex[i]).backColour() << w.green(GreenIndex[i]).backColour()
-            << numberBoxes(w)[i]->backColour();
+        out << nameBoxes(w)[i]->backColour() << lamps(w, "red")(RedIndex[i]).backColour()
+            << lamps(w, "yellow")(YellowIndex[i]).backColour()
+            << lamps(w, "green")(GreenIndex[i]).backColour() << numberBoxes(w)[i]->backColour();
     return out;
 }
 
@@ -76,7 +76,7 @@ void TestRobot::init()
     QVERIFY(m_dir->isValid());
     m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n)
-        m_w->sSlotName(n) = QStringLiteral("name of slot %1").arg(n);
+        m_w->model().setSlotName(n, QStringLiteral("name of slot %1").arg(n));
     markEverything();
 }
 
@@ -94,9 +94,9 @@ void TestRobot::markEverything()
         nameBoxes(w)[i]->setBackColour(Untouched);
         nameBoxes(w)[i]->setText(QStringLiteral("stale"));
         numberBoxes(w)[i]->setBackColour(Untouched);
-        w.red(RedIndex[i]).setBackColour(Untouched);
-        w.yellow(YellowIndex[i]).setBackColour(Untouched);
-        w.green(GreenIndex[i]).setBackColour(Untouched);
+        lamps(w, "red")(RedIndex[i]).setBackColour(Untouched);
+        lamps(w, "yellow")(YellowIndex[i]).setBackColour(Untouched);
+        lamps(w, "green")(GreenIndex[i]).setBackColour(Untouched);
     }
 }
 
@@ -151,21 +151,19 @@ void TestRobot::paint()
     Vessik_Lumbra_& w = *m_w;
     const int i = slot - 1;
     checkBoxes(w)[i]->setValue(ticked ? 1 : 0);
-    w.Sound->setValue(sound ? 1 : 0);
-    w.nDateTest = std::int16_t(dateTest);
-    w.nMode = std::int16_t(mode);
-    w.nSlot = std::int16_t(slot);
+    windowControl<rt::CheckBox>(w, "Sound")->setValue(sound ? 1 : 0);
+    w.model().setDateTest(std::int16_t(dateTest));
 
-    w.Robot();
+    w.model().paint(std::int16_t(slot), std::int16_t(mode));
 
     QCOMPARE(nameBoxes(w)[i]->backColour(), nameColour);
-    QCOMPARE(w.red(RedIndex[i]).backColour(), redLamp);
-    QCOMPARE(w.yellow(YellowIndex[i]).backColour(), yellowLamp);
-    QCOMPARE(w.green(GreenIndex[i]).backColour(), greenLamp);
+    QCOMPARE(lamps(w, "red")(RedIndex[i]).backColour(), redLamp);
+    QCOMPARE(lamps(w, "yellow")(YellowIndex[i]).backColour(), yellowLamp);
+    QCOMPARE(lamps(w, "green")(GreenIndex[i]).backColour(), greenLamp);
     QCOMPARE(numberBoxes(w)[i]->backColour(), numberColour);
     QCOMPARE(m_services->beeps, beeps);
-    QCOMPARE(w.nMode, std::int16_t(mode));
-    QCOMPARE(w.nSlot, std::int16_t(slot));
+    QCOMPARE(w.model().paintedMode(), std::int16_t(mode));
+    QCOMPARE(w.model().paintedSlot(), std::int16_t(slot));
 
     // No other slot's colours move.
     const QList<int> colours = allColours(w);
@@ -177,21 +175,19 @@ void TestRobot::paint()
 void TestRobot::slotFourYellowLightsYellowZeroOnly()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.nMode = 1;
-    w.nSlot = 4;
-    w.Robot();
+    w.model().paint(4, 1);
 
-    QCOMPARE(w.Text4->backColour(), Yellow);
-    QCOMPARE(w.yellow(0).backColour(), Yellow);
-    QCOMPARE(w.red(10).backColour(), Black);
-    QCOMPARE(w.green(11).backColour(), Black);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text4")->backColour(), Yellow);
+    QCOMPARE(lamps(w, "yellow")(0).backColour(), Yellow);
+    QCOMPARE(lamps(w, "red")(10).backColour(), Black);
+    QCOMPARE(lamps(w, "green")(11).backColour(), Black);
     // Of all 24 lamps only slot 4's three were painted.
     for (int i = 0; i < 8; ++i) {
         if (i == 3)
             continue;
-        QCOMPARE(w.red(RedIndex[i]).backColour(), Untouched);
-        QCOMPARE(w.yellow(YellowIndex[i]).backColour(), Untouched);
-        QCOMPARE(w.green(GreenIndex[i]).backColour(), Untouched);
+        QCOMPARE(lamps(w, "red")(RedIndex[i]).backColour(), Untouched);
+        QCOMPARE(lamps(w, "yellow")(YellowIndex[i]).backColour(), Untouched);
+        QCOMPARE(lamps(w, "green")(GreenIndex[i]).backColour(), Untouched);
     }
 }
 
@@ -218,10 +214,8 @@ void TestRobot::slotOutsideTheRangeRewritesTextsOnly()
     QFETCH(int, beeps);
 
     Vessik_Lumbra_& w = *m_w;
-    w.nDateTest = 1;
-    w.nMode = std::int16_t(mode);
-    w.nSlot = std::int16_t(slot);
-    w.Robot();
+    w.model().setDateTest(1);
+    w.model().paint(std::int16_t(slot), std::int16_t(mode));
 
     QCOMPARE(m_services->beeps, beeps);
     for (int colour : allColours(w))
@@ -233,13 +227,11 @@ void TestRobot::slotOutsideTheRangeRewritesTextsOnly()
 void TestRobot::paintRewritesEveryNameText()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.nMode = 2;
-    w.nSlot = 2;
-    w.Robot();
+    w.model().paint(2, 2);
 
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(nameTexts(w)[n - 1], QStringLiteral("name of slot %1").arg(n));
-    QCOMPARE(w.Text2->backColour(), Red);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text2")->backColour(), Red);
     // The other name boxes keep their colours.
     for (int n = 1; n <= 8; ++n)
         if (n != 2)
@@ -249,10 +241,8 @@ void TestRobot::paintRewritesEveryNameText()
 void TestRobot::negativeModeOnTickedSlotFails()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.nMode = -1;
-    w.nSlot = 6;
     try {
-        w.Robot();
+        w.model().paint(6, -1);
         QFAIL("a negative status on a ticked slot must fail");
     } catch (const rt::RuntimeError& error) {
         QCOMPARE(error.number(), int(rt::SubscriptOutOfRange));
@@ -265,16 +255,14 @@ void TestRobot::negativeModeOnTickedSlotFails()
 void TestRobot::negativeModeOnUntickedSlotPaintsNeutral()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.Check6->setValue(0);
-    w.nMode = -1;
-    w.nSlot = 6;
-    w.Robot();
+    windowControl<rt::CheckBox>(w, "Check6")->setValue(0);
+    w.model().paint(6, -1);
 
-    QCOMPARE(w.Text6->backColour(), White);
-    QCOMPARE(w.red(15).backColour(), Black);
-    QCOMPARE(w.yellow(16).backColour(), Black);
-    QCOMPARE(w.green(17).backColour(), Black);
-    QCOMPARE(w.Text14->backColour(), White);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text6")->backColour(), White);
+    QCOMPARE(lamps(w, "red")(15).backColour(), Black);
+    QCOMPARE(lamps(w, "yellow")(16).backColour(), Black);
+    QCOMPARE(lamps(w, "green")(17).backColour(), Black);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text14")->backColour(), White);
     QCOMPARE(m_services->beeps, 0);
 }
 

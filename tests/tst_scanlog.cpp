@@ -100,7 +100,7 @@ void TestScanLog::init()
     QVERIFY(m_dir->isValid());
     m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n)
-        m_w->sSlotLog(n) = logPath(n);
+        m_w->model().setSlotLog(n, logPath(n));
     m_failures = 0;
 }
 
@@ -132,7 +132,7 @@ void TestScanLog::writeLog(
 void TestScanLog::scan(int slot)
 {
     std::int16_t nServr = static_cast<std::int16_t>(slot);
-    w().ScanLog(nServr);
+    w().model().scanSlot(nServr);
     QCOMPARE(nServr, std::int16_t(slot));
 }
 
@@ -228,18 +228,18 @@ void TestScanLog::finalPaint()
     writeLog(3, lines);
     scan(3);
 
-    const Vessik_Lumbra_::SlotControls c = w().slotControls(3);
+    const SlotControls c = slotControls(w(), 3);
     const int colours[] = {Green, Yellow, Red};
-    QCOMPARE(w().nStatus(3), std::int16_t(status));
+    QCOMPARE(w().model().slotStatus(3), std::int16_t(status));
     QCOMPARE(c.name->backColour(), colours[status]);
     QCOMPARE(c.greenLamp->backColour(), status == 0 ? Green : 0);
     QCOMPARE(c.yellowLamp->backColour(), status == 1 ? Yellow : 0);
     QCOMPARE(c.redLamp->backColour(), status == 2 ? Red : 0);
     QCOMPARE(c.number->backColour(), numberColour);
-    QCOMPARE(w().nDateTest, std::int16_t(dateTest));
-    QCOMPARE(w().nCheckNext, std::int16_t(checkNext));
+    QCOMPARE(w().model().dateTest(), std::int16_t(dateTest));
+    QCOMPARE(w().model().checkNext(), std::int16_t(checkNext));
     QCOMPARE(m_fake->beeps, beeps);
-    QCOMPARE(w().nErrCount, std::int16_t(0));
+    QCOMPARE(w().model().errorCount(), std::int16_t(0));
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -260,30 +260,31 @@ void TestScanLog::emptyLogShowsTheFreshnessLeftBefore()
     QFETCH(int, numberColour);
 
     writeLog(2, {});
-    w().nStatus(2) = 2;
-    w().nDateTest = std::int16_t(dateTestBefore);
-    w().Text19->setText(QStringLiteral("earlier text"));
-    w().Text19->setBackColour(Red);
+    w().model().setSlotStatus(2, 2);
+    w().model().setDateTest(std::int16_t(dateTestBefore));
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setText(QStringLiteral("earlier text"));
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setBackColour(Red);
 
     scan(2);
 
-    QCOMPARE(w().nStatus(2), std::int16_t(0));
-    QCOMPARE(w().slotControls(2).name->backColour(), Green);
-    QCOMPARE(w().slotControls(2).number->backColour(), numberColour);
-    QCOMPARE(w().nDateTest, std::int16_t(dateTestBefore));
+    QCOMPARE(w().model().slotStatus(2), std::int16_t(0));
+    QCOMPARE(slotControls(w(), 2).name->backColour(), Green);
+    QCOMPARE(slotControls(w(), 2).number->backColour(), numberColour);
+    QCOMPARE(w().model().dateTest(), std::int16_t(dateTestBefore));
     QCOMPARE(m_fake->beeps, 0);
     // No line was read, so the status box is as it was.
-    QCOMPARE(w().Text19->text(), QStringLiteral("earlier text"));
-    QCOMPARE(w().Text19->backColour(), Red);
+    QCOMPARE(
+        windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), QStringLiteral("earlier text"));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->backColour(), Red);
 }
 
 void TestScanLog::emptyLogPaintsAtStartAndAtEnd()
 {
     // The empty log appears only after the first failed open, which pumps: the paint at the
     // start is seen there, and the one at the end repaints what the pump wiped.
-    const Vessik_Lumbra_::SlotControls c = w().slotControls(3);
-    w().nStatus(3) = 2;
-    w().nDateTest = 1;
+    const SlotControls c = slotControls(w(), 3);
+    w().model().setSlotStatus(3, 2);
+    w().model().setDateTest(1);
     c.name->setBackColour(Untouched);
     c.number->setBackColour(Untouched);
     QList<int> atFailure;
@@ -313,7 +314,7 @@ void TestScanLog::yellowIsShownBeforeRed()
         lines << QStringLiteral("ordinary line %1").arg(i);
     lines << "#2 raised" << FreshStamp;
     writeLog(4, lines);
-    const Vessik_Lumbra_::SlotControls c = w().slotControls(4);
+    const SlotControls c = slotControls(w(), 4);
     QList<int> seen;
     m_fake->onPump = [&] {
         if (seen.isEmpty() || seen.last() != c.name->backColour())
@@ -336,13 +337,13 @@ void TestScanLog::statusIsRebuiltByEveryScan()
 {
     writeLog(5, {"#1", "#2", FreshStamp});
     scan(5);
-    QCOMPARE(w().nStatus(5), std::int16_t(2));
+    QCOMPARE(w().model().slotStatus(5), std::int16_t(2));
 
     writeLog(5, {"job 1 started", "job 1 ended"});
     scan(5);
-    QCOMPARE(w().nStatus(5), std::int16_t(0));
-    QCOMPARE(w().slotControls(5).name->backColour(), Green);
-    QCOMPARE(w().slotControls(5).number->backColour(), White);
+    QCOMPARE(w().model().slotStatus(5), std::int16_t(0));
+    QCOMPARE(slotControls(w(), 5).name->backColour(), Green);
+    QCOMPARE(slotControls(w(), 5).number->backColour(), White);
 }
 
 void TestScanLog::armedTestCarriesIntoNextSlot_data()
@@ -369,17 +370,17 @@ void TestScanLog::armedTestCarriesIntoNextSlot()
     writeLog(2, {"job started", "#1", "#2"});
     writeLog(6, nextLog);
     scan(2);
-    QCOMPARE(w().nCheckNext, std::int16_t(1));
+    QCOMPARE(w().model().checkNext(), std::int16_t(1));
     scan(6);
 
-    QCOMPARE(w().nCheckNext, std::int16_t(0));
-    QCOMPARE(w().nStatus(6), std::int16_t(0));
-    QCOMPARE(w().slotControls(6).name->backColour(), Green);
-    QCOMPARE(w().slotControls(6).number->backColour(), numberColour);
-    QCOMPARE(w().nDateTest, std::int16_t(dateTest));
+    QCOMPARE(w().model().checkNext(), std::int16_t(0));
+    QCOMPARE(w().model().slotStatus(6), std::int16_t(0));
+    QCOMPARE(slotControls(w(), 6).name->backColour(), Green);
+    QCOMPARE(slotControls(w(), 6).number->backColour(), numberColour);
+    QCOMPARE(w().model().dateTest(), std::int16_t(dateTest));
     // Slot 2 keeps what its own scan painted.
-    QCOMPARE(w().slotControls(2).name->backColour(), Red);
-    QCOMPARE(w().slotControls(2).number->backColour(), White);
+    QCOMPARE(slotControls(w(), 2).name->backColour(), Red);
+    QCOMPARE(slotControls(w(), 2).number->backColour(), White);
 }
 
 void TestScanLog::lineEndsGiveTheSameResult_data()
@@ -404,11 +405,11 @@ void TestScanLog::lineEndsGiveTheSameResult()
     writeLog(7, {"job started", "#1", "#2", "x", FreshStamp}, eol, lastEnded);
     scan(7);
 
-    QCOMPARE(w().nStatus(7), std::int16_t(2));
-    QCOMPARE(w().slotControls(7).number->backColour(), Red);
-    QCOMPARE(w().nCheckNext, std::int16_t(0));
+    QCOMPARE(w().model().slotStatus(7), std::int16_t(2));
+    QCOMPARE(slotControls(w(), 7).number->backColour(), Red);
+    QCOMPARE(w().model().checkNext(), std::int16_t(0));
     QCOMPARE(m_fake->beeps, 3);
-    QCOMPARE(w().Text19->text(), FreshStamp);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), FreshStamp);
 }
 
 // ---- the status box ------------------------------------------------------------------------
@@ -440,7 +441,7 @@ void TestScanLog::statusBoxShowsLastLineAtEnd()
 
     writeLog(3, lines);
     scan(3);
-    QCOMPARE(w().Text19->text(), shown);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), shown);
 }
 
 void TestScanLog::statusBoxCutsWholeCharacters_data()
@@ -471,7 +472,7 @@ void TestScanLog::statusBoxCutsWholeCharacters()
 
     writeLog(3, {"first", start + character + "z"});
     scan(3);
-    QCOMPARE(w().Text19->text(), shown);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), shown);
 }
 
 void TestScanLog::longLineIsServedInside_data()
@@ -497,9 +498,9 @@ void TestScanLog::longLineIsServedInside()
     // them finds the window due to be served, as every pump moves the fake clock on.
     constexpr qsizetype LineBytes = 8 * 1024 * 1024;
     writeFile(logPath(2), before + QByteArray(LineBytes, 'x') + after);
-    w().Text19->setText(QStringLiteral("before"));
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setText(QStringLiteral("before"));
     QStringList shown;
-    m_fake->onPump = [&] { shown << w().Text19->text(); };
+    m_fake->onPump = [&] { shown << windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(); };
 
     scan(2);
 
@@ -509,20 +510,20 @@ void TestScanLog::longLineIsServedInside()
         QStringLiteral("last")};
     for (const QString& text : shown)
         QVERIFY2(real.contains(text), qPrintable(text.left(40)));
-    QCOMPARE(w().Text19->text(), shownAtEnd);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), shownAtEnd);
 }
 
 void TestScanLog::slotOneClearsStatusBoxWhenItsScanStarts()
 {
     writeLog(1, {"first line", "last line"});
-    w().Text19->setText(QStringLiteral("an old report"));
-    w().Text19->setBackColour(Red);
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setText(QStringLiteral("an old report"));
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setBackColour(Red);
     QString firstText;
     int firstColour = Untouched;
     m_fake->onPump = [&] {
         if (firstColour == Untouched) {
-            firstText = w().Text19->text();
-            firstColour = w().Text19->backColour();
+            firstText = windowControl<rt::MultiLineTextBox>(w(), "Text19")->text();
+            firstColour = windowControl<rt::MultiLineTextBox>(w(), "Text19")->backColour();
         }
     };
 
@@ -530,20 +531,22 @@ void TestScanLog::slotOneClearsStatusBoxWhenItsScanStarts()
 
     QCOMPARE(firstText, QString(35, QLatin1Char(' ')));
     QCOMPARE(firstColour, White);
-    QCOMPARE(w().Text19->text(), QStringLiteral("last line"));
-    QCOMPARE(w().Text19->backColour(), White);
+    QCOMPARE(
+        windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), QStringLiteral("last line"));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->backColour(), White);
 }
 
 void TestScanLog::otherSlotsLeaveStatusBoxColour()
 {
     writeLog(2, {"first line", "last line"});
-    w().Text19->setText(QStringLiteral("an old report"));
-    w().Text19->setBackColour(Red);
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setText(QStringLiteral("an old report"));
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setBackColour(Red);
 
     scan(2);
 
-    QCOMPARE(w().Text19->text(), QStringLiteral("last line"));
-    QCOMPARE(w().Text19->backColour(), Red);
+    QCOMPARE(
+        windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), QStringLiteral("last line"));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->backColour(), Red);
 }
 
 void TestScanLog::statusBoxFollowsTheLinesAtEveryPump()
@@ -556,12 +559,13 @@ void TestScanLog::statusBoxFollowsTheLinesAtEveryPump()
     for (int i = 1; i <= Lines; ++i)
         lines << (i == Marker ? QStringLiteral("#1 line %1") : QStringLiteral("line %1")).arg(i);
     writeLog(5, lines);
-    w().Text19->setText(QStringLiteral("before"));
-    const Vessik_Lumbra_::SlotControls c = w().slotControls(5);
+    windowControl<rt::MultiLineTextBox>(w(), "Text19")->setText(QStringLiteral("before"));
+    const SlotControls c = slotControls(w(), 5);
     const QRegularExpression number(QStringLiteral("(\\d+)$"));
     QList<int> shownAtPumps;
     m_fake->onPump = [&] {
-        const QRegularExpressionMatch m = number.match(w().Text19->text());
+        const QRegularExpressionMatch m
+            = number.match(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text());
         if (!m.hasMatch())
             return;
         const int k = m.captured(1).toInt();
@@ -576,7 +580,8 @@ void TestScanLog::statusBoxFollowsTheLinesAtEveryPump()
         QVERIFY(shownAtPumps[i] > shownAtPumps[i - 1]);
     QVERIFY(shownAtPumps.first() < Marker);
     QVERIFY(shownAtPumps.last() >= Marker);
-    QCOMPARE(w().Text19->text(), QStringLiteral("line %1").arg(Lines));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(),
+        QStringLiteral("line %1").arg(Lines));
 }
 
 // ---- failures ------------------------------------------------------------------------------
@@ -600,7 +605,7 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
 
     const QString full = path.isEmpty() ? QString() : QDir(m_dir->path()).filePath(path);
     const QString target = full.isEmpty() ? logPath(4) : full;
-    w().sSlotLog(4) = full;
+    w().model().setSlotLog(4, full);
     QStringList reports;
     QList<int> reportColours;
     QList<double> failedAt;
@@ -608,13 +613,13 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
     m_fake->onPump = [&] {
         if (appeared)
             return;
-        reports << w().Text19->text();
-        reportColours << w().Text19->backColour();
+        reports << windowControl<rt::MultiLineTextBox>(w(), "Text19")->text();
+        reportColours << windowControl<rt::MultiLineTextBox>(w(), "Text19")->backColour();
         failedAt << m_fake->mono;
         if (failedAt.size() == 3) {
             QDir().mkpath(QFileInfo(target).path());
             writeFile(target, "#1 raised\r\njob ended\r\n");
-            w().sSlotLog(4) = target;
+            w().model().setSlotLog(4, target);
             appeared = true;
         }
     };
@@ -629,11 +634,12 @@ void TestScanLog::unopenableLogIsReportedAndRetried()
         QVERIFY2(failedAt[i] - failedAt[i - 1] < 1.5, "the open is retried about once a second");
     }
     // Read normally once it can be opened; the box keeps its red.
-    QCOMPARE(w().nErrCount, std::int16_t(3));
-    QCOMPARE(w().nStatus(4), std::int16_t(1));
-    QCOMPARE(w().slotControls(4).name->backColour(), Yellow);
-    QCOMPARE(w().Text19->text(), QStringLiteral("job ended"));
-    QCOMPARE(w().Text19->backColour(), Red);
+    QCOMPARE(w().model().errorCount(), std::int16_t(3));
+    QCOMPARE(w().model().slotStatus(4), std::int16_t(1));
+    QCOMPARE(slotControls(w(), 4).name->backColour(), Yellow);
+    QCOMPARE(
+        windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(), QStringLiteral("job ended"));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->backColour(), Red);
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -670,13 +676,15 @@ void TestScanLog::failureLimit()
         QCOMPARE(
             m_fake->messages, QStringList {QStringLiteral("File open timeout quitting program")});
         QCOMPARE(m_fake->messageTitles, QStringList {QString()});
-        QCOMPARE(w().Text19->text(), Report.arg(logPath(8), QStringLiteral("53 File not found")));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(),
+            Report.arg(logPath(8), QStringLiteral("53 File not found")));
         QVERIFY(m_fake->mono - started >= 300.0);
     } else {
         QVERIFY(m_fake->messages.isEmpty());
-        QCOMPARE(w().nErrCount, std::int16_t(logAppearsAfter));
-        QCOMPARE(w().nStatus(8), std::int16_t(1));
-        QCOMPARE(w().Text19->text(), QStringLiteral("job ended"));
+        QCOMPARE(w().model().errorCount(), std::int16_t(logAppearsAfter));
+        QCOMPARE(w().model().slotStatus(8), std::int16_t(1));
+        QCOMPARE(windowControl<rt::MultiLineTextBox>(w(), "Text19")->text(),
+            QStringLiteral("job ended"));
     }
 }
 
@@ -684,12 +692,12 @@ void TestScanLog::failureCountRestartsWithEachScan()
 {
     createLogAfterFailures(1, 200, {"job ended"});
     scan(1);
-    QCOMPARE(w().nErrCount, std::int16_t(200));
+    QCOMPARE(w().model().errorCount(), std::int16_t(200));
 
     m_failures = 0;
     createLogAfterFailures(2, 200, {"job ended"});
     scan(2);
-    QCOMPARE(w().nErrCount, std::int16_t(200));
+    QCOMPARE(w().model().errorCount(), std::int16_t(200));
     QVERIFY(m_fake->messages.isEmpty());
 }
 

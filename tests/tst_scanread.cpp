@@ -91,7 +91,7 @@ private:
     void scan(int slot)
     {
         std::int16_t nServr = static_cast<std::int16_t>(slot);
-        m_w->ScanLog(nServr);
+        m_w->model().scanSlot(nServr);
     }
 
     std::unique_ptr<FakeServices> m_fake;
@@ -111,7 +111,7 @@ void TestScanRead::init()
     QVERIFY(m_dir->isValid());
     m_w = loadedWindow(m_dir->path(), tableBytes(m_dir->path()));
     for (int n = 1; n <= 8; ++n)
-        m_w->sSlotLog(n) = logPath(n);
+        m_w->model().setSlotLog(n, logPath(n));
 }
 
 void TestScanRead::cleanup()
@@ -167,7 +167,7 @@ void TestScanRead::heldReadIsServedAndCounted()
     m_fake->onWait = [&] {
         if (!rt::testing::readHeld())
             return;
-        reports << m_w->Text19->text();
+        reports << windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
         if (++waits == heldWaits)
             rt::testing::releaseHeldRead();
     };
@@ -184,17 +184,19 @@ void TestScanRead::heldReadIsServedAndCounted()
     // The window is served after each wait but the last, and at most once before the first.
     QVERIFY2(waitPumps >= heldWaits - 1 && waitPumps <= heldWaits,
         qPrintable(QString::number(waitPumps)));
-    QCOMPARE(m_w->nErrCount, std::int16_t(failures));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(failures));
     // Reported like a failed read, on red, at each whole second of the wait.
     const QString report = Waiting.arg(logPath(3));
     QCOMPARE(reports.count(report), failures > 0 ? heldWaits - 4 : 0);
-    QCOMPARE(m_w->Text19->backColour(), failures > 0 ? Red : m_w->lWhite);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        failures > 0 ? Red : m_w->model().colours().white);
     // The scan went on with the bytes the read returned.
-    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
-    QCOMPARE(m_w->nDateTest, std::int16_t(1));
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->model().slotStatus(3), std::int16_t(2));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
     QVERIFY(m_fake->messages.isEmpty());
-    QCOMPARE(m_w->scanFacts[3].bytesRead, std::uint64_t(log.size()));
+    QCOMPARE(m_w->model().slotFacts(3).bytesRead, std::uint64_t(log.size()));
 }
 
 void TestScanRead::heldReadEndsAtTheFailureLimit()
@@ -209,9 +211,9 @@ void TestScanRead::heldReadEndsAtTheFailureLimit()
         ended = e.status;
     }
     QCOMPARE(ended, std::optional<int>(1));
-    QCOMPARE(m_w->nErrCount, std::int16_t(301));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(301));
     QCOMPARE(m_fake->messages, QStringList {QStringLiteral("File open timeout quitting program")});
-    QCOMPARE(m_w->Text19->text(), Waiting.arg(logPath(2)));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(), Waiting.arg(logPath(2)));
     // Five minutes of waiting, about one failure a second.
     QVERIFY(m_fake->pumps >= 300);
     QVERIFY(rt::testing::readHeld());
@@ -259,10 +261,12 @@ void TestScanRead::timeOutsideTheWaitIsNotCounted()
     }
     QCOMPARE(ended, std::optional<int>());
     QVERIFY(waitPumps >= 2);
-    QCOMPARE(m_w->nErrCount, std::int16_t(0));
-    QCOMPARE(m_w->Text19->backColour(), m_w->lWhite);
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
-    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        m_w->model().colours().white);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->model().slotStatus(3), std::int16_t(2));
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -279,10 +283,11 @@ void TestScanRead::heldOpenIsWaitedFor()
     scan(6);
     rt::testing::holdOpenAt(0);
     QVERIFY(waitPumps >= 9);
-    QCOMPARE(m_w->nErrCount, std::int16_t(2));
-    QCOMPARE(m_w->Text19->backColour(), Red);
-    QCOMPARE(m_w->nStatus(6), std::int16_t(2));
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(2));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(), Red);
+    QCOMPARE(m_w->model().slotStatus(6), std::int16_t(2));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
 }
 
 void TestScanRead::failureReportIsShownLast_data()
@@ -312,17 +317,17 @@ void TestScanRead::failureReportIsShownLast()
     scan(5);
     rt::testing::failReadAt(0);
 
-    QCOMPARE(m_w->nErrCount, std::int16_t(1));
-    QCOMPARE(m_w->Text19->backColour(), Red);
-    const QString shown = m_w->Text19->text();
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(1));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(), Red);
+    const QString shown = windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
     if (reportLast) {
         QVERIFY2(shown.startsWith(QStringLiteral("Opening Input File  Error ") + logPath(5)),
             qPrintable(shown));
-        QCOMPARE(shown, m_w->scanFacts[5].failure);
+        QCOMPARE(shown, m_w->model().slotFacts(5).failure);
     } else {
         QCOMPARE(shown, QStringLiteral("the last line"));
     }
-    QCOMPARE(m_w->scanFacts[5].bytesRead, std::uint64_t(log.size()));
+    QCOMPARE(m_w->model().slotFacts(5).bytesRead, std::uint64_t(log.size()));
 }
 
 void TestScanRead::slowShareIsReadToItsEnd_data()
@@ -348,12 +353,14 @@ void TestScanRead::slowShareIsReadToItsEnd()
     QVERIFY(!share->starved());
     // The share's own pace: the whole log took its time on the fake clock.
     QVERIFY(m_fake->mono - started >= log.size() / bytesPerSecond);
-    QCOMPARE(m_w->nErrCount, std::int16_t(0));
-    QCOMPARE(m_w->Text19->backColour(), m_w->lWhite);
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
-    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
-    QCOMPARE(m_w->nDateTest, std::int16_t(1));
-    QCOMPARE(m_w->scanFacts[3].bytesRead, std::uint64_t(log.size()));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->backColour(),
+        m_w->model().colours().white);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->model().slotStatus(3), std::int16_t(2));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
+    QCOMPARE(m_w->model().slotFacts(3).bytesRead, std::uint64_t(log.size()));
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -369,9 +376,9 @@ void TestScanRead::closeThatHangsLeavesTheScan()
     scan(2);
 
     QVERIFY(!share->closed());
-    QCOMPARE(m_w->nStatus(2), std::int16_t(2));
-    QCOMPARE(m_w->nDateTest, std::int16_t(1));
-    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QCOMPARE(m_w->model().slotStatus(2), std::int16_t(2));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
     QTRY_VERIFY(share->closeStarted());
     QVERIFY(share->closedOn() != std::this_thread::get_id());
     share->releaseClose();
@@ -397,9 +404,9 @@ void TestScanRead::closesThatHangTakeTheirTurn()
 
     for (int pass = 1; pass <= rt::MaxUnreturnedCloses; ++pass) {
         scan(2);
-        QCOMPARE(m_w->nStatus(2), std::int16_t(2));
-        QCOMPARE(m_w->nDateTest, std::int16_t(1));
-        QCOMPARE(m_w->nErrCount, std::int16_t(0));
+        QCOMPARE(m_w->model().slotStatus(2), std::int16_t(2));
+        QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
+        QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
         QVERIFY(settled([&] { return rt::unreturnedCloses(path) == pass; }));
     }
     QVERIFY(settled([&] { return share->closesStarted() > 0; }));
@@ -410,22 +417,22 @@ void TestScanRead::closesThatHangTakeTheirTurn()
     bool released = false;
     QString shown;
     m_fake->onPump = [&] {
-        if (m_w->nErrCount == 0 || released)
+        if (m_w->model().errorCount() == 0 || released)
             return;
         released = true;
-        shown = m_w->Text19->text();
+        shown = windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text();
         share->releaseClose();
         settled([&] { return rt::unreturnedCloses(path) < rt::MaxUnreturnedCloses; });
     };
     scan(2);
 
     QVERIFY(released);
-    QCOMPARE(m_w->nErrCount, std::int16_t(1));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(1));
     QVERIFY2(shown.startsWith(
                  QStringLiteral("Opening Input File  Error %1 24 Device timeout").arg(path)),
         qPrintable(shown));
-    QCOMPARE(m_w->nStatus(2), std::int16_t(2));
-    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->model().slotStatus(2), std::int16_t(2));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
     QVERIFY(settled([&] { return share->closesReturned() == rt::MaxUnreturnedCloses + 1; }));
     QCOMPARE(share->mostClosingAtOnce(), 1);
     QCOMPARE(rt::unreturnedCloses(path), 0);
@@ -451,10 +458,11 @@ void TestScanRead::growthWhileReadingAheadIsRead()
 
     scan(4);
 
-    QCOMPARE(m_w->nStatus(4), std::int16_t(2));
-    QCOMPARE(m_w->nDateTest, std::int16_t(1));
-    QCOMPARE(m_w->scanFacts[4].bytesRead, std::uint64_t(10 + more.size()));
-    QCOMPARE(m_w->Text19->text(), QString::fromLatin1(FreshStamp));
+    QCOMPARE(m_w->model().slotStatus(4), std::int16_t(2));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
+    QCOMPARE(m_w->model().slotFacts(4).bytesRead, std::uint64_t(10 + more.size()));
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(),
+        QString::fromLatin1(FreshStamp));
 }
 
 void TestScanRead::heldLookOfARescan()
@@ -476,10 +484,10 @@ void TestScanRead::heldLookOfARescan()
     rt::testing::holdReadAt(1);
     scan(3);
     QVERIFY(waitPumps >= 6);
-    QCOMPARE(m_w->nErrCount, std::int16_t(1));
-    QVERIFY(m_w->scanFacts[3].resumed);
-    QCOMPARE(m_w->nStatus(3), std::int16_t(2));
-    QCOMPARE(m_w->nDateTest, std::int16_t(1));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(1));
+    QVERIFY(m_w->model().slotFacts(3).resumed);
+    QCOMPARE(m_w->model().slotStatus(3), std::int16_t(2));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
 }
 
 void TestScanRead::quitEndsWhileReadIsHeld()
@@ -489,7 +497,7 @@ void TestScanRead::quitEndsWhileReadIsHeld()
     m_fake->onPump = [&] {
         if (waitingOnHeldRead() && m_fake->pumps == 6) {
             m_fake->answer(QStringLiteral("yes"));
-            m_w->Quit_Click();
+            m_w->quitClicked();
         }
     };
     std::optional<int> ended;
@@ -507,22 +515,22 @@ void TestScanRead::quitEndsWhileReadIsHeld()
 void TestScanRead::stopActsWhileReadIsHeld()
 {
     writeFile(logPath(1), "#1 raised\n");
-    m_w->StopProg->setEnabled(true);
+    windowControl<rt::CommandButton>(*m_w, "StopProg")->setEnabled(true);
     rt::testing::holdReadAt(1);
     m_fake->onPump = [&] {
         if (!waitingOnHeldRead())
             return;
-        if (m_w->nStop == 0)
-            m_w->StopProg_Click();
+        if (m_w->model().stopRequest() == 0)
+            m_w->stopClicked();
         else
             rt::testing::releaseHeldRead();
     };
     scan(1);
-    QCOMPARE(m_w->nStop, std::int16_t(1));
-    QVERIFY(!m_w->StopProg->isEnabled());
+    QCOMPARE(m_w->model().stopRequest(), std::int16_t(1));
+    QVERIFY(!windowControl<rt::CommandButton>(*m_w, "StopProg")->isEnabled());
     // A scan that has started runs to the end of its log.
-    QCOMPARE(m_w->nStatus(1), std::int16_t(1));
-    QCOMPARE(m_w->nErrCount, std::int16_t(0));
+    QCOMPARE(m_w->model().slotStatus(1), std::int16_t(1));
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
 }
 
 // ---- scan facts ----------------------------------------------------------------------------
@@ -562,13 +570,13 @@ void TestScanRead::factsOfAScan()
     QFETCH(int, dateTest);
 
     writeFile(logPath(4), log);
-    m_w->nCheckNext = armedBefore ? 1 : 0;
-    const QSignalSpy changed(m_w.get(), &Vessik_Lumbra_::scanFactsChanged);
+    m_w->model().setCheckNext(armedBefore ? 1 : 0);
+    const QSignalSpy changed(&m_w->model(), &BoardModel::slotFactsChanged);
     const double started = m_fake->mono;
 
     scan(4);
 
-    const ScanFacts& f = m_w->scanFacts[4];
+    const ScanFacts& f = m_w->model().slotFacts(4);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().first().toInt(), 4);
     QVERIFY(f.scanned);
@@ -603,13 +611,13 @@ void TestScanRead::factsKeepTheLastFailure()
     // Two failed opens, then the log is there: the facts keep the last report.
     int failures = 0;
     m_fake->onPump = [&] {
-        if (m_w->nErrCount > failures && ++failures == 2)
+        if (m_w->model().errorCount() > failures && ++failures == 2)
             writeFile(logPath(5), "#1 raised\n");
     };
-    const QSignalSpy changed(m_w.get(), &Vessik_Lumbra_::scanFactsChanged);
+    const QSignalSpy changed(&m_w->model(), &BoardModel::slotFactsChanged);
     scan(5);
     QCOMPARE(changed.count(), 3);
-    const ScanFacts& f = m_w->scanFacts[5];
+    const ScanFacts& f = m_w->model().slotFacts(5);
     QCOMPARE(f.failure,
         QStringLiteral("Opening Input File  Error %1 53 File not found Program will "
                        "timeout in 5 minutes")
@@ -620,8 +628,8 @@ void TestScanRead::factsKeepTheLastFailure()
     // A scan without a failure clears it.
     m_fake->onPump = nullptr;
     scan(5);
-    QVERIFY(m_w->scanFacts[5].failure.isEmpty());
-    QVERIFY(!m_w->scanFacts[5].failureAt.isValid());
+    QVERIFY(m_w->model().slotFacts(5).failure.isEmpty());
+    QVERIFY(!m_w->model().slotFacts(5).failureAt.isValid());
 }
 
 QTEST_MAIN(TestScanRead)

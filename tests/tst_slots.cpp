@@ -60,6 +60,7 @@ private slots:
     void tickingAgainWaitsForTheNextChange();
     void untickingKeepsTheCopy();
     void awayAndBackTakesTheEntry();
+    void longNameShowsItsStart();
 
 private:
     void expectSlot(int n, const QString& number, const QString& name, const QString& log);
@@ -91,8 +92,8 @@ void TestSlots::expectSlot(int n, const QString& number, const QString& name, co
     const Vessik_Lumbra_& w = *m_w;
     QCOMPARE(numberBoxes(w)[n - 1]->text(), number);
     QCOMPARE(nameBoxes(w)[n - 1]->text(), name);
-    QCOMPARE(w.sSlotName(n), name);
-    QCOMPARE(w.sSlotLog(n), log);
+    QCOMPARE(w.model().slotName(n), name);
+    QCOMPARE(w.model().slotLog(n), log);
 }
 
 void TestSlots::barChangeAssigns_data()
@@ -147,12 +148,12 @@ void TestSlots::settingTheSameValueAssignsNothing()
 {
     Vessik_Lumbra_& w = *m_w;
     // The bar already stands at 3; a handler run would show " 3" and take entry 3.
-    w.VScroll3->setValue(3);
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(3);
     expectSlot(3, QStringLiteral("3"), QStringLiteral("Server  3"), QString());
 
-    w.VScroll3->setValue(17);
-    w.sServerName(17) = QStringLiteral("Renamed");
-    w.VScroll3->setValue(17);
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(17);
+    w.model().setServerName(17, QStringLiteral("Renamed"));
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(17);
     expectSlot(
         3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 }
@@ -163,12 +164,12 @@ void TestSlots::slotKeepsItsCopy_data()
     QTest::addColumn<Edit>("edit");
 
     QTest::newRow("entry edited in memory") << Edit([](Vessik_Lumbra_& w, const QString&) {
-        w.sServerName(17) = QStringLiteral("Beta-17");
-        w.sLogFile(17) = QStringLiteral("/srv/beta/17.log");
+        w.model().setServerName(17, QStringLiteral("Beta-17"));
+        w.model().setLogFile(17, QStringLiteral("/srv/beta/17.log"));
     });
     QTest::newRow("table file rewritten and read again") << Edit([](Vessik_Lumbra_& w, const QString& folder) {
         writeFile(tablePath(folder), slotTable(folder, QStringLiteral("Beta-17"), QStringLiteral("/srv/beta/17.log")));
-        w.LoadCFG();
+        w.model().loadTable();
     });
     // clang-format on
 }
@@ -178,16 +179,16 @@ void TestSlots::slotKeepsItsCopy()
     QFETCH(Edit, edit);
 
     Vessik_Lumbra_& w = *m_w;
-    w.VScroll3->setValue(17);
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(17);
     edit(w, m_dir->path());
-    QCOMPARE(w.sServerName(17), QStringLiteral("Beta-17"));
+    QCOMPARE(w.model().serverName(17), QStringLiteral("Beta-17"));
 
     expectSlot(
         3, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 
     // The slot follows only when its bar changes again.
-    w.VScroll3->setValue(18);
-    w.VScroll3->setValue(17);
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(18);
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(17);
     expectSlot(
         3, QStringLiteral(" 17"), QStringLiteral("Beta-17"), QStringLiteral("/srv/beta/17.log"));
 }
@@ -195,15 +196,15 @@ void TestSlots::slotKeepsItsCopy()
 void TestSlots::twoSlotsHoldTheSameEntry()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.VScroll1->setValue(17);
-    w.VScroll2->setValue(17);
+    windowControl<rt::VScrollBar>(w, "VScroll1")->setValue(17);
+    windowControl<rt::VScrollBar>(w, "VScroll2")->setValue(17);
     expectSlot(
         1, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
     expectSlot(
         2, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 
     // Each holds its own copy: moving one leaves the other.
-    w.VScroll1->setValue(18);
+    windowControl<rt::VScrollBar>(w, "VScroll1")->setValue(18);
     expectSlot(1, QStringLiteral(" 18"), QStringLiteral("Server18"), logOf(18));
     expectSlot(
         2, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
@@ -212,21 +213,21 @@ void TestSlots::twoSlotsHoldTheSameEntry()
 void TestSlots::tickingAgainWaitsForTheNextChange()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.Check5->setValue(0);
-    w.VScroll5->setValue(30);
-    w.Check5->setValue(1);
+    windowControl<rt::CheckBox>(w, "Check5")->setValue(0);
+    windowControl<rt::VScrollBar>(w, "VScroll5")->setValue(30);
+    windowControl<rt::CheckBox>(w, "Check5")->setValue(1);
     expectSlot(5, QStringLiteral("5"), QStringLiteral("Server  5"), QString());
 
-    w.VScroll5->setValue(31);
+    windowControl<rt::VScrollBar>(w, "VScroll5")->setValue(31);
     expectSlot(5, QStringLiteral(" 31"), QStringLiteral("Server31"), logOf(31));
 }
 
 void TestSlots::untickingKeepsTheCopy()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.VScroll7->setValue(17);
-    w.Check7->setValue(0);
-    w.VScroll7->setValue(20);
+    windowControl<rt::VScrollBar>(w, "VScroll7")->setValue(17);
+    windowControl<rt::CheckBox>(w, "Check7")->setValue(0);
+    windowControl<rt::VScrollBar>(w, "VScroll7")->setValue(20);
     expectSlot(
         7, QStringLiteral(" 17"), QStringLiteral("Alpha-17"), QStringLiteral("/srv/alpha/17.log"));
 }
@@ -234,10 +235,27 @@ void TestSlots::untickingKeepsTheCopy()
 void TestSlots::awayAndBackTakesTheEntry()
 {
     Vessik_Lumbra_& w = *m_w;
-    w.VScroll3->setValue(17);
-    w.VScroll3->setValue(3);
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(17);
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(3);
     // The entry the bar ends on, never the start-up name again.
     expectSlot(3, QStringLiteral(" 3"), QStringLiteral("Server3"), logOf(3));
+}
+
+void TestSlots::longNameShowsItsStart()
+{
+    const QString longName = QStringLiteral("web-frontend-production-eu-west-PowerShell-журнал");
+    m_w = loadedWindow(m_dir->path(), slotTable(m_dir->path(), longName));
+    Vessik_Lumbra_& w = *m_w;
+    w.show();
+    windowControl<rt::VScrollBar>(w, "VScroll2")->setValue(17);
+    rt::TextBox* name = nameBoxes(w)[1];
+    QCOMPARE(name->text(), longName);
+    QVERIFY(name->fontMetrics().horizontalAdvance(longName) > name->width());
+    // The box scrolls to where its cursor stands: at the start, the start shows.
+    QCOMPARE(name->cursorPosition(), 0);
+    // A paint writes every name again.
+    w.model().paint(1, 0);
+    QCOMPARE(name->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestSlots)

@@ -82,15 +82,16 @@ void TestStartAssign::listAssignsItsSlots()
             // As start-up left it, but for the tick.
             QCOMPARE(slotBars(w)[i]->value(), n);
             QCOMPARE(numberBoxes(w)[i]->text(), QString::number(n));
-            QCOMPARE(w.sSlotName(n), QStringLiteral("Server  %1").arg(n));
-            QCOMPARE(w.sSlotLog(n), QString());
+            QCOMPARE(w.model().slotName(n), QStringLiteral("Server  %1").arg(n));
+            QCOMPARE(w.model().slotLog(n), QString());
             continue;
         }
         QCOMPARE(slotBars(w)[i]->value(), entry);
         QCOMPARE(numberBoxes(w)[i]->text(), QStringLiteral(" %1").arg(entry));
         QCOMPARE(nameBoxes(w)[i]->text(), QStringLiteral("Server%1").arg(entry));
-        QCOMPARE(w.sSlotName(n), QStringLiteral("Server%1").arg(entry));
-        QCOMPARE(w.sSlotLog(n), QStringLiteral("%1/log%2.txt").arg(m_dir->path()).arg(entry));
+        QCOMPARE(w.model().slotName(n), QStringLiteral("Server%1").arg(entry));
+        QCOMPARE(
+            w.model().slotLog(n), QStringLiteral("%1/log%2.txt").arg(m_dir->path()).arg(entry));
     }
 }
 
@@ -101,15 +102,15 @@ void TestStartAssign::passOpensOnlyListedLogs()
         writeFile(QDir(m_dir->path()).filePath(QStringLiteral("log%1.txt").arg(entry)),
             QByteArrayLiteral("job ran\r\n"));
     assignAtStart(w, parseAssignList(QStringLiteral("17,3")));
-    w.Continious->setValue(0);
-    w.Start_Click();
+    windowControl<rt::CheckBox>(w, "Continious")->setValue(0);
+    w.startClicked();
 
     for (int n = 1; n <= 8; ++n) {
-        const ScanFacts& facts = w.scanFacts[static_cast<std::size_t>(n)];
+        const ScanFacts& facts = w.model().slotFacts(n);
         QCOMPARE(facts.scanned, n <= 2);
         QVERIFY2(facts.failure.isEmpty(), qPrintable(facts.failure));
     }
-    QCOMPARE(w.nErrCount, std::int16_t(0));
+    QCOMPARE(w.model().errorCount(), std::int16_t(0));
 }
 
 QTEST_MAIN(TestStartAssign)

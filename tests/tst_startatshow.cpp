@@ -41,26 +41,26 @@ void TestStartAtShow::startRunsOnceTheEventLoopRuns()
     const std::unique_ptr<Vessik_Lumbra_> w = loadedWindow(dir.path(), tableBytes(dir.path()));
     writeFile(dir.path() + QStringLiteral("/log1.txt"), "#1 low disk\r\n");
     for (int n = 2; n <= 8; ++n)
-        w->slotControls(n).check->setValue(0);
-    emit w->VScroll1->change();
+        slotControls(*w, n).check->setValue(0);
+    emit windowControl<rt::VScrollBar>(*w, "VScroll1")->change();
     // One pass, then the cycle returns.
-    w->Continious->setValue(0);
-    w->Start->setEnabled(startEnabled);
+    windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
+    windowControl<rt::CommandButton>(*w, "Start")->setEnabled(startEnabled);
     int pumpsInCycle = 0;
     fake.onPump = [&] {
-        if (w->cycleRunning())
+        if (w->model().cycleRunning())
             ++pumpsInCycle;
     };
 
     startWhenShown(*w);
-    QVERIFY(!w->cycleRunning());
+    QVERIFY(!w->model().cycleRunning());
     QCOMPARE(fake.pumps, 0);
     QCoreApplication::processEvents();
 
     QCOMPARE(pumpsInCycle > 0, cycleRuns);
-    QCOMPARE(w->scanFacts[1].scanned, cycleRuns);
-    QCOMPARE(w->nStatus(1), std::int16_t(cycleRuns ? 1 : 0));
-    QVERIFY(!w->cycleRunning());
+    QCOMPARE(w->model().slotFacts(1).scanned, cycleRuns);
+    QCOMPARE(w->model().slotStatus(1), std::int16_t(cycleRuns ? 1 : 0));
+    QVERIFY(!w->model().cycleRunning());
 }
 
 void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
@@ -77,10 +77,10 @@ void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
         = loadedWindow(dir.path(), tableBytes(dir.path(), {}, paths));
     writeFile(dir.path() + QStringLiteral("/log1.txt"), "#1 low disk\r\n");
     writeFile(dir.path() + QStringLiteral("/log2.txt"), "all well\r\n");
-    emit w->VScroll1->change();
-    emit w->VScroll2->change();
-    emit w->VScroll3->change();
-    w->Continious->setValue(0);
+    emit windowControl<rt::VScrollBar>(*w, "VScroll1")->change();
+    emit windowControl<rt::VScrollBar>(*w, "VScroll2")->change();
+    emit windowControl<rt::VScrollBar>(*w, "VScroll3")->change();
+    windowControl<rt::CheckBox>(*w, "Continious")->setValue(0);
 
     startWhenShown(*w);
     QCoreApplication::processEvents();
@@ -88,10 +88,10 @@ void TestStartAtShow::slotsWithoutALogAreUntickedFirst()
     // Without a log a ticked slot would fail until its limit ends the program.
     QVERIFY(fake.messages.isEmpty());
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(w->slotControls(n).check->value(), n <= 2 ? 1 : 0);
-    QVERIFY(w->scanFacts[1].scanned);
-    QVERIFY(w->scanFacts[2].scanned);
-    QCOMPARE(w->nStatus(1), std::int16_t(1));
+        QCOMPARE(slotControls(*w, n).check->value(), n <= 2 ? 1 : 0);
+    QVERIFY(w->model().slotFacts(1).scanned);
+    QVERIFY(w->model().slotFacts(2).scanned);
+    QCOMPARE(w->model().slotStatus(1), std::int16_t(1));
 }
 
 QTEST_MAIN(TestStartAtShow)

@@ -119,11 +119,11 @@ void TestStartup::startState_data()
 
         const int r = RedIndex[i], y = YellowIndex[i], g = GreenIndex[i];
         row(QStringLiteral("red(%1) back colour").arg(r),
-            [r](const Vessik_Lumbra_& w) { return QVariant(w.red(r).backColour()); }, black);
+            [r](const Vessik_Lumbra_& w) { return QVariant(lamps(w, "red")(r).backColour()); }, black);
         row(QStringLiteral("yellow(%1) back colour").arg(y),
-            [y](const Vessik_Lumbra_& w) { return QVariant(w.yellow(y).backColour()); }, black);
+            [y](const Vessik_Lumbra_& w) { return QVariant(lamps(w, "yellow")(y).backColour()); }, black);
         row(QStringLiteral("green(%1) back colour").arg(g),
-            [g](const Vessik_Lumbra_& w) { return QVariant(w.green(g).backColour()); }, black);
+            [g](const Vessik_Lumbra_& w) { return QVariant(lamps(w, "green")(g).backColour()); }, black);
         row(QStringLiteral("Shape%1 back colour").arg(n + 1),
             [i](const Vessik_Lumbra_& w) { return QVariant(busyMarks(w)[i]->backColour()); }, black);
 
@@ -138,68 +138,68 @@ void TestStartup::startState_data()
             true);
 
         row(QStringLiteral("sSlotName(%1)").arg(n),
-            [n](const Vessik_Lumbra_& w) { return QVariant(w.sSlotName(n)); }, QStringLiteral("Server  %1").arg(n));
+            [n](const Vessik_Lumbra_& w) { return QVariant(w.model().slotName(n)); }, QStringLiteral("Server  %1").arg(n));
         row(QStringLiteral("sSlotLog(%1)").arg(n),
-            [n](const Vessik_Lumbra_& w) { return QVariant(w.sSlotLog(n)); }, QString());
+            [n](const Vessik_Lumbra_& w) { return QVariant(w.model().slotLog(n)); }, QString());
         row(QStringLiteral("nStatus(%1)").arg(n),
-            [n](const Vessik_Lumbra_& w) { return QVariant(int(w.nStatus(n))); }, 0);
+            [n](const Vessik_Lumbra_& w) { return QVariant(int(w.model().slotStatus(n))); }, 0);
     }
 
     for (int e : {0, 9}) {
         row(QStringLiteral("sSlotName(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(w.sSlotName(e)); }, QString());
+            [e](const Vessik_Lumbra_& w) { return QVariant(w.model().slotName(e)); }, QString());
         row(QStringLiteral("sSlotLog(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(w.sSlotLog(e)); }, QString());
+            [e](const Vessik_Lumbra_& w) { return QVariant(w.model().slotLog(e)); }, QString());
         row(QStringLiteral("nStatus(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.nStatus(e))); }, 0);
+            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.model().slotStatus(e))); }, 0);
         row(QStringLiteral("nFileNo(%1)").arg(e),
-            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.nFileNo(e))); }, 0);
+            [e](const Vessik_Lumbra_& w) { return QVariant(int(w.model().slotFileNo(e))); }, 0);
     }
-    row("sServerName(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.sServerName(0)); }, QString());
-    row("sLogFile(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.sLogFile(0)); }, QString());
+    row("sServerName(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.model().serverName(0)); }, QString());
+    row("sLogFile(0)", [](const Vessik_Lumbra_& w) { return QVariant(w.model().logFile(0)); }, QString());
     row("sServerName(40) from the table",
-        [](const Vessik_Lumbra_& w) { return QVariant(w.sServerName(40)); }, QStringLiteral("Host-40"));
+        [](const Vessik_Lumbra_& w) { return QVariant(w.model().serverName(40)); }, QStringLiteral("Host-40"));
 
-    row("Sound value", [](const Vessik_Lumbra_& w) { return QVariant(w.Sound->value()); }, 1);
-    row("Continious value", [](const Vessik_Lumbra_& w) { return QVariant(w.Continious->value()); }, 1);
-    row("Start enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Start->isEnabled()); }, true);
-    row("Command1 enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Command1->isEnabled()); }, true);
-    row("Quit enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.Quit->isEnabled()); }, true);
-    row("StopProg enabled", [](const Vessik_Lumbra_& w) { return QVariant(w.StopProg->isEnabled()); }, false);
-    row("VScroll9 minimum", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->minimum()); }, 1);
-    row("VScroll9 maximum", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->maximum()); }, 40);
-    row("VScroll9 value", [](const Vessik_Lumbra_& w) { return QVariant(w.VScroll9->value()); }, 1);
-    row("Text17 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text17->text()); }, QString());
-    row("Text18 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text18->text()); }, QStringLiteral("00"));
-    row("Text19 text", [](const Vessik_Lumbra_& w) { return QVariant(w.Text19->text()); }, QString());
-    row("Text19 back colour", [](const Vessik_Lumbra_& w) { return QVariant(w.Text19->backColour()); },
-        design.Text19->backColour());
+    row("Sound value", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CheckBox>(w, "Sound")->value()); }, 1);
+    row("Continious value", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CheckBox>(w, "Continious")->value()); }, 1);
+    row("Start enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "Start")->isEnabled()); }, true);
+    row("Command1 enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "Command1")->isEnabled()); }, true);
+    row("Quit enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "Quit")->isEnabled()); }, true);
+    row("StopProg enabled", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::CommandButton>(w, "StopProg")->isEnabled()); }, false);
+    row("VScroll9 minimum", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::VScrollBar>(w, "VScroll9")->minimum()); }, 1);
+    row("VScroll9 maximum", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::VScrollBar>(w, "VScroll9")->maximum()); }, 40);
+    row("VScroll9 value", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::VScrollBar>(w, "VScroll9")->value()); }, 1);
+    row("Text17 text", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::TextBox>(w, "Text17")->text()); }, QString());
+    row("Text18 text", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::TextBox>(w, "Text18")->text()); }, QStringLiteral("00"));
+    row("Text19 text", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::MultiLineTextBox>(w, "Text19")->text()); }, QString());
+    row("Text19 back colour", [](const Vessik_Lumbra_& w) { return QVariant(windowControl<rt::MultiLineTextBox>(w, "Text19")->backColour()); },
+        windowControl<rt::MultiLineTextBox>(design, "Text19")->backColour());
 
-    row("nTimeout", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nTimeout)); }, 7);
-    row("nMaxErrors", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nMaxErrors)); }, 300);
-    row("nDateTest", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nDateTest)); }, 0);
-    row("nCheckNext", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nCheckNext)); }, 0);
-    row("nStop", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nStop)); }, 0);
-    row("nErrCount", [](const Vessik_Lumbra_& w) { return QVariant(int(w.nErrCount)); }, 0);
+    row("nTimeout", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().limit())); }, 7);
+    row("nMaxErrors", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().failureLimit())); }, 300);
+    row("nDateTest", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().dateTest())); }, 0);
+    row("nCheckNext", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().checkNext())); }, 0);
+    row("nStop", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().stopRequest())); }, 0);
+    row("nErrCount", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().errorCount())); }, 0);
 
     // The colours are tagged 32-bit integers; the tag is checked as well as the value.
     struct Tagged
     {
         const char* name;
-        QVariant Vessik_Lumbra_::*field;
+        rt::Colour BoardColours::*field;
         int rgb;
     };
-    for (const Tagged& t : {Tagged{"vRed", &Vessik_Lumbra_::vRed, 0xFF0000},
-                            Tagged{"vGreen", &Vessik_Lumbra_::vGreen, 0x00FF00},
-                            Tagged{"vYellow", &Vessik_Lumbra_::vYellow, 0xFFFF00},
-                            Tagged{"vBlack", &Vessik_Lumbra_::vBlack, 0x000000}}) {
+    for (const Tagged& t : {Tagged{"vRed", &BoardColours::red, 0xFF0000},
+                            Tagged{"vGreen", &BoardColours::green, 0x00FF00},
+                            Tagged{"vYellow", &BoardColours::yellow, 0xFFFF00},
+                            Tagged{"vBlack", &BoardColours::black, 0x000000}}) {
         auto field = t.field;
         row(QStringLiteral("%1 value").arg(QLatin1String(t.name)),
-            [field](const Vessik_Lumbra_& w) { return QVariant((w.*field).toInt()); }, t.rgb);
+            [field](const Vessik_Lumbra_& w) { return QVariant(w.model().colours().*field); }, t.rgb);
         row(QStringLiteral("%1 holds a 32-bit integer").arg(QLatin1String(t.name)),
-            [field](const Vessik_Lumbra_& w) { return QVariant((w.*field).typeId()); }, int(QMetaType::Int));
+            [field](const Vessik_Lumbra_& w) { return QVariant(QVariant(w.model().colours().*field).typeId()); }, int(QMetaType::Int));
     }
-    row("lWhite", [](const Vessik_Lumbra_& w) { return QVariant(int(w.lWhite)); }, white);
+    row("lWhite", [](const Vessik_Lumbra_& w) { return QVariant(int(w.model().colours().white)); }, white);
     // clang-format on
 }
 
@@ -220,12 +220,12 @@ void TestStartup::noChangeHandlerRunsDuringStartUp_data()
     // slot is ticked and the browser has its design texts: only the guard keeps the handlers
     // away.
     QTest::newRow("bars away from their design values") << Disturb([](Vessik_Lumbra_& w) {
-        w.Check3->setValue(0);
-        w.VScroll3->setValue(20);
-        w.Check3->setValue(1);
-        w.VScroll9->setValue(30);
-        w.Text17->setText(QString());
-        w.Text18->setText(QStringLiteral("00"));
+        windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
+        windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(20);
+        windowControl<rt::CheckBox>(w, "Check3")->setValue(1);
+        windowControl<rt::VScrollBar>(w, "VScroll9")->setValue(30);
+        windowControl<rt::TextBox>(w, "Text17")->setText(QString());
+        windowControl<rt::TextBox>(w, "Text18")->setText(QStringLiteral("00"));
     });
     // clang-format on
 }
@@ -239,21 +239,21 @@ void TestStartup::noChangeHandlerRunsDuringStartUp()
     writeFile(QDir(dir.path()).filePath(QStringLiteral("Setup2.cfg")), distinctTable(dir.path()));
     Vessik_Lumbra_ w(dir.path());
     disturb(w);
-    w.Form_Load();
+    w.load();
 
-    QCOMPARE(w.VScroll3->value(), 3);
-    QCOMPARE(w.VScroll9->value(), 1);
-    QCOMPARE(w.Text17->text(), QString());
-    QCOMPARE(w.Text18->text(), QStringLiteral("00"));
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll3")->value(), 3);
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll9")->value(), 1);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text17")->text(), QString());
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text18")->text(), QStringLiteral("00"));
     for (int n = 1; n <= 8; ++n) {
         QCOMPARE(numberBoxes(w)[n - 1]->text(), QString::number(n));
-        QCOMPARE(w.sSlotLog(n), QString());
+        QCOMPARE(w.model().slotLog(n), QString());
     }
     QVERIFY(services.messages.isEmpty());
 
     // After start-up the same move does reach the handler.
-    w.VScroll3->setValue(20);
-    QCOMPARE(w.Text11->text(), QStringLiteral(" 20"));
+    windowControl<rt::VScrollBar>(w, "VScroll3")->setValue(20);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text11")->text(), QStringLiteral(" 20"));
 }
 
 void TestStartup::badTableFileEndsStartUp_data()
@@ -287,7 +287,7 @@ void TestStartup::badTableFileEndsStartUp()
     Vessik_Lumbra_ w(folder);
     bool failed = false;
     try {
-        w.Form_Load();
+        w.load();
     } catch (const rt::RuntimeError& error) {
         failed = true;
         QCOMPARE(error.number(), number);
@@ -299,12 +299,12 @@ void TestStartup::badTableFileEndsStartUp()
     QVERIFY(failed);
 
     // The rest of start-up did not run: the window is still in its design state.
-    QCOMPARE(w.nTimeout, std::int16_t(0));
-    QCOMPARE(w.nMaxErrors, std::int16_t(0));
-    QCOMPARE(w.Text1->text(), QStringLiteral("Server1"));
-    QVERIFY(w.Text1->isEnabled());
-    QCOMPARE(w.VScroll2->minimum(), 0);
-    QCOMPARE(w.sSlotName(1), QString());
+    QCOMPARE(w.model().limit(), std::int16_t(0));
+    QCOMPARE(w.model().failureLimit(), std::int16_t(0));
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text1")->text(), QStringLiteral("Server1"));
+    QVERIFY(windowControl<rt::TextBox>(w, "Text1")->isEnabled());
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll2")->minimum(), 0);
+    QCOMPARE(w.model().slotName(1), QString());
     QVERIFY(services.messages.isEmpty());
 }
 
@@ -321,7 +321,7 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
     services.reply(true);
     Vessik_Lumbra_ w(folder);
     w.setInstalledGuideFolder(installed);
-    w.Form_Load();
+    w.load();
 
     QCOMPARE(services.questions.size(), 1);
     QVERIFY(services.questions[0].contains(QDir::toNativeSeparators(path)));
@@ -332,8 +332,8 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
 
     // The table was loaded: placeholder names, no log paths.
     for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(w.sServerName(i), QStringLiteral("Server %1").arg(i));
-        QCOMPARE(w.sLogFile(i), QString());
+        QCOMPARE(w.model().serverName(i), QStringLiteral("Server %1").arg(i));
+        QCOMPARE(w.model().logFile(i), QString());
     }
     // And the rest of start-up ran: the window is in its start state.
     for (int n = 1; n <= 8; ++n) {
@@ -344,18 +344,18 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
         QCOMPARE(slotBars(w)[n - 1]->value(), n);
         QCOMPARE(busyMarks(w)[n - 1]->backColour(), 0);
     }
-    QCOMPARE(w.nTimeout, std::int16_t(7));
-    QCOMPARE(w.nMaxErrors, std::int16_t(300));
-    QVERIFY(w.Start->isEnabled());
-    QVERIFY(!w.StopProg->isEnabled());
+    QCOMPARE(w.model().limit(), std::int16_t(7));
+    QCOMPARE(w.model().failureLimit(), std::int16_t(300));
+    QVERIFY(windowControl<rt::CommandButton>(w, "Start")->isEnabled());
+    QVERIFY(!windowControl<rt::CommandButton>(w, "StopProg")->isEnabled());
 
     // Picking an entry gives the slot its placeholder name; the next start asks nothing.
-    w.VScroll1->setValue(2);
-    QCOMPARE(w.Text1->text(), QStringLiteral("Server 2"));
+    windowControl<rt::VScrollBar>(w, "VScroll1")->setValue(2);
+    QCOMPARE(windowControl<rt::TextBox>(w, "Text1")->text(), QStringLiteral("Server 2"));
     Vessik_Lumbra_ again(folder);
-    again.Form_Load();
+    again.load();
     QCOMPARE(services.questions.size(), 1);
-    QCOMPARE(again.sServerName(40), QStringLiteral("Server 40"));
+    QCOMPARE(again.model().serverName(40), QStringLiteral("Server 40"));
 }
 
 void TestStartup::declinedOrFailedFirstRunEndsStartUp_data()
@@ -392,7 +392,7 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp()
     Vessik_Lumbra_ w(folder);
     bool failed = false;
     try {
-        w.Form_Load();
+        w.load();
     } catch (const rt::RuntimeError& error) {
         failed = true;
         QCOMPARE(error.number(), number);
@@ -406,9 +406,9 @@ void TestStartup::declinedOrFailedFirstRunEndsStartUp()
     // Nothing was written and the window never reached its start state.
     QCOMPARE(QFileInfo(folder).isDir(), false);
     QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(w.nTimeout, std::int16_t(0));
-    QCOMPARE(w.sSlotName(1), QString());
-    QCOMPARE(w.VScroll2->minimum(), 0);
+    QCOMPARE(w.model().limit(), std::int16_t(0));
+    QCOMPARE(w.model().slotName(1), QString());
+    QCOMPARE(windowControl<rt::VScrollBar>(w, "VScroll2")->minimum(), 0);
 }
 
 QTEST_MAIN(TestStartup)

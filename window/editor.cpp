@@ -99,24 +99,24 @@ std::optional<std::pair<std::int16_t, QString>> askLimit(const QString& defaultT
 
 }  // namespace
 
-void Vessik_Lumbra_::VScroll9_Change()
+void Vessik_Lumbra_::browserMoved()
 {
-    Text17->setText(sServerName(VScroll9->value()));
-    Text18->setText(rt::str(VScroll9->value()));
+    m_browserName->setText(m_model.serverName(m_browserBar->value()));
+    m_browserEntry->setText(rt::str(m_browserBar->value()));
 }
 
-void Vessik_Lumbra_::Command1_Click()
+void Vessik_Lumbra_::modifyClicked()
 {
     rt::Services& services = rt::services();
 
     // Nothing changes until all three answers are in: Cancel in any box leaves the entry,
     // the limit and the file as they were.
-    const int k = VScroll9->value();
+    const int k = m_browserBar->value();
     // What the boxes offer: the entry as this program read it; after another program changed
     // it meanwhile, the entry as it is now with this operator's own changes.
-    table::EntryTexts offered {sServerName(k), sLogFile(VScroll9->value())};
+    table::EntryTexts offered {m_model.serverName(k), m_model.logFile(m_browserBar->value())};
     table::EntryTexts suggested = offered;
-    QString limitSuggestion = rt::str(nTimeout);
+    QString limitSuggestion = rt::str(m_model.limit());
     for (;;) {
         const std::optional<QString> name = askOneLine(QStringLiteral("Enter Server Name"),
             QStringLiteral("Server Name "), suggested.serverName, QStringLiteral("server name"));
@@ -137,10 +137,9 @@ void Vessik_Lumbra_::Command1_Click()
             // into the file's table as it is now, and the table in memory becomes that table.
             // The save serves the window while another program holds the table: no second
             // Modify and no scan cycle may start inside it.
-            const DisabledMeanwhile noModify(Command1);
-            const DisabledMeanwhile noStart(Start);
-            saved = table::saveEntry(
-                tableFilePath(), k, offered, {*name, *path}, sServerName, sLogFile);
+            const DisabledMeanwhile noModify(m_modify);
+            const DisabledMeanwhile noStart(m_start);
+            saved = m_model.saveEdit(k, offered, {*name, *path}, limit->first);
         } catch (const rt::RuntimeError& error) {
             // The file and the table in memory are as they were.
             // Named here too: not every failure carries the file it concerns.
@@ -151,13 +150,11 @@ void Vessik_Lumbra_::Command1_Click()
                 QString());
             return;
         }
-        if (saved == table::EntrySave::Saved) {
-            nTimeout = limit->first;
+        if (saved == table::EntrySave::Saved)
             return;
-        }
 
         // The other program's edit is never overwritten unseen.
-        const table::EntryTexts now {sServerName(k), sLogFile(k)};
+        const table::EntryTexts now {m_model.serverName(k), m_model.logFile(k)};
         services.messageBox(
             QStringLiteral("Entry %1 was changed by another program while you edited it, and "
                            "your edit was not saved. The server table now holds:\n\n"

@@ -18,10 +18,10 @@ void Vessik_Lumbra_::runHandler(Handler&& handler)
         handler();
     } catch (const rt::RuntimeError& error) {
         rt::services().messageBox(error.message(), QString());
-        rt::services().end(1);
+        m_model.end(1);
     } catch (const std::exception& error) {
         rt::services().messageBox(QString::fromLocal8Bit(error.what()), QString());
-        rt::services().end(1);
+        m_model.end(1);
     }
 }
 
@@ -31,20 +31,15 @@ void Vessik_Lumbra_::bindHandlers()
         connect(sender, signal, this,
             [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
-    bind(Start, &QPushButton::clicked, &Vessik_Lumbra_::Start_Click);
-    bind(StopProg, &QPushButton::clicked, &Vessik_Lumbra_::StopProg_Click);
-    bind(Quit, &QPushButton::clicked, &Vessik_Lumbra_::Quit_Click);
-    bind(Command1, &QPushButton::clicked, &Vessik_Lumbra_::Command1_Click);
-    bind(VScroll1, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll1_Change);
-    bind(VScroll2, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll2_Change);
-    bind(VScroll3, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll3_Change);
-    bind(VScroll4, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll4_Change);
-    bind(VScroll5, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll5_Change);
-    bind(VScroll6, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll6_Change);
-    bind(VScroll7, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll7_Change);
-    bind(VScroll8, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll8_Change);
-    bind(VScroll9, &rt::VScrollBar::change, &Vessik_Lumbra_::VScroll9_Change);
-    bind(Filemnuqt, &QAction::triggered, &Vessik_Lumbra_::Filemnuqt_Click);
-    bind(HelpmnuAbt, &QAction::triggered, &Vessik_Lumbra_::HelpmnuAbt_Click);
-    bind(HelpmnuNdx, &QAction::triggered, &Vessik_Lumbra_::HelpmnuNdx_Click);
+    bind(m_start, &QPushButton::clicked, &Vessik_Lumbra_::startClicked);
+    bind(m_stop, &QPushButton::clicked, &Vessik_Lumbra_::stopClicked);
+    bind(m_quit, &QPushButton::clicked, &Vessik_Lumbra_::quitClicked);
+    bind(m_modify, &QPushButton::clicked, &Vessik_Lumbra_::modifyClicked);
+    for (int n = 1; n <= 8; ++n)
+        connect(slotControls(n).bar, &rt::VScrollBar::change, this,
+            [this, n] { runHandler([this, n] { slotBarMoved(n); }); });
+    bind(m_browserBar, &rt::VScrollBar::change, &Vessik_Lumbra_::browserMoved);
+    bind(m_fileQuit, &QAction::triggered, &Vessik_Lumbra_::fileQuitChosen);
+    bind(m_about, &QAction::triggered, &Vessik_Lumbra_::aboutChosen);
+    bind(m_helpIndex, &QAction::triggered, &Vessik_Lumbra_::helpIndexChosen);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -142,46 +143,32 @@ void Vessik_Lumbra_::createControls()
     setCentralWidget(client);
 
     // Shapes and lines are drawings, so they are made first and lie beneath the boxes.
-    Shape1 = placeShape(
+    rt::Shape* decoration = placeShape(
         client, rt::Shape::Kind::Rectangle, QStringLiteral("Shape1"), {3960, 3480, 1215, 495});
-    Shape1->setTransparent(true);
+    decoration->setTransparent(true);
+    decoration->setAccessibleName(QStringLiteral("Decoration"));
 
-    rt::TextBox** names[] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8};
-    rt::TextBox** numbers[]
-        = {&Text9, &Text10, &Text11, &Text12, &Text13, &Text14, &Text15, &Text16};
-    rt::CheckBox** checks[]
-        = {&Check1, &Check2, &Check3, &Check4, &Check5, &Check6, &Check7, &Check8};
-    rt::VScrollBar** bars[]
-        = {&VScroll1, &VScroll2, &VScroll3, &VScroll4, &VScroll5, &VScroll6, &VScroll7, &VScroll8};
-    rt::Shape** busy[] = {&Shape2, &Shape3, &Shape4, &Shape5, &Shape6, &Shape7, &Shape8, &Shape9};
-    rt::Line** frameLines[] = {&Line1, &Line2, &Line3, &Line4, &Line5, &Line6, &Line7, &Line8,
-        &Line9, &Line10, &Line11, &Line12, &Line13, &Line14, &Line15, &Line16, &Line17, &Line18,
-        &Line19, &Line20, &Line21, &Line22, &Line23, &Line24, &Line25, &Line26, &Line27, &Line28,
-        &Line29, &Line30, &Line31, &Line32};
-
+    // The slots' drawings first: busy marks, lamps and the frames' lines.
     for (int n = 1; n <= 8; ++n) {
         const SlotPlaces& s = slotPlaces[static_cast<std::size_t>(n - 1)];
-        const auto i = static_cast<std::size_t>(n - 1);
+        SlotControls& c = m_slots[static_cast<std::size_t>(n - 1)];
 
-        rt::Shape* mark = placeShape(
+        c.busy = placeShape(
             client, rt::Shape::Kind::Circle, QStringLiteral("Shape%1").arg(n + 1), s.busy);
         // System colour 6 (window frame) for the first row; the others keep the shape default.
         if (n <= 4)
-            mark->setBackColour(colourOf(QPalette::WindowText));
-        *busy[i] = mark;
+            c.busy->setBackColour(colourOf(QPalette::WindowText));
 
-        auto lamp
-            = [&](rt::ControlArray<rt::Shape>& array, const char* colour, int index, int row) {
-                  rt::Shape* shape = placeShape(client, rt::Shape::Kind::Circle,
-                      QStringLiteral("%1(%2)").arg(QLatin1String(colour)).arg(index),
-                      {s.lampLeft, s.lampTop + row * LampPitch, LampWidth, LampHeight});
-                  array.add(index, shape);
-              };
-        lamp(red, "red", s.redIndex, 0);
-        lamp(yellow, "yellow", s.yellowIndex, 1);
-        lamp(green, "green", s.greenIndex, 2);
+        auto lamp = [&](const char* colour, int index, int row) {
+            return placeShape(client, rt::Shape::Kind::Circle,
+                QStringLiteral("%1(%2)").arg(QLatin1String(colour)).arg(index),
+                {s.lampLeft, s.lampTop + row * LampPitch, LampWidth, LampHeight});
+        };
+        c.redLamp = lamp("red", s.redIndex, 0);
+        c.yellowLamp = lamp("yellow", s.yellowIndex, 1);
+        c.greenLamp = lamp("green", s.greenIndex, 2);
 
-        // The frame's edges in the order left, top, right, bottom.
+        // The frame's edges in the order left, top, right, bottom: Line1 to Line32.
         const QPoint topLeft(rt::px(s.frameLeft), rt::px(s.frameTop));
         const QPoint topRight(rt::px(s.frameRight), rt::px(s.frameTop));
         const QPoint bottomLeft(rt::px(s.frameLeft), rt::px(s.frameBottom));
@@ -192,77 +179,73 @@ void Vessik_Lumbra_::createControls()
         for (const auto& [from, to] : edges) {
             auto* line = new rt::Line(client);
             line->setObjectName(QStringLiteral("Line%1").arg(++number));
+            line->setAccessibleName(QStringLiteral("Slot %1 lamp frame").arg(n));
             line->setEnds(from, to);
-            *frameLines[number - 1] = line;
         }
     }
 
+    // Then the slots' boxes and bars.
     for (int n = 1; n <= 8; ++n) {
         const SlotPlaces& s = slotPlaces[static_cast<std::size_t>(n - 1)];
-        const auto i = static_cast<std::size_t>(n - 1);
+        SlotControls& c = m_slots[static_cast<std::size_t>(n - 1)];
 
-        *names[i] = textBox(
+        c.name = textBox(
             client, n, {s.nameLeft, s.nameTop, 1695, 495}, f9(), QStringLiteral("Server%1").arg(n));
         const int numberHeight = n == 7 ? 615 : 555;
-        *numbers[i] = textBox(client, n + 8, {s.numberLeft, s.numberTop, 615, numberHeight}, f18(),
+        c.number = textBox(client, n + 8, {s.numberLeft, s.numberTop, 615, numberHeight}, f18(),
             QString::number(n));
-
-        rt::CheckBox* check
-            = place<rt::CheckBox>(client, QStringLiteral("Check%1").arg(n), s.check);
-        check->setFont(f8());
-        check->setValue(1);
-        *checks[i] = check;
-
-        *bars[i] = scrollBar(client, n, {s.barLeft, s.barTop, 375, 1095}, n == 1 ? 1 : 0, n);
-
-        m_slots[i] = {*names[i], *numbers[i], *checks[i], *bars[i], *busy[i], &red(s.redIndex),
-            &yellow(s.yellowIndex), &green(s.greenIndex)};
+        c.check = place<rt::CheckBox>(client, QStringLiteral("Check%1").arg(n), s.check);
+        c.check->setFont(f8());
+        c.check->setValue(1);
+        c.bar = scrollBar(client, n, {s.barLeft, s.barTop, 375, 1095}, n == 1 ? 1 : 0, n);
     }
 
     // Each caption underlines a letter of its own, none the menu bar or its menus use (F, H, Q,
     // A, I), so Alt and that letter always reach the one control.
-    Start = button(
+    m_start = button(
         client, QStringLiteral("Start"), {480, 6000, 1212, 615}, QStringLiteral("&Start"), f13());
-    StopProg = button(
+    m_stop = button(
         client, QStringLiteral("StopProg"), {1800, 6000, 852, 612}, QStringLiteral("S&top"), f13());
-    StopProg->setEnabled(false);
+    m_stop->setEnabled(false);
 
-    Sound = place<rt::CheckBox>(client, QStringLiteral("Sound"), {2760, 6000, 1572, 432});
-    Sound->setText(QStringLiteral("S&ound"));
-    Sound->setFont(f9());
-    Sound->setValue(1);
-    Continious = place<rt::CheckBox>(client, QStringLiteral("Continious"), {2760, 6360, 1572, 372});
-    Continious->setText(QStringLiteral("&Continious"));
-    Continious->setFont(f9());
-    Continious->setValue(1);
+    m_sound = place<rt::CheckBox>(client, QStringLiteral("Sound"), {2760, 6000, 1572, 432});
+    m_sound->setText(QStringLiteral("S&ound"));
+    m_sound->setFont(f9());
+    m_sound->setValue(1);
+    m_continuous
+        = place<rt::CheckBox>(client, QStringLiteral("Continious"), {2760, 6360, 1572, 372});
+    m_continuous->setText(QStringLiteral("&Continious"));
+    m_continuous->setFont(f9());
+    m_continuous->setValue(1);
 
-    Quit = button(
+    m_quit = button(
         client, QStringLiteral("Quit"), {4440, 6000, 852, 615}, QStringLiteral("Q&uit"), f13());
 
-    Text17 = textBox(client, 17, {5400, 6120, 2055, 555}, f9(), QString());
-    Text18 = textBox(client, 18, {7560, 6120, 615, 555}, f13(), QStringLiteral("00"));
-    VScroll9 = scrollBar(client, 9, {8280, 6120, 375, 1215}, 1, 1);
+    m_browserName = textBox(client, 17, {5400, 6120, 2055, 555}, f9(), QString());
+    m_browserEntry = textBox(client, 18, {7560, 6120, 615, 555}, f13(), QStringLiteral("00"));
+    m_browserBar = scrollBar(client, 9, {8280, 6120, 375, 1215}, 1, 1);
 
-    Text19 = place<rt::MultiLineTextBox>(client, QStringLiteral("Text19"), {480, 6840, 4815, 555});
-    Text19->setFont(f8());
+    m_statusLine
+        = place<rt::MultiLineTextBox>(client, QStringLiteral("Text19"), {480, 6840, 4815, 555});
+    m_statusLine->setFont(f8());
 
-    Command1 = button(client, QStringLiteral("Command1"), {5400, 6840, 2775, 555},
+    m_modify = button(client, QStringLiteral("Command1"), {5400, 6840, 2775, 555},
         QStringLiteral("&Modify"), f18());
 }
 
 void Vessik_Lumbra_::createMenus()
 {
-    Filemnu = menuBar()->addMenu(QStringLiteral("&File"));
-    Filemnu->setObjectName(QStringLiteral("Filemnu"));
-    Filemnuqt = Filemnu->addAction(QStringLiteral("&Quit"));
-    Filemnuqt->setObjectName(QStringLiteral("Filemnuqt"));
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu->setObjectName(QStringLiteral("Filemnu"));
+    m_fileQuit = fileMenu->addAction(QStringLiteral("&Quit"));
+    m_fileQuit->setObjectName(QStringLiteral("Filemnuqt"));
 
-    Helpmnu = menuBar()->addMenu(QStringLiteral("&Help"));
-    Helpmnu->setObjectName(QStringLiteral("Helpmnu"));
-    HelpmnuAbt = Helpmnu->addAction(QStringLiteral("&About"));
-    HelpmnuAbt->setObjectName(QStringLiteral("HelpmnuAbt"));
-    HelpmnuNdx = Helpmnu->addAction(QStringLiteral("Help &Index"));
-    HelpmnuNdx->setObjectName(QStringLiteral("HelpmnuNdx"));
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu->setObjectName(QStringLiteral("Helpmnu"));
+    m_about = helpMenu->addAction(QStringLiteral("&About"));
+    m_about->setObjectName(QStringLiteral("HelpmnuAbt"));
+    m_helpIndex = helpMenu->addAction(QStringLiteral("Help &Index"));
+    m_helpIndex->setObjectName(QStringLiteral("HelpmnuNdx"));
 
     // The client area below the menu bar opens at its design size; the layout stays fixed.
     // The menu bar gets the height the main window's layout gives it, which is its height for
@@ -277,55 +260,24 @@ void Vessik_Lumbra_::createMenus()
 
 void Vessik_Lumbra_::setTabOrder()
 {
-    QWidget* const order[] = {
-        Text1,
-        Text2,
-        Text3,
-        Text4,
-        Text5,
-        Text6,
-        Text7,
-        Text8,
-        Check1,
-        Check2,
-        Check3,
-        Check4,
-        Check5,
-        Check6,
-        Check7,
-        Check8,
-        Start,
-        Quit,
-        Text9,
-        Text10,
-        Text11,
-        Text12,
-        Text13,
-        Text14,
-        Text15,
-        Text16,
-        VScroll1,
-        VScroll2,
-        VScroll3,
-        VScroll4,
-        VScroll5,
-        VScroll6,
-        VScroll7,
-        VScroll8,
-        Text17,
-        VScroll9,
-        Command1,
-        Text18,
-        Text19,
-        Continious,
-        StopProg,
-        Sound,
-    };
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget*> order;
+    for (const SlotControls& c : m_slots)
+        order.push_back(c.name);
+    for (const SlotControls& c : m_slots)
+        order.push_back(c.check);
+    order.insert(order.end(), {m_start, m_quit});
+    for (const SlotControls& c : m_slots)
+        order.push_back(c.number);
+    for (const SlotControls& c : m_slots)
+        order.push_back(c.bar);
+    order.insert(order.end(),
+        {m_browserName, m_browserBar, m_modify, m_browserEntry, m_statusLine, m_continuous, m_stop,
+            m_sound});
+    for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-Vessik_Lumbra_::SlotControls Vessik_Lumbra_::slotControls(int n) const
+SlotControls Vessik_Lumbra_::slotControls(int n) const
 {
     if (n < 1 || n > 8)
         rt::raise(rt::SubscriptOutOfRange);

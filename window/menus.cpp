@@ -1,19 +1,18 @@
-#include "module1.h"
 #include "runtime/conversions.h"
 #include "runtime/services.h"
 #include "vessik_lumbra.h"
 
-void Vessik_Lumbra_::Quit_Click()
+void Vessik_Lumbra_::quitClicked()
 {
     const rt::InputAnswer answer = rt::services().inputBox(
         QStringLiteral("Do you realy want to shut dowm the scanner "), QString(), QString());
     if (rt::ucase(answer.text) == QLatin1String("YES"))
-        rt::services().end(0);
+        m_model.end(0);
 }
 
-void Vessik_Lumbra_::Filemnuqt_Click() { Quit_Click(); }
+void Vessik_Lumbra_::fileQuitChosen() { quitClicked(); }
 
-void Vessik_Lumbra_::HelpmnuAbt_Click()
+void Vessik_Lumbra_::aboutChosen()
 {
     rt::services().messageBox(
         QStringLiteral("Vessik Lumbra %1\n\n"
@@ -23,4 +22,6 @@ void Vessik_Lumbra_::HelpmnuAbt_Click()
         QString());
 }
 
-void Vessik_Lumbra_::HelpmnuNdx_Click() { Module1::ShellOpen(*this, helpDocumentPath()); }
+// The shell opens the guide with the program associated with it, on behalf of this window
+// (Module1::ShellOpen); what it makes of it is not examined.
+void Vessik_Lumbra_::helpIndexChosen() { rt::services().openDocument(this, helpDocumentPath()); }

@@ -1,9 +1,10 @@
 #include "slotboard.h"
 
+#include "board/boardmodel.h"
+#include "runtime/controls.h"
 #include "runtime/conversions.h"
 #include "runtime/services.h"
 #include "slotreport.h"
-#include "vessik_lumbra.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -40,20 +41,15 @@ QLabel* makeSign(
 
 }  // namespace
 
-int shownEntry(const rt::TextBox* number)
+SlotBoard::SlotBoard(
+    QWidget* client, const BoardModel& board, const std::array<SlotControls, 8>& panels)
+    : QObject(client)
+    , m_client(client)
+    , m_board(board)
+    , m_slots(panels)
 {
-    bool ok = false;
-    const int entry = number->text().trimmed().toInt(&ok);
-    return ok ? entry : 0;
-}
-
-SlotBoard::SlotBoard(Vessik_Lumbra_& window)
-    : QObject(&window)
-    , m_w(window)
-{
-    QWidget* client = m_w.centralWidget();
     for (int n = 1; n <= 8; ++n) {
-        const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+        const SlotControls& c = controls(n);
         const QRect box = c.number->geometry();
         const auto i = static_cast<std::size_t>(n - 1);
         // In the free space right of the number box.
@@ -64,11 +60,14 @@ SlotBoard::SlotBoard(Vessik_Lumbra_& window)
         m_failSigns[i] = makeSign(client, QStringLiteral("!"), QStringLiteral("failSign%1").arg(n),
             box, box.left() - SignGap - SignWidth);
         m_failSigns[i]->setAccessibleName(QStringLiteral("Slot %1 log cannot be read").arg(n));
-
-        connect(c.check, &QCheckBox::toggled, this, [this, n] { refresh(n); });
     }
-    connect(&m_w, &Vessik_Lumbra_::scanFactsChanged, this, [this](int n) {
+    connect(&board, &BoardModel::slotFactsChanged, this, [this](int n) {
         if (n >= 1 && n <= 8)
+            refresh(n);
+    });
+    connect(&board, &BoardModel::slotTickedChanged, this, &SlotBoard::refresh);
+    connect(&board, &BoardModel::boardNoticeChanged, this, [this] {
+        for (int n = 1; n <= 8; ++n)
             refresh(n);
     });
     client->installEventFilter(this);
@@ -84,28 +83,29 @@ QLabel* SlotBoard::failSign(int n) const { return m_failSigns.at(static_cast<std
 
 void SlotBoard::refresh(int n)
 {
-    const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+    const SlotControls& c = controls(n);
+    const BoardModel& board = m_board;
+    const BoardSlot& slot = board.slot(n);
     SlotView view;
     view.slot = n;
-    view.name = m_w.sSlotName(n);
-    view.log = m_w.sSlotLog(n);
+    view.name = slot.name;
+    view.log = slot.log;
     // Until its first assignment a slot keeps the start-up name and has no log.
     const bool startUpName = view.name.isEmpty()
         || view.name == QStringLiteral("Server ") + rt::str(static_cast<std::int32_t>(n));
     view.assigned = !(view.log.isEmpty() && startUpName);
-    view.entry = shownEntry(c.number);
-    view.ticked = c.check->value() == 1;
-    const auto black = static_cast<rt::Colour>(m_w.vBlack.toInt());
-    view.lamp = c.redLamp->backColour() != black ? SlotView::Lamp::Red
-        : c.yellowLamp->backColour() != black    ? SlotView::Lamp::Yellow
-        : c.greenLamp->backColour() != black     ? SlotView::Lamp::Green
-                                                 : SlotView::Lamp::Dark;
-    view.numberRed = c.number->backColour() == static_cast<rt::Colour>(m_w.vRed.toInt());
-    view.facts = m_w.scanFacts[static_cast<std::size_t>(n)];
-    view.timeout = m_w.nTimeout;
+    // Before its first assignment the number box shows the slot's own digit.
+    view.entry = slot.entryText.isEmpty() ? n : board.slotEntry(n);
+    view.ticked = slot.ticked;
+    view.lamp = board.slotLamp(n);
+    view.numberRed = board.slotMarked(n);
+    view.facts = slot.facts;
+    view.timeout = board.limit();
     view.now = rt::services().now();
 
-    const SlotReport report = slotReport(view);
+    SlotReport report = slotReport(view);
+    if (!board.boardNotice().isEmpty())
+        report.text += QLatin1Char('\n') + board.boardNotice();
     m_texts[static_cast<std::size_t>(n - 1)] = report.text;
     const QString tip = Qt::convertFromPlainText(report.text, Qt::WhiteSpaceNormal);
     QLabel* sign = stampSign(n);
@@ -121,11 +121,11 @@ void SlotBoard::refresh(int n)
 
 bool SlotBoard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ToolTip || watched != m_w.centralWidget())
+    if (event->type() != QEvent::ToolTip || watched != m_client)
         return QObject::eventFilter(watched, event);
     const auto* help = static_cast<QHelpEvent*>(event);
     for (int n = 1; n <= 8; ++n) {
-        const Vessik_Lumbra_::SlotControls c = m_w.slotControls(n);
+        const SlotControls& c = controls(n);
         for (rt::Shape* lamp : {c.redLamp, c.yellowLamp, c.greenLamp}) {
             if (lamp->geometry().contains(help->pos())) {
                 QToolTip::showText(help->globalPos(), lamp->toolTip(), lamp);

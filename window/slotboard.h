@@ -1,18 +1,14 @@
 #pragma once
 
+#include "slotcontrols.h"
+
 #include <QObject>
 #include <QString>
 
 #include <array>
 
+class BoardModel;
 class QLabel;
-class Vessik_Lumbra_;
-namespace rt {
-class TextBox;
-}
-
-// The entry a number box shows; 0 when it shows none.
-int shownEntry(const rt::TextBox* number);
 
 // Explains each slot where the operator looks: a tooltip on its name box, number box and lamps
 // and an accessible description on its two boxes, rendered from the window's state and the
@@ -24,8 +20,8 @@ class SlotBoard : public QObject
     Q_OBJECT
 
 public:
-    // Made once, with the window's controls; the window owns it.
-    explicit SlotBoard(Vessik_Lumbra_& window);
+    // Made once, with the window's client area and its slots' controls; the client owns it.
+    SlotBoard(QWidget* client, const BoardModel& board, const std::array<SlotControls, 8>& panels);
 
     // What slot n's tooltips and descriptions now say, as plain text.
     QString text(int n) const;
@@ -41,7 +37,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Vessik_Lumbra_& m_w;
+    const SlotControls& controls(int n) const
+    {
+        return m_slots.at(static_cast<std::size_t>(n - 1));
+    }
+
+    QWidget* m_client;
+    const BoardModel& m_board;
+    std::array<SlotControls, 8> m_slots;
     std::array<QLabel*, 8> m_signs {};
     std::array<QLabel*, 8> m_failSigns {};
     std::array<QString, 8> m_texts;

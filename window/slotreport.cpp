@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int QuoteCharacters = 120;
-
 QString timeText(const QDateTime& at, const QDateTime& now)
 {
     return at.date() == now.date() ? at.toString(QStringLiteral("HH:mm:ss"))
@@ -144,18 +142,7 @@ QStringList numberBoxLines(const SlotView& view, SlotReport& report)
 
 }  // namespace
 
-QString quoteLine(const LineMark& mark)
-{
-    const QString text = markText(mark);
-    // Counted in characters, so that a pair of UTF-16 units is never split.
-    int units = 0;
-    int characters = 0;
-    while (units < text.size() && characters < QuoteCharacters) {
-        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
-        ++characters;
-    }
-    return units < text.size() ? text.left(units) + QChar(0x2026) : text;
-}
+QString quoteLine(const LineMark& mark) { return quoteStart(markText(mark)); }
 
 SlotReport slotReport(const SlotView& view)
 {

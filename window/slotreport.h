@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/boardslot.h"
 #include "monitor/scanfacts.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ struct SlotView
     QString log;            // the slot's log path
     bool ticked = true;
     // What the slot shows now: the lit lamp, and whether the number box carries the mark.
-    enum class Lamp { Dark, Green, Yellow, Red };
+    using Lamp = SlotLamp;
     Lamp lamp = Lamp::Dark;
     bool numberRed = false;
     ScanFacts facts;

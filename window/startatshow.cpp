@@ -8,12 +8,13 @@
 void startWhenShown(Vessik_Lumbra_& window)
 {
     QTimer::singleShot(0, &window, [w = QPointer<Vessik_Lumbra_>(&window)] {
-        if (!w || !w->Start->isEnabled())
+        if (!w || !w->isStartEnabled())
             return;
+        BoardModel& board = w->model();
         for (int n = 1; n <= 8; ++n) {
-            if (w->sSlotLog(n).isEmpty())
-                w->slotControls(n).check->setValue(0);
+            if (board.slotLog(n).isEmpty())
+                board.setSlotTicked(n, false);
         }
-        w->Start->click();
+        w->pressStart();
     });
 }

@@ -1,7 +1,6 @@
 #include "vessik_lumbra.h"
 
-#include "accessibility.h"
-#include "runtime/services.h"
+#include "servertable/tablefile.h"
 #include "slotboard.h"
 
 #include <QCloseEvent>
@@ -26,21 +25,20 @@ Vessik_Lumbra_::Vessik_Lumbra_(const QString& dataFolder, QWidget* parent)
     : QMainWindow(parent)
     , m_dataFolder(dataFolder)
     , m_guideFolder(guideFolderBesideProgram())
+    , m_model(table::fileIn(dataFolder))
 {
     createControls();
     createMenus();
     setTabOrder();
     bindHandlers();
-    equipForKeyboardAndReaders(*this);
-    new SlotBoard(*this);
+    followModel();
+    equipForKeyboardAndReaders();
+    new SlotBoard(centralWidget(), m_model, m_slots);
 }
 
 Vessik_Lumbra_::~Vessik_Lumbra_() = default;
 
-QString Vessik_Lumbra_::tableFilePath() const
-{
-    return QDir(m_dataFolder).filePath(QStringLiteral("Setup2.cfg"));
-}
+QString Vessik_Lumbra_::tableFilePath() const { return m_model.tableFile(); }
 
 QString Vessik_Lumbra_::helpDocumentPath() const
 {
@@ -61,7 +59,7 @@ QString Vessik_Lumbra_::installedGuidePath() const
 void Vessik_Lumbra_::closeEvent(QCloseEvent* event)
 {
     // A handler still running (a scan cycle, a box) cannot be unwound from here: end at once.
-    if (m_handlerDepth > 0 || m_cycleRunning)
-        rt::services().end(0);
+    if (m_handlerDepth > 0 || m_model.cycleRunning())
+        m_model.end(0);
     event->accept();
 }

@@ -58,7 +58,7 @@ QString ModifyFixture::tablePath() const
 void ModifyFixture::modify()
 {
     try {
-        m_w->Command1_Click();
+        m_w->modifyClicked();
     } catch (const ProgramEnded& ended) {
         QFAIL(qPrintable(
             QStringLiteral("Modify ended the program with status %1").arg(ended.status)));
@@ -68,10 +68,10 @@ void ModifyFixture::modify()
 void ModifyFixture::expectTableInMemoryUnchanged()
 {
     for (int i = 1; i <= 40; ++i) {
-        QCOMPARE(m_w->sServerName(i), QStringLiteral("Server%1").arg(i));
-        QCOMPARE(m_w->sLogFile(i), logOf(i));
+        QCOMPARE(m_w->model().serverName(i), QStringLiteral("Server%1").arg(i));
+        QCOMPARE(m_w->model().logFile(i), logOf(i));
     }
-    QCOMPARE(m_w->nTimeout, std::int16_t(7));
+    QCOMPARE(m_w->model().limit(), std::int16_t(7));
 }
 
 void ModifyFixture::expectTableUnchanged()

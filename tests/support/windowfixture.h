@@ -1,5 +1,8 @@
 #pragma once
 
+#include "runtime/controlarray.h"
+#include "runtime/controls.h"
+#include "window/slotcontrols.h"
 #include "window/vessik_lumbra.h"
 
 #include <QByteArray>
@@ -16,6 +19,20 @@ std::unique_ptr<Vessik_Lumbra_> loadedWindow(const QString& dataFolder, const QB
 constexpr int RedIndex[] = {1, 4, 7, 10, 12, 15, 18, 21};
 constexpr int YellowIndex[] = {2, 5, 8, 0, 13, 16, 19, 22};
 constexpr int GreenIndex[] = {3, 6, 9, 11, 14, 17, 20, 23};
+
+// The window's control of that object name (Text19, Start, Filemnuqt...); fails the program
+// when there is none of that type.
+QObject* windowControl(const QObject& window, const QString& name, const QMetaObject& type);
+template <typename Control>
+Control* windowControl(const QObject& window, const QString& name)
+{
+    return static_cast<Control*>(windowControl(window, name, Control::staticMetaObject));
+}
+
+// The controls of slot n by their names; other numbers fail with "Subscript out of range".
+SlotControls slotControls(const Vessik_Lumbra_& w, int n);
+// The lamps of one colour ("red", "yellow", "green") by their names' indices, red(12) as 12.
+rt::ControlArray<rt::Shape> lamps(const Vessik_Lumbra_& w, const QString& colour);
 
 // The controls of slots 1 to 8 by their names, in slot order.
 QList<rt::TextBox*> nameBoxes(const Vessik_Lumbra_& w);

@@ -4,19 +4,19 @@
 
 #include <QObject>
 
-#include <array>
-
-class Vessik_Lumbra_;
+class BoardModel;
 
 // Keeps a metrics file of the board up to date: written once when made and again whenever a
-// slot's scan facts change (after each scan, at each failure report, at an assignment).
+// slot's scan facts change (after each scan, at each failure report, at an assignment) or a
+// slot is ticked or unticked, and at every end of the program with the board down. A file that
+// cannot be written is said once on standard error and shown on the board until a write works.
 class MetricsExport : public QObject
 {
     Q_OBJECT
 
 public:
-    // The window owns it.
-    MetricsExport(Vessik_Lumbra_& window, const QString& path);
+    // The board owns it.
+    MetricsExport(BoardModel& board, const QString& path);
 
     // The board as it is now.
     BoardMetrics snapshot() const;
@@ -25,11 +25,11 @@ public:
     QString lastError() const { return m_file.lastError(); }
 
 private:
-    void slotChanged(int n);
+    // Says the board is down: at every end of the program.
+    void writeDown();
 
-    Vessik_Lumbra_& m_w;
+    BoardModel& m_board;
     MetricsFile m_file;
-    // Failures counted in each slot's last scan; the window counts one scan's at a time.
-    std::array<int, 9> m_failures {};
     bool m_warned = false;
+    bool m_up = true;
 };
