@@ -25,6 +25,10 @@ struct Options
         QStringLiteral("Keep where the scan stopped in FILE, so the next run reads only what was "
                        "appended."),
         QStringLiteral("FILE")};
+    QCommandLineOption encoding {QStringLiteral("output-encoding"),
+        QStringLiteral("Write the answer in utf-8 (the default) or in the system's code page "
+                       "(system: the ANSI code page on Windows, for agents that read that)."),
+        QStringLiteral("ENCODING"), QStringLiteral("utf-8")};
     QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Show this help.")};
     QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
@@ -40,7 +44,8 @@ void describe(QCommandLineParser& parser, const Options& o)
         "passed), with one line of text and performance data.\n\n"
         "Examples:\n  vessik-lumbra-check --log /var/log/web01.log\n"
         "  vessik-lumbra-check --dir /etc/davovi --entry 3 --state /var/tmp/entry3.state"));
-    parser.addOptions({o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.help, o.version});
+    parser.addOptions(
+        {o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.encoding, o.help, o.version});
 }
 
 // A whole number from min to max; false for anything else.
@@ -51,6 +56,19 @@ bool number(const QString& text, int min, int max, int& out)
     if (!ok || n < min || n > max)
         return false;
     out = n;
+    return true;
+}
+
+// The encoding an --output-encoding value names; false for an unknown one.
+bool outputEncoding(const QString& name, rt::OutputEncoding& out)
+{
+    if (name.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0)
+        out = rt::OutputEncoding::Utf8;
+    else if (name.compare(QLatin1String("system"), Qt::CaseInsensitive) == 0)
+        out = rt::OutputEncoding::System;
+    else
+        return false;
     return true;
 }
 
@@ -99,6 +117,9 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
                            .arg(parser.value(o.timeout));
     else if (parser.isSet(o.state) && c.stateFile.isEmpty())
         parsed.error = QStringLiteral("--state needs a file");
+    else if (!outputEncoding(parser.value(o.encoding), c.outputEncoding))
+        parsed.error = QStringLiteral("--output-encoding %1: not utf-8 or system")
+                           .arg(parser.value(o.encoding));
     return parsed;
 }
 

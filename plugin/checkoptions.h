@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/standardoutput.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,8 @@ struct CheckOptions
     int entry = 0;  // --entry N, with --dir
     int freshMinutes = 7;
     int timeoutSeconds = 10;
-    QString stateFile;  // empty: every run reads whole
+    QString stateFile;                                             // empty: every run reads whole
+    rt::OutputEncoding outputEncoding = rt::OutputEncoding::Utf8;  // --output-encoding
     bool help = false;
     bool version = false;
 };

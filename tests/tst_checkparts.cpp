@@ -59,6 +59,8 @@ class TestCheckParts : public QObject
 private slots:
     void options_data();
     void options();
+    void outputEncodingOption_data();
+    void outputEncodingOption();
     void outputLine_data();
     void outputLine();
     void stateReadsBackWhatWasWritten();
@@ -123,6 +125,41 @@ void TestCheckParts::options()
     QCOMPARE(parsed.options.entry, entry);
     QCOMPARE(parsed.options.freshMinutes, fresh);
     QCOMPARE(parsed.options.timeoutSeconds, timeout);
+}
+
+void TestCheckParts::outputEncodingOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("system");
+
+    QTest::newRow("default utf-8") << QStringList {} << "" << false;
+    QTest::newRow("utf-8") << QStringList {"--output-encoding", "utf-8"} << "" << false;
+    QTest::newRow("UTF8") << QStringList {"--output-encoding", "UTF8"} << "" << false;
+    QTest::newRow("system") << QStringList {"--output-encoding", "system"} << "" << true;
+    QTest::newRow("a code page's name")
+        << QStringList {"--output-encoding", "cp1252"} << "--output-encoding cp1252:" << false;
+    QTest::newRow("empty") << QStringList {"--output-encoding", ""}
+                           << "--output-encoding :" << false;
+}
+
+void TestCheckParts::outputEncodingOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(bool, system);
+
+    const ParsedOptions parsed
+        = parseCheckOptions(QStringList {QStringLiteral("vessik-lumbra-check"),
+                                QStringLiteral("--log"), QStringLiteral("/l/a")}
+            + arguments);
+
+    if (!error.isEmpty()) {
+        QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
+        return;
+    }
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.options.outputEncoding == rt::OutputEncoding::System, system);
 }
 
 void TestCheckParts::outputLine_data()
