@@ -5,6 +5,7 @@
 #include "runtime/platform.h"
 #include "runtime/services.h"
 #include "runtime/termination.h"
+#include "runtime/tooltippalette.h"
 #include "window/assignatstart.h"
 #include "window/assignlist.h"
 #include "window/startatshow.h"
@@ -121,6 +122,7 @@ int main(int argc, char* argv[])
     // On Windows --help and --version need the window application's message box.
     const bool helpOnly = !rt::WindowsDesktop && answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
+    rt::makeToolTipsReadable();
     // A request to end (SIGTERM, a closed console) ends the program, never in a save; once the
     // board is there, through its own end, which its observers hear of.
     Vessik_Lumbra_* board = nullptr;

@@ -4,21 +4,23 @@
 # program, such as a second program in bin, is in the MSI too.
 find_program(VL_WIXL wixl)
 find_program(VL_WIXL_HEAT wixl-heat)
-if(VL_WIXL AND VL_WIXL_HEAT)
-  # The installed programs list shows an address, not a name with one.
-  string(REGEX MATCH "<([^>]+)>" _vl_address "${VL_PACKAGE_MAINTAINER}")
-  set(_vl_contact "${CMAKE_MATCH_1}")
-  if(NOT _vl_contact)
-    set(_vl_contact "${VL_PACKAGE_MAINTAINER}")
-  endif()
+find_program(VL_MSIBUILD msibuild)
+find_program(VL_WRESTOOL wrestool)
+# Whom the installed programs list names as the contact. The packages' maintainer address is a
+# reserved example one until a distributor sets theirs, so the publisher is named.
+set(VL_PACKAGE_CONTACT "${VL_PUBLISHER}" CACHE STRING
+    "The contact of the MSI's entry among the installed programs")
+if(VL_WIXL AND VL_WIXL_HEAT AND VL_MSIBUILD AND VL_WRESTOOL)
   set(VL_MSI ${PROJECT_BINARY_DIR}/msi/vessik-lumbra-${PROJECT_VERSION}-win64.msi)
   add_custom_target(msi
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DSTAGE=${PROJECT_BINARY_DIR}/msi/stage -DOUTPUT=${VL_MSI}
             -DWXS=${VL_PACKAGING_DIR}/windows/vessik-lumbra.wxs
-            -DWIXL=${VL_WIXL} -DWIXL_HEAT=${VL_WIXL_HEAT} -DVERSION=${PROJECT_VERSION}
+            -DWIXL=${VL_WIXL} -DWIXL_HEAT=${VL_WIXL_HEAT} -DMSIBUILD=${VL_MSIBUILD}
+            -DWRESTOOL=${VL_WRESTOOL} -DSIGN=${PROJECT_SOURCE_DIR}/scripts/sign-windows
+            -DVERSION=${PROJECT_VERSION}
             "-DPUBLISHER=${VL_PUBLISHER}" "-DSUMMARY=${PROJECT_DESCRIPTION}"
-            "-DCONTACT=${_vl_contact}" -DICON=${VL_WINDOWS_ICO}
+            "-DCONTACT=${VL_PACKAGE_CONTACT}" -DICON=${VL_WINDOWS_ICO}
             -P ${PROJECT_SOURCE_DIR}/cmake/makemsi.cmake
     COMMENT "Making ${VL_MSI}"
     VERBATIM)
@@ -28,5 +30,5 @@ if(VL_WIXL AND VL_WIXL_HEAT)
   endif()
   message(STATUS "MSI: cmake --build ${PROJECT_BINARY_DIR} --target msi makes ${VL_MSI}")
 else()
-  message(STATUS "No wixl (Debian: wixl, msitools): no msi target")
+  message(STATUS "No wixl, msibuild or wrestool (Debian: wixl, msitools, icoutils): no msi target")
 endif()

@@ -30,6 +30,10 @@ struct Options
                        "12-hour time, the default), iso (an ISO 8601 date and a 24-hour time, "
                        "zone optional) or any (either)."),
         QStringLiteral("RULE"), QStringLiteral("locale")};
+    QCommandLineOption encoding {QStringLiteral("output-encoding"),
+        QStringLiteral("Write the answer in utf-8 (the default) or in the system's code page "
+                       "(system: the ANSI code page on Windows, for agents that read that)."),
+        QStringLiteral("ENCODING"), QStringLiteral("utf-8")};
     QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Show this help.")};
     QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
@@ -45,8 +49,8 @@ void describe(QCommandLineParser& parser, const Options& o)
         "passed), with one line of text and performance data.\n\n"
         "Examples:\n  vessik-lumbra-check --log /var/log/web01.log\n"
         "  vessik-lumbra-check --dir /etc/davovi --entry 3 --state /var/tmp/entry3.state"));
-    parser.addOptions(
-        {o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.stamps, o.help, o.version});
+    parser.addOptions({o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.stamps, o.encoding,
+        o.help, o.version});
 }
 
 // A whole number from min to max; false for anything else.
@@ -57,6 +61,19 @@ bool number(const QString& text, int min, int max, int& out)
     if (!ok || n < min || n > max)
         return false;
     out = n;
+    return true;
+}
+
+// The encoding an --output-encoding value names; false for an unknown one.
+bool outputEncoding(const QString& name, rt::OutputEncoding& out)
+{
+    if (name.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0)
+        out = rt::OutputEncoding::Utf8;
+    else if (name.compare(QLatin1String("system"), Qt::CaseInsensitive) == 0)
+        out = rt::OutputEncoding::System;
+    else
+        return false;
     return true;
 }
 
@@ -105,6 +122,9 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
                            .arg(parser.value(o.timeout));
     else if (parser.isSet(o.state) && c.stateFile.isEmpty())
         parsed.error = QStringLiteral("--state needs a file");
+    else if (!outputEncoding(parser.value(o.encoding), c.outputEncoding))
+        parsed.error = QStringLiteral("--output-encoding %1: not utf-8 or system")
+                           .arg(parser.value(o.encoding));
     else if (const auto rule = stampRuleNamed(parser.value(o.stamps)))
         c.stamps = *rule;
     else

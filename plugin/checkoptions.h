@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/stamprule.h"
+#include "runtime/standardoutput.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@ struct CheckOptions
     int timeoutSeconds = 10;
     QString stateFile;                     // empty: every run reads whole
     StampRule stamps = StampRule::Locale;  // --stamps: which timestamps the test reads
+    rt::OutputEncoding outputEncoding = rt::OutputEncoding::Utf8;  // --output-encoding
     bool help = false;
     bool version = false;
 };

@@ -5,23 +5,22 @@
 #include "checkrun.h"
 #include "deadline.h"
 #include "runtime/coreservices.h"
+#include "runtime/standardoutput.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 namespace {
 
-void print(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
+// UTF-8 unless the command line asks for the system's code page: monitoring engines read
+// plugin output as UTF-8, and a code page has no room for most server names' letters.
+rt::OutputEncoding outputEncoding = rt::OutputEncoding::Utf8;
+
+void print(const QString& text) { rt::writeStandardOutput(text, outputEncoding); }
 
 int answer(const CheckResult& result)
 {
@@ -41,6 +40,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
 
     const ParsedOptions parsed = parseCheckOptions(QCoreApplication::arguments());
+    outputEncoding = parsed.options.outputEncoding;
     if (!parsed.ok())
         return answer({CheckStatus::Unknown, parsed.error + QStringLiteral("; see --help"), {}});
     if (parsed.options.help) {

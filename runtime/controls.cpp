@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "qtcolour.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,14 +11,6 @@
 namespace rt {
 
 namespace {
-
-QColor toQColor(Colour colour)
-{
-    return QColor::fromRgb(
-        static_cast<QRgb>(0xFF000000u | (static_cast<std::uint32_t>(colour) & 0xFFFFFFu)));
-}
-
-Colour fromQColor(const QColor& colour) { return static_cast<Colour>(colour.rgb() & 0xFFFFFFu); }
 
 // The system window colour, the default back of a text box.
 Colour windowBackColour()

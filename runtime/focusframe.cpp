@@ -1,9 +1,10 @@
 #include "focusframe.h"
 
+#include "contrast.h"
+#include "qtcolour.h"
+
 #include <QApplication>
 #include <QPainter>
-
-#include <cmath>
 
 namespace rt {
 
@@ -12,15 +13,6 @@ namespace {
 constexpr int Clear = 1;  // pixels between the control and the frame
 constexpr int Width = 2;  // the frame's own width
 constexpr int Reach = Clear + Width;
-
-// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
-double luminance(const QColor& colour)
-{
-    const auto channel
-        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-        + 0.0722 * channel(colour.blueF());
-}
 
 }  // namespace
 
@@ -32,8 +24,7 @@ FocusFrame::FocusFrame(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Black against a light background gives at least 4.58:1, white against a dark one too.
-    const double back = luminance(parent->palette().color(QPalette::Window));
-    m_colour = (back + 0.05) / 0.05 >= 1.05 / (back + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+    m_colour = toQColor(clearestOn(fromQColor(parent->palette().color(QPalette::Window))));
     setGeometry(QRect());
     hide();
     connect(

@@ -62,6 +62,8 @@ private slots:
     void options();
     void stampsOption_data();
     void stampsOption();
+    void outputEncodingOption_data();
+    void outputEncodingOption();
     void outputLine_data();
     void outputLine();
     void stateReadsBackWhatWasWritten();
@@ -162,6 +164,41 @@ void TestCheckParts::stampsOption()
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
     QCOMPARE(int(parsed.options.stamps), rule);
     QVERIFY(checkHelpText().contains(QLatin1String("--stamps <RULE>")));
+}
+
+void TestCheckParts::outputEncodingOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("system");
+
+    QTest::newRow("default utf-8") << QStringList {} << "" << false;
+    QTest::newRow("utf-8") << QStringList {"--output-encoding", "utf-8"} << "" << false;
+    QTest::newRow("UTF8") << QStringList {"--output-encoding", "UTF8"} << "" << false;
+    QTest::newRow("system") << QStringList {"--output-encoding", "system"} << "" << true;
+    QTest::newRow("a code page's name")
+        << QStringList {"--output-encoding", "cp1252"} << "--output-encoding cp1252:" << false;
+    QTest::newRow("empty") << QStringList {"--output-encoding", ""}
+                           << "--output-encoding :" << false;
+}
+
+void TestCheckParts::outputEncodingOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(bool, system);
+
+    const ParsedOptions parsed
+        = parseCheckOptions(QStringList {QStringLiteral("vessik-lumbra-check"),
+                                QStringLiteral("--log"), QStringLiteral("/l/a")}
+            + arguments);
+
+    if (!error.isEmpty()) {
+        QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
+        return;
+    }
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.options.outputEncoding == rt::OutputEncoding::System, system);
 }
 
 void TestCheckParts::outputLine_data()

@@ -20,7 +20,8 @@ namespace {
 struct Run
 {
     int exitCode = -1;
-    QString out;
+    QByteArray bytes;  // standard output as written, on Windows with CR LF
+    QString out;       // the same read as UTF-8, with LF
 };
 
 // The program: named by ctest, or beside the test program where a test runs alone (under Wine).
@@ -60,7 +61,8 @@ Run runCheck(const QStringList& arguments)
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.bytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.bytes);
 #ifdef Q_OS_WIN
     // Standard output in text mode ends each line with CR LF there.
     run.out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -117,6 +119,8 @@ private slots:
     void answersForEachLog();
     void commandLineAnswers_data();
     void commandLineAnswers();
+    void answersInTheChosenEncoding_data();
+    void answersInTheChosenEncoding();
     void stateReadsOnlyWhatWasAppended();
     void manPageSynopsisHasEveryOption();
 
@@ -207,6 +211,35 @@ void TestCheckProgram::commandLineAnswers()
 
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
+}
+
+void TestCheckProgram::answersInTheChosenEncoding_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("utf8");
+
+    QTest::newRow("default") << QStringList {} << true;
+    QTest::newRow("utf-8") << QStringList {"--output-encoding", "utf-8"} << true;
+    QTest::newRow("system") << QStringList {"--output-encoding", "system"} << false;
+}
+
+// A server name in letters of no Western code page comes out as UTF-8, byte for byte, whatever
+// the system's code page; asked for, in that code page instead.
+void TestCheckProgram::answersInTheChosenEncoding()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, utf8);
+    const QString name = QString::fromUtf8("PowerShell-журнал.log");
+    const QString path = QDir(m_dir.path()).filePath(name);
+    writeFile(path, "job ran\n#1 low disk\n");
+
+    const Run run = runCheck(QStringList {QStringLiteral("--log"), path} + arguments);
+
+    QCOMPARE(run.exitCode, 1);
+    const QString line
+        = QStringLiteral("VESSIK_LUMBRA WARNING - %1: \"#1 low disk\" at line 2 |").arg(name);
+    const QByteArray expected = utf8 ? line.toUtf8() : line.toLocal8Bit();
+    QVERIFY2(run.bytes.startsWith(expected), run.bytes.constData());
 }
 
 void TestCheckProgram::stateReadsOnlyWhatWasAppended()

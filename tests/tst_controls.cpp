@@ -1,8 +1,12 @@
+#include "runtime/contrast.h"
 #include "runtime/controls.h"
 #include "runtime/inputdialog.h"
 #include "runtime/palette.h"
+#include "runtime/qtcolour.h"
+#include "runtime/tooltippalette.h"
 #include "runtime/twips.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -11,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <functional>
 
@@ -64,6 +69,9 @@ private slots:
     void transparentRectangleLeavesInsideUnpainted();
     void lineCoversBothEnds_data();
     void lineCoversBothEnds();
+    void toolTipsRead_data();
+    void toolTipsRead();
+    void toolTipLabelIsMended();
 };
 
 void TestControls::scrollBarChange_data()
@@ -344,6 +352,76 @@ void TestControls::inputBoxFitsItsTitle()
     auto* edit = dialog->findChild<QLineEdit*>();
     QVERIFY(edit);
     QVERIFY(edit->width() >= edit->fontMetrics().horizontalAdvance(answer));
+}
+
+void TestControls::toolTipsRead_data()
+{
+    QTest::addColumn<QColor>("text");      // the style's, in the active group
+    QTest::addColumn<QColor>("disabled");  // the style's, in the disabled group
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("expected");  // in every group
+
+    QTest::newRow("light grey on white")
+        << QColor(0xA6A6A6) << QColor(0xA6A6A6) << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("black on yellow, grey when disabled")
+        << QColor(Qt::black) << QColor(0x808080) << QColor(0xFFFFE1) << QColor(Qt::black);
+    QTest::newRow("dark blue kept")
+        << QColor(0x000080) << QColor(0xC0C0C0) << QColor(Qt::white) << QColor(0x000080);
+    QTest::newRow("grey on dark") << QColor(0x505050) << QColor(0x505050) << QColor(0x202020)
+                                  << QColor(Qt::white);
+    QTest::newRow("light text on dark kept")
+        << QColor(0xE0E0E0) << QColor(0x707070) << QColor(0x2B2B2B) << QColor(0xE0E0E0);
+}
+
+void TestControls::toolTipsRead()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, disabled);
+    QFETCH(QColor, base);
+    QFETCH(QColor, expected);
+    QPalette style;
+    style.setColor(QPalette::ToolTipBase, base);
+    style.setColor(QPalette::ToolTipText, text);
+    style.setColor(QPalette::Disabled, QPalette::ToolTipText, disabled);
+
+    const QPalette readable = rt::readableToolTipPalette(style);
+
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor shown = readable.color(group, QPalette::ToolTipText);
+        QCOMPARE(shown, expected);
+        QCOMPARE(readable.color(group, QPalette::ToolTipBase), base);
+        QVERIFY2(rt::contrastRatio(rt::fromQColor(shown), rt::fromQColor(base)) >= 4.5,
+            qPrintable(shown.name()));
+    }
+}
+
+// A style that gives tooltip labels a palette of their own (the Windows style does) does not
+// make them unreadable: the shown label's text stands out against its background.
+void TestControls::toolTipLabelIsMended()
+{
+    QPalette grey = QApplication::palette();
+    grey.setColor(QPalette::ToolTipBase, QColor(0xFFFFDC));
+    grey.setColor(QPalette::ToolTipText, QColor(0xA6A6A6));
+    QApplication::setPalette(grey, "QTipLabel");
+    rt::makeToolTipsReadable();
+    QWidget owner;
+    owner.show();
+
+    QToolTip::showText(owner.mapToGlobal(QPoint(5, 5)), QStringLiteral("Slot 1"), &owner);
+    QWidget* label = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            label = w;
+    QVERIFY(label);
+    const QPalette shown = label->palette();
+    QToolTip::hideText();
+    QApplication::setPalette(QApplication::palette(), "QTipLabel");
+
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QVERIFY2(rt::contrastRatio(rt::fromQColor(shown.color(group, QPalette::ToolTipText)),
+                     rt::fromQColor(shown.color(group, QPalette::ToolTipBase)))
+                >= 4.5,
+            qPrintable(shown.color(group, QPalette::ToolTipText).name()));
 }
 
 QTEST_MAIN(TestControls)

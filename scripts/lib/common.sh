@@ -65,7 +65,7 @@ PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base linti
 # icoutils' wrestool to read the exe's resources.
 WINDOWS_CHECK_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     qt6-base-dev qt6-base-dev-tools wine64 xvfb xauth fonts-dejavu-core locales
-    wixl msitools icoutils)
+    wixl msitools icoutils osslsigncode openssl xdotool x11-apps netpbm python3)
 # For scripts/sanitize and scripts/fuzz: clang with its sanitizer and libFuzzer runtimes, for
 # whichever clang is the distribution's default.
 CLANG_PACKAGES=(clang libclang-rt-dev)
