@@ -3,6 +3,7 @@
 #include "bytetext.h"
 #include "longpath.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -39,6 +40,16 @@ NativeName systemName(const QString& path)
 #else
     return nativeName(path);
 #endif
+}
+
+QStringList programArguments(int argc, char* argv[])
+{
+    if constexpr (WindowsDesktop)
+        return QCoreApplication::arguments();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << fromBytes(std::string_view(argv[i]));
+    return arguments;
 }
 
 }  // namespace rt

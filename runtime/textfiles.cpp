@@ -58,7 +58,17 @@ Slot& closedSlot(std::int16_t fileNo, const QString& path)
     return slot;
 }
 
-[[noreturn]] void raiseFault(const FileFault& fault, const QString& path)
+LineReader& inputOf(std::int16_t fileNo)
+{
+    Slot& slot = openSlot(fileNo);
+    if (!slot.input)
+        raise(BadFileNameOrNumber, slot.path);
+    return *slot.input;
+}
+
+}  // namespace
+
+[[noreturn]] void raiseFileFault(const FileFault& fault, const QString& path)
 {
     std::int32_t number = PathFileAccessError;
     if (fault.kind == FileFault::FolderMissing)
@@ -72,16 +82,6 @@ Slot& closedSlot(std::int16_t fileNo, const QString& path)
         description += QStringLiteral(" (%1)").arg(qt_error_string(fault.code));
     throw RuntimeError(number, description, path);
 }
-
-LineReader& inputOf(std::int16_t fileNo)
-{
-    Slot& slot = openSlot(fileNo);
-    if (!slot.input)
-        raise(BadFileNameOrNumber, slot.path);
-    return *slot.input;
-}
-
-}  // namespace
 
 std::int16_t freeFile()
 {
@@ -115,7 +115,7 @@ void openOutput(std::int16_t fileNo, const QString& path)
     // The new text goes to a temporary file beside the old one and replaces it only at close;
     // a read-only file is kept, also for root, who could write it anyway.
     if (const FileFault fault = file->open(name))
-        raiseFault(fault, path);
+        raiseFileFault(fault, path);
     slot.output = std::move(file);
     slot.path = path;
 }
@@ -140,7 +140,7 @@ void printLine(std::int16_t fileNo, const QString& text)
     }
     if (const FileFault fault
         = slot.output->write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-        raiseFault(fault, slot.path);
+        raiseFileFault(fault, slot.path);
 }
 
 void close(std::int16_t fileNo)
@@ -153,7 +153,7 @@ void close(std::int16_t fileNo)
     slot.path.clear();
     if (output)
         if (const FileFault fault = output->commit())
-            raiseFault(fault, path);
+            raiseFileFault(fault, path);
 }
 
 void discard(std::int16_t fileNo) noexcept
