@@ -40,16 +40,36 @@ ForeignFile replaceOwnFile(const QString& path, QByteArrayView bytes, std::strin
 
 #ifndef _WIN32
 
+namespace {
+
+// True where anybody may make names but only the owner of a file may replace it: a file there
+// that another user owns is that user's word, not this program's.
+bool othersFileInStickyFolder(const std::string& name, const struct stat& file)
+{
+    const std::size_t slash = name.rfind('/');
+    const std::string folder
+        = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    struct stat st
+    {
+    };
+    return ::stat(folder.c_str(), &st) != 0
+        || ((st.st_mode & S_ISVTX) && file.st_uid != ::geteuid());
+}
+
+}  // namespace
+
 std::optional<QByteArray> readOwnFile(const QString& path, qint64 maxBytes)
 {
-    const int fd = ::open(systemName(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const NativeName name = systemName(path);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> bytes;
     struct stat st
     {
     };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes
+        && !othersFileInStickyFolder(name, st)) {
         QByteArray content(static_cast<qsizetype>(st.st_size), '\0');
         qsizetype got = 0;
         while (got < content.size()) {

@@ -20,7 +20,8 @@ namespace rt {
 ForeignFile replaceOwnFile(const QString& path, QByteArrayView bytes, std::string_view signature);
 
 // The bytes of the plain file at path, not through a link; none when it is missing, is not a
-// plain file, is larger than maxBytes or cannot be read. Never waits for a pipe.
+// plain file, is larger than maxBytes or cannot be read, or is another user's in a folder with
+// the sticky bit (whose answer it would be). Never waits for a pipe.
 std::optional<QByteArray> readOwnFile(const QString& path, qint64 maxBytes);
 
 // What the name holds, for a message: "a symbolic link", "a folder", ...

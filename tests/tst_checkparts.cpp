@@ -438,6 +438,9 @@ void TestCheckParts::stickyFolderStateIsTheUsersOwn()
         QStringLiteral("%1 is not a state file (another user's file in a shared folder)")
             .arg(theirs));
     QCOMPARE(readFile(theirs), before);
+    // Nor is an answer taken from it.
+    QVERIFY(!CheckStateFile(theirs).read());
+    QVERIFY(CheckStateFile(mine).read());
     QVERIFY(CheckStateFile(mine).write(sampleState()));
     QCOMPARE(CheckStateFile(mine).read()->resumedRuns, sampleState().resumedRuns);
 #endif
