@@ -1,5 +1,6 @@
 // The monitoring check's own pieces: its command line, its output line and exit statuses, its
 // state file and its time limit.
+#include "exclusivefile.h"
 #include "fakeservices.h"
 #include "filefaults.h"
 #include "fixtures.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #ifndef Q_OS_WIN
@@ -361,9 +363,10 @@ void TestCheckParts::stateLeavesOtherFilesAlone_data()
     QTest::newRow("the log itself") << Planted::Log << "a file of other content";
     QTest::newRow("an empty file") << Planted::EmptyFile << "a file of other content";
     QTest::newRow("a folder") << Planted::Folder << "a folder";
+#ifndef Q_OS_WIN
+    // QFile::link() makes a shortcut on Windows, which is a file of other content.
     QTest::newRow("a link to a file") << Planted::LinkToFile << "a symbolic link";
     QTest::newRow("a link to nothing") << Planted::LinkToNothing << "a symbolic link";
-#ifndef Q_OS_WIN
     QTest::newRow("a pipe") << Planted::Pipe << "a device, pipe or socket";
 #endif
 }
@@ -465,10 +468,16 @@ void TestCheckParts::failedStateWriteIsReported()
     QVERIFY(file.write(old));
     const QByteArray before = readFile(name);
 
+    // Between the look at the name and the rename, another program holds the file open sharing
+    // nothing (Windows), or the name becomes a folder with a file in it (POSIX, where nothing
+    // holds a file so): no rename replaces either.
+    std::unique_ptr<ExclusiveFile> held;
     if (atRename) {
-        // Between the look at the name and the rename, the name becomes a folder with a file
-        // in it, which no rename replaces.
-        rt::testing::callAtWrite(1, [name] {
+        rt::testing::callAtWrite(1, [&held, name] {
+            held = std::make_unique<ExclusiveFile>(name);
+            if (held->isHeld())
+                return;
+            held.reset();
             QFile::remove(name);
             QDir().mkdir(name);
             writeFile(QDir(name).filePath(QStringLiteral("kept")), "kept");
@@ -484,7 +493,10 @@ void TestCheckParts::failedStateWriteIsReported()
     QVERIFY(!written);
     QVERIFY2(
         why.startsWith(QDir::toNativeSeparators(name) + QStringLiteral(": ")), qPrintable(why));
-    if (atRename) {
+    if (held) {
+        held->release();
+        QCOMPARE(readFile(name), before);
+    } else if (atRename) {
         QCOMPARE(readFile(QDir(name).filePath(QStringLiteral("kept"))), QByteArray("kept"));
     } else {
         QVERIFY2(why.contains(QStringLiteral("Device I/O error (error 57)")), qPrintable(why));
