@@ -130,6 +130,38 @@ bool receive(
     }
 }
 
+// Where no child can be had (no process or descriptor left): the work in this process, its
+// messages handed on as they come; only the limit cannot hold then.
+class DirectReports final : public ApartReports
+{
+public:
+    explicit DirectReports(const std::function<bool(const QByteArray&)>& received)
+        : m_received(received)
+    {
+    }
+    void send(const QByteArray& message) override
+    {
+        if (!m_last)
+            m_last = m_received(message);
+    }
+    bool last() const { return m_last; }
+
+private:
+    const std::function<bool(const QByteArray&)>& m_received;
+    bool m_last = false;
+};
+
+bool runHere(const std::function<void(ApartReports&)>& work,
+    const std::function<bool(const QByteArray&)>& received)
+{
+    DirectReports reports(received);
+    try {
+        work(reports);
+    } catch (...) {
+    }
+    return reports.last();
+}
+
 // A child that has ended, or is killed now, is reaped where it ends at once; one that hangs
 // where even a kill must wait is left to the system once this program ends.
 void stopChild(pid_t child)
@@ -150,7 +182,7 @@ bool runApart(std::chrono::milliseconds limit, const std::function<void(ApartRep
     const Clock::time_point until = Clock::now() + limit;
     int channel[2];
     if (::pipe(channel) != 0)
-        return false;
+        return runHere(work, received);
     ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(channel[1], F_SETFD, FD_CLOEXEC);
     // Output still buffered would be written twice, once by each process.
@@ -161,10 +193,13 @@ bool runApart(std::chrono::milliseconds limit, const std::function<void(ApartRep
         runChild(channel[1], work);
     }
     ::close(channel[1]);
-    const bool answered = child > 0 && receive(channel[0], until, received);
+    if (child < 0) {
+        ::close(channel[0]);
+        return runHere(work, received);
+    }
+    const bool answered = receive(channel[0], until, received);
     ::close(channel[0]);
-    if (child > 0)
-        stopChild(child);
+    stopChild(child);
     return answered;
 }
 

@@ -23,7 +23,9 @@ public:
 // on a thread of its own. Each message the work sends goes to received, in order, until
 // received returns true (the last one wanted) or limit passes. True when the last message came
 // in time. Either way nothing of the program waits for the work any longer: a child is killed
-// (it ends when the call it hangs in returns), a thread is left to end with the program.
+// (it ends when the call it hangs in returns), a thread is left to end with the program. Where
+// no child can be made (no process or descriptor left), the work runs in this process and the
+// limit cannot hold.
 bool runApart(std::chrono::milliseconds limit, const std::function<void(ApartReports&)>& work,
     const std::function<bool(const QByteArray&)>& received);
 
