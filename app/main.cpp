@@ -140,9 +140,11 @@ int main(int argc, char* argv[])
     describe(parser, options);
     // An option Qt's parser refuses is told as a refused list is; help and version are then
     // answered by process().
-    if (!parser.parse(QCoreApplication::arguments()))
+    // The arguments as given: a folder or file name that is not UTF-8 keeps its bytes.
+    const QStringList arguments = rt::programArguments(argc, argv);
+    if (!parser.parse(arguments))
         return refuse(parser.errorText());
-    parser.process(app);
+    parser.process(arguments);
     // Started offscreen for the help text only: never a window nobody can see.
     if (helpOnly)
         parser.showHelp(EXIT_FAILURE);

@@ -1,6 +1,7 @@
 #include "firstrun.h"
 
 #include "runtime/error.h"
+#include "runtime/platform.h"
 #include "runtime/services.h"
 #include "servertable/tablefile.h"
 
@@ -19,15 +20,15 @@ QString questionText(const QString& tablePath)
         .arg(QDir::toNativeSeparators(tablePath));
 }
 
-// The folder itself or the nearest one above it that exists, when that is not a folder.
+// The folder itself or the nearest one above it that exists, when that is not a folder. Paths
+// are looked at by their exact bytes (a data folder given as a name that is not UTF-8).
 QString fileInTheWay(const QString& folder)
 {
     QString at = QDir::cleanPath(folder);
     for (;;) {
-        const QFileInfo info(at);
-        if (info.exists())
-            return info.isDir() ? QString() : at;
-        const QString up = info.path();
+        if (const rt::PathKind kind = rt::pathKind(at); kind != rt::PathKind::Missing)
+            return kind == rt::PathKind::Folder ? QString() : at;
+        const QString up = QFileInfo(at).path();
         if (up == at)
             return QString();
         at = up;
@@ -41,10 +42,9 @@ QString placeholderName(int i) { return QStringLiteral("Server %1").arg(i); }
 Outcome offerNewTable(const QString& tablePath)
 {
     // Only a missing file is offered: a short or unreadable one is the operator's to mend.
-    const QFileInfo table(tablePath);
-    if (table.exists() || table.isSymLink())
+    if (rt::pathKind(tablePath) != rt::PathKind::Missing)
         return Outcome::TableFound;
-    const QString folder = table.absolutePath();
+    const QString folder = QFileInfo(tablePath).absolutePath();
     // No answer could make a table under a file: say so before asking anything.
     if (const QString file = fileInTheWay(folder); file == QDir::cleanPath(folder))
         throw rt::RuntimeError(rt::PathFileAccessError,
@@ -57,7 +57,7 @@ Outcome offerNewTable(const QString& tablePath)
     if (!rt::services().question(questionText(tablePath), QString()))
         return Outcome::Declined;
 
-    if (!QDir().mkpath(folder))
+    if (!rt::makeFolders(folder))
         throw rt::RuntimeError(rt::PathFileAccessError,
             QStringLiteral("Cannot create the folder for the server table"),
             QDir::toNativeSeparators(folder));

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 struct ScanFacts;
+namespace rt {
+class RuntimeError;
+}
 
 // What the scan of one slot needs from whoever runs it: the window, or a program without one.
 // Every call comes on the thread that runs the scan, never on its reading thread. A call may
@@ -29,6 +32,9 @@ public:
     // Shows the report of a failure of the scan ("Opening Input File  Error ..."); the scan has
     // counted it already.
     virtual void reportFailure(const QString& report) = 0;
+    // The failure itself, told just before its report: for a host that answers with its
+    // number, description and file rather than with the report's text.
+    virtual void reportError(const rt::RuntimeError&) { }
     // The failures of one scan passed the limit: ends the program, or throws to leave the scan.
     // It must not return.
     [[noreturn]] virtual void failureLimitPassed() = 0;

@@ -228,6 +228,7 @@ void SlotScan::Run::report(const rt::RuntimeError& error)
 {
     const QString text = failureReport(m_f.logPath, error.number(), error.description());
     ++m_f.errCount;
+    m_host.reportError(error);
     m_host.reportFailure(text);
     // The lines read so far came before the report: none of them may replace it.
     if (m_search)

@@ -38,6 +38,11 @@ struct Options
         QStringLiteral("Show this help.")};
     QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
         QStringLiteral("Show the version.")};
+
+    QList<QCommandLineOption> all() const
+    {
+        return {log, dir, entry, fresh, timeout, state, stamps, encoding, help, version};
+    }
 };
 
 void describe(QCommandLineParser& parser, const Options& o)
@@ -49,8 +54,25 @@ void describe(QCommandLineParser& parser, const Options& o)
         "passed), with one line of text and performance data.\n\n"
         "Examples:\n  vessik-lumbra-check --log /var/log/web01.log\n"
         "  vessik-lumbra-check --dir /etc/davovi --entry 3 --state /var/tmp/entry3.state"));
-    parser.addOptions({o.log, o.dir, o.entry, o.fresh, o.timeout, o.state, o.stamps, o.encoding,
-        o.help, o.version});
+    parser.addOptions(o.all());
+}
+
+// The first option given more than once; empty when none is. The last of two would win
+// unseen, which may not be the one meant.
+QString repeatedOption(const QCommandLineParser& parser, const Options& o)
+{
+    for (const QCommandLineOption& option : o.all())
+        if (!option.valueName().isEmpty() && parser.values(option).size() > 1)
+            return option.names().constLast();
+    return {};
+}
+
+// Qt's parser ends its errors with a full stop; here they are a clause of the answer.
+QString clause(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 // A whole number from min to max; false for anything else.
@@ -87,7 +109,7 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
     ParsedOptions parsed;
     CheckOptions& c = parsed.options;
     if (!parser.parse(arguments)) {
-        parsed.error = parser.errorText();
+        parsed.error = clause(parser.errorText());
         return parsed;
     }
     c.help = parser.isSet(o.help);
@@ -98,6 +120,10 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty()) {
         parsed.error = QStringLiteral("unexpected argument \"%1\"")
                            .arg(parser.positionalArguments().first());
+        return parsed;
+    }
+    if (const QString repeated = repeatedOption(parser, o); !repeated.isEmpty()) {
+        parsed.error = QStringLiteral("--%1 given more than once").arg(repeated);
         return parsed;
     }
     c.log = parser.value(o.log);

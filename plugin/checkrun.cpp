@@ -30,9 +30,37 @@ CheckRun::CheckRun(CheckOptions options, QLocale locale)
 
 void CheckRun::setTarget(const QString& server, const QString& log)
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_server = server;
+        m_log = log;
+    }
+    if (m_changed)
+        m_changed();
+}
+
+void CheckRun::setStep(const QString& step)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_step = step;
+    }
+    if (m_changed)
+        m_changed();
+}
+
+CheckRun::Progress CheckRun::progress() const
+{
     const std::lock_guard lock(m_mutex);
-    m_server = server;
-    m_log = log;
+    return {m_server, m_log, m_step};
+}
+
+void CheckRun::setProgress(const Progress& progress)
+{
+    const std::lock_guard lock(m_mutex);
+    m_server = progress.server;
+    m_log = progress.log;
+    m_step = progress.step;
 }
 
 bool CheckRun::findLog(CheckResult& failed)
@@ -42,10 +70,7 @@ bool CheckRun::findLog(CheckResult& failed)
         return true;
     }
     const QString table = table::fileIn(m_options.dir);
-    {
-        const std::lock_guard lock(m_mutex);
-        m_step = QStringLiteral("server table %1").arg(QDir::toNativeSeparators(table));
-    }
+    setStep(QStringLiteral("server table %1").arg(QDir::toNativeSeparators(table)));
     table::Texts names, logs;
     try {
         table::load(table, names, logs);
@@ -71,10 +96,7 @@ CheckResult CheckRun::run(const QDateTime& now)
     CheckResult failed;
     if (!findLog(failed))
         return failed;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_step.clear();
-    }
+    setStep({});
 
     const CheckStateFile stateFile(m_options.stateFile);
     std::optional<CheckState> saved;

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 
 // One run of the check: finds the log (its path, or the table entry), reads the saved state,
@@ -22,10 +23,24 @@ public:
     // The answer when the time limit passed before run() ended.
     CheckResult timedOut() const;
 
+    // What the run has found and is doing, which timedOut() tells.
+    struct Progress
+    {
+        QString server;
+        QString log;
+        QString step;
+    };
+    Progress progress() const;
+    // Takes over the progress of a run made elsewhere (in another process).
+    void setProgress(const Progress& progress);
+    // Called on the run's thread each time progress() changes.
+    void onProgress(std::function<void()> changed) { m_changed = std::move(changed); }
+
 private:
     // Sets the server and log from the options; false with the answer when the table fails.
     bool findLog(CheckResult& failed);
     void setTarget(const QString& server, const QString& log);
+    void setStep(const QString& step);
 
     CheckOptions m_options;
     QLocale m_locale;
@@ -33,4 +48,5 @@ private:
     QString m_server;
     QString m_log;
     QString m_step;  // what the run is doing, for the answer when it hangs
+    std::function<void()> m_changed;
 };

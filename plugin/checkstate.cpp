@@ -1,14 +1,21 @@
 #include "checkstate.h"
 
+#include "runtime/error.h"
+#include "runtime/ownfile.h"
+
 #include <QDataStream>
-#include <QFile>
-#include <QSaveFile>
+#include <QDir>
+
+#include <string_view>
 
 namespace {
 
 // The first bytes of every state file, with the format's version in the last of them.
 constexpr char Magic[] = "VESSIK-LUMBRA-CHECK-STATE\n\x03";
 constexpr qsizetype MagicSize = sizeof(Magic) - 1;
+// What makes a file a state of this program's, whatever its format's version: only such a file
+// is replaced.
+constexpr std::string_view MagicLine(Magic, MagicSize - 1);
 constexpr qsizetype HashSize = 8;
 // No state file is larger: a few lines' first bytes and fingerprints.
 constexpr qint64 MaxStateBytes = qint64 {16} << 20;
@@ -175,20 +182,26 @@ std::optional<CheckState> CheckStateFile::decode(const QByteArray& bytes)
 
 std::optional<CheckState> CheckStateFile::read() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxStateBytes)
-        return std::nullopt;
-    return decode(file.read(MaxStateBytes + 1));
+    const std::optional<QByteArray> bytes = rt::readOwnFile(m_path, MaxStateBytes);
+    return bytes ? decode(*bytes) : std::nullopt;
 }
 
 bool CheckStateFile::write(const CheckState& state, QString* error) const
 {
-    const QByteArray bytes = encode(state);
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
+    const QString shown = QDir::toNativeSeparators(m_path);
+    QString why;
+    try {
+        const rt::ForeignFile foreign = rt::replaceOwnFile(m_path, encode(state), MagicLine);
+        if (foreign == rt::ForeignFile::None)
+            return true;
+        why = QStringLiteral("%1 is not a state file (%2)")
+                  .arg(shown, rt::foreignFileText(foreign));
+    } catch (const rt::RuntimeError& failure) {
+        why = QStringLiteral("%1: %2 (error %3)")
+                  .arg(shown, failure.description())
+                  .arg(failure.number());
+    }
     if (error)
-        *error = file.errorString();
+        *error = why;
     return false;
 }

@@ -17,7 +17,9 @@ struct CheckState
 
 // The state file of the check: written all-or-nothing (a temporary file beside it, renamed over
 // it), and read back only when it is whole and this program's own, so a damaged, truncated or
-// foreign file reads as no state at all and the run reads its log whole.
+// foreign file reads as no state at all and the run reads its log whole. Only a missing name or
+// a state of this program's is replaced; a link, a device, a folder, another file, or another
+// user's file in a sticky folder is left as it is (see rt::replaceOwnFile()).
 class CheckStateFile
 {
 public:
@@ -25,7 +27,8 @@ public:
 
     // The saved state; none when the file is missing, damaged or not a state of this program.
     std::optional<CheckState> read() const;
-    // False when the file could not be written, with the reason; the old file then stays.
+    // False when the file could not be written or is not a state file, with the reason; the
+    // old file then stays as it was.
     bool write(const CheckState& state, QString* error = nullptr) const;
 
     static QByteArray encode(const CheckState& state);

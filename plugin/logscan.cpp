@@ -16,7 +16,7 @@ namespace {
 // retrying it for five minutes, as a board at a desk would.
 struct Abandoned
 {
-    QString report;
+    rt::RuntimeError error;
 };
 
 // The scan's host without a window: no display, no pump, no pause; the first failure that is
@@ -37,10 +37,11 @@ public:
         return freshnessCode(line, m_request.now, freshLimit(m_request.freshMinutes),
             m_request.locale, m_request.stamps);
     }
-    void reportFailure(const QString& report) override { m_report = report; }
-    [[noreturn]] void failureLimitPassed() override { throw Abandoned {m_report}; }
+    void reportFailure(const QString&) override { }
+    void reportError(const rt::RuntimeError& error) override { m_error = error; }
+    [[noreturn]] void failureLimitPassed() override { throw Abandoned {m_error}; }
     // Reached after every reported failure but a wait's.
-    void pauseAfterFailure() override { throw Abandoned {m_report}; }
+    void pauseAfterFailure() override { throw Abandoned {m_error}; }
     void factsChanged(const ScanFacts&) override { }
     void pumpEvents() override { }
     double monotonic() override { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
@@ -49,29 +50,8 @@ public:
 private:
     const LogScanRequest& m_request;
     QElapsedTimer m_clock;
-    QString m_report;
+    rt::RuntimeError m_error {0};
 };
-
-// The runtime's failure that a report of the scan of path tells: the report is a fixed start,
-// the path, " ", the number, " ", the description and a fixed end.
-rt::RuntimeError failureOf(const QString& report, const QString& path)
-{
-    const QString empty = SlotScan::failureReport(path, 0, QString());
-    const qsizetype afterPath = empty.indexOf(path) + path.size() + 1;
-    const QString start = empty.left(afterPath);
-    const QString end = empty.mid(afterPath + 2);  // past the "0" and its blank
-    QString rest = report;
-    if (rest.startsWith(start))
-        rest.remove(0, start.size());
-    if (rest.endsWith(end))
-        rest.chop(end.size());
-    const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-    bool ok = false;
-    const std::int32_t number = rest.left(blank).toInt(&ok);
-    if (!ok || blank < 0)
-        return rt::RuntimeError(0, report, path);
-    return rt::RuntimeError(number, rest.mid(blank + 1), path);
-}
 
 FoundLine found(const LineMark& mark) { return {mark.number, mark.start, mark.utf8}; }
 
@@ -98,7 +78,7 @@ LogScanResult scanLog(const LogScanRequest& request)
             request.wholeRead);
     } catch (const Abandoned& abandoned) {
         rt::discard(fileNo);
-        throw failureOf(abandoned.report, request.path);
+        throw abandoned.error;
     }
 
     const ScanFacts& facts = scan.facts();

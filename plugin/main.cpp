@@ -1,10 +1,11 @@
 // vessik-lumbra-check: one log checked as a board's slot would see it, answered as a monitoring
 // plugin (Icinga 2, Nagios, Naemon, Checkmk, NSClient++).
+#include "boundedrun.h"
 #include "checkoptions.h"
 #include "checkresult.h"
 #include "checkrun.h"
-#include "deadline.h"
 #include "runtime/coreservices.h"
+#include "runtime/platform.h"
 #include "runtime/standardoutput.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -39,7 +39,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vessik-lumbra-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
 
-    const ParsedOptions parsed = parseCheckOptions(QCoreApplication::arguments());
+    // The arguments as given: a file name that is not UTF-8 keeps its bytes.
+    const ParsedOptions parsed = parseCheckOptions(rt::programArguments(argc, argv));
     outputEncoding = parsed.options.outputEncoding;
     if (!parsed.ok())
         return answer({CheckStatus::Unknown, parsed.error + QStringLiteral("; see --help"), {}});
@@ -53,17 +54,12 @@ int main(int argc, char* argv[])
     }
 
     CheckRun run(parsed.options);
-    // A read that hangs cannot be interrupted: the answer is given from the deadline's thread,
-    // and the program ends there.
-    Deadline deadline(std::chrono::seconds(parsed.options.timeoutSeconds), [&run] {
-        const CheckResult late = run.timedOut();
-        print(outputLine(late));
-        std::_Exit(exitStatus(late.status));
-    });
-    const CheckResult result = run.run(QDateTime::currentDateTime());
-    if (!deadline.claim()) {
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+    const BoundedAnswer bounded = runWithinLimit(
+        run, QDateTime::currentDateTime(), std::chrono::seconds(parsed.options.timeoutSeconds));
+    if (bounded.late) {
+        // Nothing is left to wait for: the run apart may still hang in a read.
+        print(outputLine(bounded.result));
+        std::_Exit(exitStatus(bounded.result.status));
     }
-    return answer(result);
+    return answer(bounded.result);
 }

@@ -3,8 +3,15 @@
 #include "bytetext.h"
 #include "longpath.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace rt {
 
@@ -39,6 +46,59 @@ NativeName systemName(const QString& path)
 #else
     return nativeName(path);
 #endif
+}
+
+#ifndef _WIN32
+
+PathKind pathKind(const QString& path)
+{
+    const NativeName name = nativeName(path);
+    struct stat st
+    {
+    };
+    if (::stat(name.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+    return ::lstat(name.c_str(), &st) == 0 ? PathKind::Other : PathKind::Missing;
+}
+
+bool makeFolders(const QString& path)
+{
+    const NativeName name = nativeName(QDir::cleanPath(path));
+    for (std::size_t end = name.find('/', 1);; end = name.find('/', end + 1)) {
+        const NativeName folder = name.substr(0, end);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (end == NativeName::npos)
+            break;
+    }
+    return pathKind(path) == PathKind::Folder;
+}
+
+#else
+
+PathKind pathKind(const QString& path)
+{
+    const QFileInfo info(QString::fromStdWString(nativeName(path)));
+    if (info.exists())
+        return info.isDir() ? PathKind::Folder : PathKind::Other;
+    return info.isSymLink() ? PathKind::Other : PathKind::Missing;
+}
+
+bool makeFolders(const QString& path)
+{
+    return QDir().mkpath(QString::fromStdWString(nativeName(path)));
+}
+
+#endif
+
+QStringList programArguments(int argc, char* argv[])
+{
+    if constexpr (WindowsDesktop)
+        return QCoreApplication::arguments();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << fromBytes(std::string_view(argv[i]));
+    return arguments;
 }
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include "replacefile.h"
 
 #include <QString>
+#include <QStringList>
 
 // What differs between Windows and the other systems, behind small functions, so that no code
 // outside runtime/ asks which system it runs on.
@@ -29,5 +30,20 @@ NativeName nativeName(const QString& path);
 // The same, on Windows made absolute and in the extended-length form of a long path (see
 // longpath.h), as the file functions are handed it.
 NativeName systemName(const QString& path);
+
+// What a path names, looked at by the exact name the system is given (Qt's own file calls
+// would re-encode a name that carries raw bytes, see bytetext.h). A link counts as what it
+// leads to; one that leads nowhere is Other.
+enum class PathKind { Missing, Folder, Other };
+PathKind pathKind(const QString& path);
+// Makes the folder and every missing one above it, by their exact names; false when one
+// cannot be made.
+bool makeFolders(const QString& path);
+
+// The program's arguments, its name first, as the system handed them, after Qt's application
+// object took its own: on POSIX each one's exact bytes, also those that are not text in the
+// system code page (see bytetext.h), so that a file name is used as given; on Windows the
+// wide command line's.
+QStringList programArguments(int argc, char* argv[]);
 
 }  // namespace rt

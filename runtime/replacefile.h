@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -13,12 +14,16 @@ using NativeName = std::wstring;
 using NativeName = std::string;
 #endif
 
+// What a name holds that openOwn() leaves alone.
+enum class ForeignFile { None, Link, Folder, Special, OtherContent, OtherOwner };
+
 // Why a step of a replacement failed, with the system's code (errno or GetLastError()).
 struct FileFault
 {
-    enum Kind { None, FolderMissing, NotAFile, ReadOnly, Access, Io, TooLarge };
+    enum Kind { None, FolderMissing, NotAFile, ReadOnly, Access, Io, TooLarge, Foreign };
     Kind kind = None;
     int code = 0;
+    ForeignFile foreign = ForeignFile::None;  // for Foreign: what the name holds
     explicit operator bool() const { return kind != None; }
 };
 
@@ -46,6 +51,13 @@ public:
     // The folder must exist; an existing file must be a plain file with a write bit set that
     // the process may write. Nothing visible changes until commit().
     FileFault open(const NativeName& target);
+    // Opens a file that is the program's own (a state it keeps between runs) to be replaced.
+    // The name must be missing, or a plain file, not a link, whose first bytes are signature;
+    // in a folder with the sticky bit, one that the process's user owns. Anything else stays
+    // untouched and is refused as Foreign. No link is followed: the temporary file goes beside
+    // the name and is renamed over the name itself. The new file is for the user alone
+    // (mode 0600) and replaces the old one whole, never in place.
+    FileFault openOwn(const NativeName& target, std::string_view signature);
     // After a failure every later step fails with it.
     FileFault write(const char* data, std::size_t size);
     // Puts the new bytes in place; on failure the old file is as it was.
@@ -60,6 +72,10 @@ private:
     // "." and eight letters or digits from uniqueNumber(), for a name beside the target.
     static NativeName uniqueSuffix();
     FileFault fail(FileFault fault);
+    // openOwn()'s look at what the name holds now, before anything is written.
+    FileFault inspectOwn(std::string_view signature);
+    // A new file beside the target, opened for writing; never through a link.
+    FileFault createTemporary();
     // Opens the existing target to be rewritten in place and keeps its old bytes.
     FileFault openInPlace();
     FileFault flush();

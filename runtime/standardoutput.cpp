@@ -28,12 +28,26 @@ bool writtenToConsole(const QString& text)
 bool writtenToConsole(const QString&) { return false; }
 #endif
 
+// UTF-8 of the text, with U+FFFD for a half of a surrogate pair, as a name that was not valid
+// text holds one: an engine reading UTF-8 shows the replacement where Qt would write '?'.
+QByteArray utf8Of(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text.toUtf8();
+}
+
 }  // namespace
 
 QByteArray encodedOutput(const QString& text, OutputEncoding encoding)
 {
     // Qt's local 8-bit encoding is the ANSI code page on Windows and UTF-8 elsewhere.
-    return encoding == OutputEncoding::System ? text.toLocal8Bit() : text.toUtf8();
+    return encoding == OutputEncoding::System ? text.toLocal8Bit() : utf8Of(text);
 }
 
 void writeStandardOutput(const QString& text, OutputEncoding encoding)

@@ -58,7 +58,17 @@ Slot& closedSlot(std::int16_t fileNo, const QString& path)
     return slot;
 }
 
-[[noreturn]] void raiseFault(const FileFault& fault, const QString& path)
+LineReader& inputOf(std::int16_t fileNo)
+{
+    Slot& slot = openSlot(fileNo);
+    if (!slot.input)
+        raise(BadFileNameOrNumber, slot.path);
+    return *slot.input;
+}
+
+}  // namespace
+
+[[noreturn]] void raiseFileFault(const FileFault& fault, const QString& path)
 {
     std::int32_t number = PathFileAccessError;
     if (fault.kind == FileFault::FolderMissing)
@@ -73,13 +83,7 @@ Slot& closedSlot(std::int16_t fileNo, const QString& path)
     throw RuntimeError(number, description, path);
 }
 
-LineReader& inputOf(std::int16_t fileNo)
-{
-    Slot& slot = openSlot(fileNo);
-    if (!slot.input)
-        raise(BadFileNameOrNumber, slot.path);
-    return *slot.input;
-}
+namespace {
 
 // The slot of a file open for writing, once the hooks let its next write through.
 Slot& writingSlot(std::int16_t fileNo)
@@ -99,7 +103,7 @@ void put(Slot& slot, const QByteArray& bytes)
 {
     if (const FileFault fault
         = slot.output->write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-        raiseFault(fault, slot.path);
+        raiseFileFault(fault, slot.path);
 }
 
 }  // namespace
@@ -136,7 +140,7 @@ void openOutput(std::int16_t fileNo, const QString& path)
     // The new text goes to a temporary file beside the old one and replaces it only at close;
     // a read-only file is kept, also for root, who could write it anyway.
     if (const FileFault fault = file->open(name))
-        raiseFault(fault, path);
+        raiseFileFault(fault, path);
     slot.output = std::move(file);
     slot.path = path;
 }
@@ -165,7 +169,7 @@ void close(std::int16_t fileNo)
     slot.path.clear();
     if (output)
         if (const FileFault fault = output->commit())
-            raiseFault(fault, path);
+            raiseFileFault(fault, path);
 }
 
 void discard(std::int16_t fileNo) noexcept

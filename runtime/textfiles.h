@@ -12,6 +12,7 @@ namespace rt {
 class InputFile;
 class LineReader;
 class ReadWatcher;
+struct FileFault;
 
 // Text files by file number, 1 to 255. Text on disk is 8-bit in the system code page.
 constexpr int MaxFileNumber = 255;
@@ -50,6 +51,9 @@ void close(std::int16_t fileNo);
 void discard(std::int16_t fileNo) noexcept;
 // Closes every open file; files open for writing are discarded, their old contents kept.
 void closeAll();
+
+// Throws the runtime's failure for a failed step of a file's replacement (see replacefile.h).
+[[noreturn]] void raiseFileFault(const FileFault& fault, const QString& path);
 
 // Decodes bytes of the system code page.
 QString fromLocal8Bit(std::string_view bytes);

@@ -1,18 +1,31 @@
 // The monitoring check's own pieces: its command line, its output line and exit statuses, its
 // state file and its time limit.
+#include "exclusivefile.h"
 #include "fakeservices.h"
+#include "filefaults.h"
 #include "fixtures.h"
 #include "plugin/checkoptions.h"
 #include "plugin/checkresult.h"
 #include "plugin/checkstate.h"
-#include "plugin/deadline.h"
+#include "runtime/apartwork.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -70,8 +83,15 @@ private slots:
     void damagedStateReadsAsNone_data();
     void damagedStateReadsAsNone();
     void stateWriteIsAllOrNothing();
-    void deadlineAnswersWhenTheWorkHangs();
-    void deadlineStaysQuietWhenTheWorkEnds();
+    void stateLeavesOtherFilesAlone_data();
+    void stateLeavesOtherFilesAlone();
+    void stateIsForItsUserAlone();
+    void stickyFolderStateIsTheUsersOwn();
+    void failedStateWriteIsReported_data();
+    void failedStateWriteIsReported();
+    void apartWorkThatHangsIsLeftAtTheLimit();
+    void apartWorkHandsItsMessagesInOrder();
+    void apartWorkHasNoOutputOfTheProgram();
     void installedServicesReachTheReader();
 };
 
@@ -104,6 +124,11 @@ void TestCheckParts::options_data()
     QTest::newRow("stray argument")     << QStringList {"--log", "/l/a", "extra"} << "unexpected argument" << "" << 0 << 7 << 10;
     QTest::newRow("empty log path")     << QStringList {"--log", ""} << "--log needs a path" << "" << 0 << 7 << 10;
     QTest::newRow("missing value")      << QStringList {"--log"} << "Missing value" << "" << 0 << 7 << 10;
+    QTest::newRow("short unknown")      << QStringList {"--log", "/l/a", "-v"} << "Unknown option 'v'" << "" << 0 << 7 << 10;
+    QTest::newRow("log twice")          << QStringList {"--log", "/l/a", "--log", "/l/b"} << "--log given more than once" << "" << 0 << 7 << 10;
+    QTest::newRow("dir twice")          << QStringList {"--dir", "/d", "-d", "/e", "--entry", "1"} << "--dir given more than once" << "" << 0 << 7 << 10;
+    QTest::newRow("entry twice")        << QStringList {"--dir", "/d", "--entry", "1", "-e", "2"} << "--entry given more than once" << "" << 0 << 7 << 10;
+    QTest::newRow("state twice")        << QStringList {"--log", "/l/a", "--state", "/s", "--state=/t"} << "--state given more than once" << "" << 0 << 7 << 10;
     // clang-format on
 }
 
@@ -121,6 +146,8 @@ void TestCheckParts::options()
 
     if (!error.isEmpty()) {
         QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
+        // A clause of the answer, which goes on "; see --help".
+        QVERIFY2(!parsed.error.endsWith(QLatin1Char('.')), qPrintable(parsed.error));
         return;
     }
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
@@ -345,27 +372,285 @@ void TestCheckParts::stateWriteIsAllOrNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"web01.state"});
 }
 
-void TestCheckParts::deadlineAnswersWhenTheWorkHangs()
+// What a name holds before a state is written to it.
+enum class Planted { Log, EmptyFile, Folder, LinkToFile, LinkToNothing, Pipe };
+Q_DECLARE_METATYPE(Planted)
+
+const QByteArray PlantedLog = "job ran\n#1 low disk\n";
+
+// Puts it at name; a link leads to other.
+void plant(Planted what, const QString& name, const QString& other)
 {
-    std::atomic<bool> expired {false};
-    {
-        Deadline deadline(std::chrono::milliseconds(20), [&] { expired = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(expired.load(), 5000);
-        QVERIFY(!deadline.claim());
+    switch (what) {
+    case Planted::Log:
+        return writeFile(name, PlantedLog);
+    case Planted::EmptyFile:
+        return writeFile(name, {});
+    case Planted::Folder:
+        QDir().mkdir(name);
+        return;
+    case Planted::LinkToFile:
+        writeFile(other, PlantedLog);
+        QFile::link(other, name);
+        return;
+    case Planted::LinkToNothing:
+        QFile::link(other, name);
+        return;
+    case Planted::Pipe:
+#ifndef Q_OS_WIN
+        ::mkfifo(QFile::encodeName(name).constData(), 0600);
+#endif
+        return;
     }
-    QVERIFY(expired);
 }
 
-void TestCheckParts::deadlineStaysQuietWhenTheWorkEnds()
+// True while name holds what plant() put there, as it was.
+bool stillPlanted(Planted what, const QString& name, const QString& other)
 {
-    std::atomic<bool> expired {false};
-    {
-        Deadline deadline(std::chrono::milliseconds(20), [&] { expired = true; });
-        QVERIFY(deadline.claim());
-        QVERIFY(deadline.claim());
-        QTest::qWait(60);
+    const QFileInfo info(name);
+    switch (what) {
+    case Planted::Log:
+        return readFile(name) == PlantedLog;
+    case Planted::EmptyFile:
+        return info.isFile() && info.size() == 0;
+    case Planted::Folder:
+        return info.isDir();
+    case Planted::LinkToFile:
+        return info.isSymLink() && info.symLinkTarget() == other && readFile(other) == PlantedLog;
+    case Planted::LinkToNothing:
+        return info.isSymLink() && !QFileInfo::exists(other);
+    case Planted::Pipe:
+        break;
     }
-    QVERIFY(!expired);
+#ifndef Q_OS_WIN
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+#else
+    return false;
+#endif
+}
+
+void TestCheckParts::stateLeavesOtherFilesAlone_data()
+{
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("the log itself") << Planted::Log << "a file of other content";
+    QTest::newRow("an empty file") << Planted::EmptyFile << "a file of other content";
+    QTest::newRow("a folder") << Planted::Folder << "a folder";
+#ifndef Q_OS_WIN
+    // QFile::link() makes a shortcut on Windows, which is a file of other content.
+    QTest::newRow("a link to a file") << Planted::LinkToFile << "a symbolic link";
+    QTest::newRow("a link to nothing") << Planted::LinkToNothing << "a symbolic link";
+    QTest::newRow("a pipe") << Planted::Pipe << "a device, pipe or socket";
+#endif
+}
+
+void TestCheckParts::stateLeavesOtherFilesAlone()
+{
+    QFETCH(Planted, planted);
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
+    const QString other = QDir(dir.path()).filePath(QStringLiteral("data.dat"));
+    plant(planted, name, other);
+    QVERIFY(stillPlanted(planted, name, other));
+
+    QString why;
+    QVERIFY(!CheckStateFile(name).write(sampleState(), &why));
+
+    QVERIFY(stillPlanted(planted, name, other));
+    QCOMPARE(why,
+        QStringLiteral("%1 is not a state file (%2)").arg(QDir::toNativeSeparators(name), what));
+    // Nothing is left beside it either.
+    const QStringList left
+        = QDir(dir.path())
+              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QVERIFY2(left.size() <= 2, qPrintable(left.join(QLatin1Char(' '))));
+    // Nor is it read as a state.
+    QVERIFY(!CheckStateFile(name).read());
+}
+
+void TestCheckParts::stateIsForItsUserAlone()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a file's mode bits are POSIX's");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
+    QVERIFY(CheckStateFile(name).write(sampleState()));
+    QCOMPARE(QFile::permissions(name) & 0x7777,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // Rewritten, it stays so, and it is a state of its own again.
+    QVERIFY(CheckStateFile(name).write(sampleState()));
+    QCOMPARE(QFile::permissions(name) & 0x7777,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(CheckStateFile(name).read()->resumedRuns, sampleState().resumedRuns);
+}
+
+void TestCheckParts::stickyFolderStateIsTheUsersOwn()
+{
+#ifdef Q_OS_WIN
+    QSKIP("sticky folders are POSIX's");
+#else
+    if (::geteuid() != 0)
+        QSKIP("needs root, to give a file to another user");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QCOMPARE(::chmod(folder.constData(), 01777), 0);
+    const QString theirs = QDir(dir.path()).filePath(QStringLiteral("theirs.state"));
+    const QString mine = QDir(dir.path()).filePath(QStringLiteral("mine.state"));
+    CheckState other = sampleState();
+    other.resumedRuns = 1;
+    QVERIFY(CheckStateFile(theirs).write(other));
+    QVERIFY(CheckStateFile(mine).write(other));
+    QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    const QByteArray before = readFile(theirs);
+
+    QString why;
+    QVERIFY(!CheckStateFile(theirs).write(sampleState(), &why));
+    QCOMPARE(why,
+        QStringLiteral("%1 is not a state file (another user's file in a shared folder)")
+            .arg(theirs));
+    QCOMPARE(readFile(theirs), before);
+    // Nor is an answer taken from it.
+    QVERIFY(!CheckStateFile(theirs).read());
+    QVERIFY(CheckStateFile(mine).read());
+    QVERIFY(CheckStateFile(mine).write(sampleState()));
+    QCOMPARE(CheckStateFile(mine).read()->resumedRuns, sampleState().resumedRuns);
+#endif
+}
+
+void TestCheckParts::failedStateWriteIsReported_data()
+{
+    QTest::addColumn<bool>("atRename");
+    QTest::newRow("the write fails") << false;
+    QTest::newRow("the rename fails") << true;
+}
+
+void TestCheckParts::failedStateWriteIsReported()
+{
+    QFETCH(bool, atRename);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = QDir(dir.path()).filePath(QStringLiteral("web01.state"));
+    const CheckStateFile file(name);
+    CheckState old = sampleState();
+    old.resumedRuns = 1;
+    QVERIFY(file.write(old));
+    const QByteArray before = readFile(name);
+
+    // Between the look at the name and the rename, another program holds the file open sharing
+    // nothing (Windows), or the name becomes a folder with a file in it (POSIX, where nothing
+    // holds a file so): no rename replaces either.
+    std::unique_ptr<ExclusiveFile> held;
+    if (atRename) {
+        rt::testing::callAtWrite(1, [&held, name] {
+            held = std::make_unique<ExclusiveFile>(name);
+            if (held->isHeld())
+                return;
+            held.reset();
+            QFile::remove(name);
+            QDir().mkdir(name);
+            writeFile(QDir(name).filePath(QStringLiteral("kept")), "kept");
+        });
+    } else {
+        rt::testing::failWriteAfter(1);
+    }
+    QString why;
+    const bool written = file.write(sampleState(), &why);
+    rt::testing::callAtWrite(0, {});
+    rt::testing::failWriteAfter(0);
+
+    QVERIFY(!written);
+    QVERIFY2(
+        why.startsWith(QDir::toNativeSeparators(name) + QStringLiteral(": ")), qPrintable(why));
+    if (held) {
+        held->release();
+        QCOMPARE(readFile(name), before);
+    } else if (atRename) {
+        QCOMPARE(readFile(QDir(name).filePath(QStringLiteral("kept"))), QByteArray("kept"));
+    } else {
+        QVERIFY2(why.contains(QStringLiteral("Device I/O error (error 57)")), qPrintable(why));
+        QCOMPARE(readFile(name), before);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {"web01.state"});
+}
+
+void TestCheckParts::apartWorkThatHangsIsLeftAtTheLimit()
+{
+    QElapsedTimer clock;
+    clock.start();
+    int received = 0;
+    const bool answered = rt::runApart(
+        std::chrono::milliseconds(200),
+        [](rt::ApartReports& reports) {
+            reports.send("started");
+            // As a read from a share that went away: it never returns.
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        [&](const QByteArray& message) {
+            received += message == "started";
+            return false;
+        });
+
+    QVERIFY(!answered);
+    QCOMPARE(received, 1);
+    QVERIFY2(clock.elapsed() >= 190, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestCheckParts::apartWorkHandsItsMessagesInOrder()
+{
+    QList<QByteArray> got;
+    const QByteArray large(1 << 20, 'x');
+    const bool answered = rt::runApart(
+        std::chrono::seconds(60),
+        [&large](rt::ApartReports& reports) {
+            reports.send("one");
+            reports.send({});
+            reports.send(large);
+            reports.send("last");
+            reports.send("never asked for");
+        },
+        [&](const QByteArray& message) {
+            got << message;
+            return message == "last";
+        });
+
+    QVERIFY(answered);
+    QCOMPARE(got, (QList<QByteArray> {"one", {}, large, "last"}));
+}
+
+void TestCheckParts::apartWorkHasNoOutputOfTheProgram()
+{
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the work runs on a thread of the program");
+#else
+    // A monitoring engine reads the program's output to its end: the work must hold none of it.
+    QByteArray out;
+    const bool answered = rt::runApart(
+        std::chrono::seconds(60),
+        [](rt::ApartReports& reports) {
+            QByteArray names;
+            for (const char* fd : {"/proc/self/fd/0", "/proc/self/fd/1", "/proc/self/fd/2"})
+                names += QFile::symLinkTarget(QString::fromLatin1(fd)).toUtf8() + ' ';
+            reports.send(names);
+        },
+        [&](const QByteArray& message) {
+            out = message;
+            return true;
+        });
+    QVERIFY(answered);
+    QCOMPARE(out, QByteArray("/dev/null /dev/null /dev/null "));
+#endif
 }
 
 void TestCheckParts::installedServicesReachTheReader()

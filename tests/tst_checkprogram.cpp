@@ -15,6 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct Run
@@ -47,13 +53,13 @@ QLocale stampLocale()
 #endif
 }
 
-Run runCheck(const QStringList& arguments)
+Run runProcess(const QString& command, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(program(), arguments);
+    process.start(command, arguments);
     Run run;
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
         process.kill();
@@ -69,6 +75,8 @@ Run runCheck(const QStringList& arguments)
 #endif
     return run;
 }
+
+Run runCheck(const QStringList& arguments) { return runProcess(program(), arguments); }
 
 // A stamp line for minutesAgo before now, as the log's server writes it: the short date and a
 // 12-hour time.
@@ -123,6 +131,7 @@ private slots:
     void answersInTheChosenEncoding();
     void stateReadsOnlyWhatWasAppended();
     void manPageSynopsisHasEveryOption();
+    void pathsAreTheBytesGiven();
 
 private:
     QTemporaryDir m_dir;
@@ -196,7 +205,7 @@ void TestCheckProgram::commandLineAnswers_data()
     QTest::newRow("bad entry") << QStringList {"--dir", "/nowhere", "--entry", "41"} << 3
                                << "VESSIK_LUMBRA UNKNOWN - --entry 41: not a table entry";
     QTest::newRow("unknown option") << QStringList {"--log", "/l", "--bogus"} << 3
-                                    << "VESSIK_LUMBRA UNKNOWN - Unknown option 'bogus'";
+                                    << "VESSIK_LUMBRA UNKNOWN - Unknown option 'bogus'; see --help";
     QTest::newRow("missing table") << QStringList {"--dir", "/nowhere", "--entry", "3"} << 3
                                    << "VESSIK_LUMBRA UNKNOWN - server table ";
 }
@@ -275,6 +284,41 @@ void TestCheckProgram::stateReadsOnlyWhatWasAppended()
     const Run third = runCheck(arguments);
     QCOMPARE(third.exitCode, 0);
     QCOMPARE(figure(third.out, QStringLiteral("read")), qint64(8));
+}
+
+void TestCheckProgram::pathsAreTheBytesGiven()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows hands a program its arguments in UTF-16");
+#else
+    // Latin-1 names, not UTF-8: a shell hands them over as their bytes, which Qt's own list of
+    // arguments cannot carry.
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/latin1";
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    const QByteArray log = folder + "/caf\xe9.log";
+    const QByteArray state = folder + "/caf\xe9.state";
+    FILE* f = std::fopen(log.constData(), "wb");
+    QVERIFY(f);
+    std::fputs("job ran\n#1 low disk\n", f);
+    std::fclose(f);
+    const QString shell = QStringLiteral("exec \"$0\" --log \"$1/$(printf 'caf\\351').log\" "
+                                         "--state \"$1/$(printf 'caf\\351').state\"");
+
+    const Run run = runProcess(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), shell, program(), QFile::decodeName(folder)});
+
+    QCOMPARE(run.exitCode, 1);
+    // Shown for reading, the byte as the replacement character.
+    QVERIFY2(run.out.startsWith(QStringLiteral("VESSIK_LUMBRA WARNING - caf\uFFFD.log: \"#1 low "
+                                               "disk\" at line 2 |")),
+        qPrintable(run.out));
+    QCOMPARE(::access(state.constData(), F_OK), 0);
+    // Not under the name with the replacement character, which another name shares.
+    QVERIFY(::access((folder + "/caf\xef\xbf\xbd.state").constData(), F_OK) != 0);
+    // Names that Qt's own file calls cannot give.
+    ::unlink(log.constData());
+    ::unlink(state.constData());
+#endif
 }
 
 void TestCheckProgram::manPageSynopsisHasEveryOption()

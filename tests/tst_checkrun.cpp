@@ -3,9 +3,10 @@
 #include "filefaults.h"
 #include "fixtures.h"
 #include "monitor/rescanmemo.h"
+#include "plugin/boundedrun.h"
 #include "plugin/checkrun.h"
 #include "plugin/checkstate.h"
-#include "plugin/deadline.h"
+#include "runtime/bytetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,12 @@
 #include <QTest>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+#include <chrono>
+#include <cstdio>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -45,6 +50,21 @@ std::uint64_t probeBytes(qint64 size, const QList<QByteArray>& marks = {})
         read += std::uint64_t(mark.size());
     return read;
 }
+
+#ifndef Q_OS_WIN
+// A file by the exact bytes of its name, which QFile cannot give where they are not UTF-8.
+bool writeRaw(const QByteArray& name, const QByteArray& bytes)
+{
+    FILE* f = std::fopen(name.constData(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f)
+        == std::size_t(bytes.size());
+    return std::fclose(f) == 0 && written;
+}
+
+bool rawExists(const QByteArray& name) { return ::access(name.constData(), F_OK) == 0; }
+#endif
 
 void setModified(const QString& path, const QDateTime& time)
 {
@@ -78,6 +98,10 @@ private slots:
     void hungReadAnswersUnknown();
     void stampRules_data();
     void stampRules();
+    void hungTableReadTellsTheTable();
+    void scanFailureKeepsItsError_data();
+    void scanFailureKeepsItsError();
+    void stateNameKeepsItsBytes();
 
 private:
     QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
@@ -407,28 +431,106 @@ void TestCheckRun::hungReadAnswersUnknown()
     o.log = log;
     o.timeoutSeconds = 10;
     CheckRun run(o, Us);
-    std::atomic<bool> answered {false};
-    CheckResult late;
+    // The run apart holds in its open; the limit is the one given here, the check's own says
+    // what the answer tells.
     rt::testing::holdOpenAt(1);
-    std::thread work([&] { run.run(Now); });
-    {
-        // The limit is the deadline's; the check's own says what the answer tells.
-        Deadline deadline(std::chrono::milliseconds(30), [&] {
-            late = run.timedOut();
-            answered = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(answered.load(), 5000);
-        QVERIFY(!deadline.claim());
-    }
-    rt::testing::releaseHeldRead();
-    work.join();
+    const BoundedAnswer late = runWithinLimit(run, Now, std::chrono::milliseconds(300));
     rt::testing::holdOpenAt(0);
 
-    QCOMPARE(late.status, CheckStatus::Unknown);
-    QCOMPARE(late.text,
+    QVERIFY(late.late);
+    QCOMPARE(late.result.status, CheckStatus::Unknown);
+    QCOMPARE(late.result.text,
         QStringLiteral("web01.log: no answer from %1 within 10 s")
             .arg(QDir::toNativeSeparators(log)));
-    QVERIFY(!late.figures);
+    QVERIFY(!late.result.figures);
+
+    // In time, the run's own answer comes back whole.
+    const BoundedAnswer inTime = runWithinLimit(run, Now, std::chrono::seconds(60));
+    QVERIFY(!inTime.late);
+    QCOMPARE(inTime.result.text, check(log).text);
+    QCOMPARE(inTime.result.figures->bytesRead, std::uint64_t(4));
+}
+
+void TestCheckRun::hungTableReadTellsTheTable()
+{
+    QDir().mkpath(path(QStringLiteral("data")));
+    writeFile(path(QStringLiteral("data/Setup2.cfg")), "x\r\n");
+    CheckOptions o;
+    o.dir = path(QStringLiteral("data"));
+    o.entry = 3;
+    o.timeoutSeconds = 5;
+    CheckRun run(o, Us);
+    rt::testing::holdOpenAt(1);
+    const BoundedAnswer late = runWithinLimit(run, Now, std::chrono::milliseconds(300));
+    rt::testing::holdOpenAt(0);
+
+    QVERIFY(late.late);
+    QCOMPARE(late.result.text,
+        QStringLiteral("no answer from server table %1 within 5 s")
+            .arg(QDir::toNativeSeparators(path(QStringLiteral("data/Setup2.cfg")))));
+}
+
+void TestCheckRun::scanFailureKeepsItsError_data()
+{
+    QTest::addColumn<QString>("log");  // relative to the test's folder
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("text");
+
+    // Names that the board's report holds in its fixed words, too.
+    QTest::newRow("a missing log named in")
+        << "in" << false << "in: cannot read in: File not found (error 53)";
+    QTest::newRow("a missing log named File")
+        << "File" << false << "File: cannot read File: File not found (error 53)";
+    QTest::newRow("a read that fails")
+        << "Error 5" << true << "Error 5: cannot read Error 5: Device I/O error (error 57)";
+}
+
+void TestCheckRun::scanFailureKeepsItsError()
+{
+    QFETCH(QString, log);
+    QFETCH(bool, exists);
+    QFETCH(QString, text);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    if (exists) {
+        writeFile(log, "job ran\r\n");
+        rt::testing::failReadAt(1);
+    }
+    const CheckResult result = check(log);
+    rt::testing::failReadAt(0);
+    QDir::setCurrent(before);
+
+    QCOMPARE(result.status, CheckStatus::Unknown);
+    QCOMPARE(result.text, text);
+}
+
+void TestCheckRun::stateNameKeepsItsBytes()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names files in UTF-16");
+#else
+    // "café" in Latin-1: not UTF-8, so the name carries its é as a byte of its own.
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QString log = rt::fromBytes(folder + "/caf\xe9.log");
+    const QString state = rt::fromBytes(folder + "/caf\xe9.state");
+    QVERIFY(log.contains(QChar(char16_t(0xDCE9))));
+    QVERIFY(writeRaw(folder + "/caf\xe9.log", "job ran\n#1 low disk\n"));
+
+    const CheckResult first = check(log, state);
+    QCOMPARE(first.status, CheckStatus::Warning);
+    QVERIFY2(first.text.startsWith(QStringLiteral("caf") + QChar(char16_t(0xDCE9))
+                 + QStringLiteral(".log: \"#1 low disk\" at line 2")),
+        qPrintable(first.text));
+    QVERIFY2(!first.text.contains(QStringLiteral("not written")), qPrintable(first.text));
+    QVERIFY(rawExists(folder + "/caf\xe9.state"));
+    // Not under the name with the replacement character, which another name shares.
+    QVERIFY(!rawExists(folder + "/caf\xef\xbf\xbd.state"));
+    // It is read back by the same name.
+    QVERIFY(CheckStateFile(state).read());
+    // Names that Qt's own file calls cannot give.
+    ::unlink((folder + "/caf\xe9.log").constData());
+    ::unlink((folder + "/caf\xe9.state").constData());
+#endif
 }
 
 void TestCheckRun::stampRules_data()

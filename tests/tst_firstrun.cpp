@@ -1,6 +1,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "monitor/firstrun.h"
+#include "runtime/bytetext.h"
 #include "runtime/error.h"
 #include "servertable/tablefile.h"
 
@@ -9,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using Prepare = std::function<void(const QString& tablePath)>;
 Q_DECLARE_METATYPE(Prepare)
@@ -47,6 +54,7 @@ private slots:
     void folderThatCannotBeMadeFails();
     void dataFolderThatIsAFileIsNamedAtOnce_data();
     void dataFolderThatIsAFileIsNamedAtOnce();
+    void folderNameKeepsItsBytes();
 
 private:
     std::unique_ptr<FakeServices> m_services;
@@ -234,6 +242,40 @@ void TestFirstRun::dataFolderThatIsAFileIsNamedAtOnce()
     QVERIFY2(message.contains(QLatin1String("data folder")), qPrintable(message));
     QVERIFY2(message.endsWith(QStringLiteral(": ") + file), qPrintable(message));
     QCOMPARE(readFile(path(QStringLiteral("davovi"))), QByteArray("not a folder\r\n"));
+}
+
+void TestFirstRun::folderNameKeepsItsBytes()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names files in UTF-16");
+#else
+    // Latin-1 names, not UTF-8, as a data folder given on the command line may be.
+    const QByteArray top = QFile::encodeName(m_dir->path());
+    const QByteArray there = top + "/caf\xe9";
+    QCOMPARE(::mkdir(there.constData(), 0700), 0);
+    FILE* f = std::fopen((there + "/Setup2.cfg").constData(), "wb");
+    QVERIFY(f);
+    std::fputs(";Log file name\r\n", f);
+    std::fclose(f);
+    m_services->reply(true);
+
+    QCOMPARE(firstrun::offerNewTable(rt::fromBytes(there + "/Setup2.cfg")),
+        firstrun::Outcome::TableFound);
+    QVERIFY(m_services->questions.isEmpty());
+
+    const QByteArray made = top + "/n\xe9w/davovi";
+    QCOMPARE(
+        firstrun::offerNewTable(rt::fromBytes(made + "/Setup2.cfg")), firstrun::Outcome::Created);
+    QCOMPARE(::access((made + "/Setup2.cfg").constData(), F_OK), 0);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("n\uFFFDw"))));
+
+    // Names that Qt's own file calls cannot remove.
+    ::unlink((there + "/Setup2.cfg").constData());
+    ::rmdir(there.constData());
+    ::unlink((made + "/Setup2.cfg").constData());
+    ::rmdir(made.constData());
+    ::rmdir((top + "/n\xe9w").constData());
+#endif
 }
 
 QTEST_MAIN(TestFirstRun)
