@@ -233,7 +233,7 @@ void TestExporterCycle::markerCounts_data()
     QTest::newRow("not at a line's start")
         << QByteArray("x #1\r\n") << QByteArray(" #2\r#2\r") << false << 0 << 1 << 2;
     QTest::newRow("a rotated log counts from its start")
-        << QByteArray("#1 a\n#1 b\n") << QByteArray("#2 new\n") << true << 2 << 1 << 2;
+        << QByteArray("#1 a\n") << QByteArray("#2 new\n#2 two\n") << true << 1 << 2 << 2;
 }
 
 void TestExporterCycle::markerCounts()
