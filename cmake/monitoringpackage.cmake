@@ -18,7 +18,7 @@ vl_install_gzipped(${VL_CHECK_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man1 vl_check_ma
 install(FILES ${PROJECT_SOURCE_DIR}/docs/monitoring/icinga2-command.conf
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icinga2/include/plugins-contrib.d
   RENAME vessik-lumbra.conf COMPONENT monitoring)
-install(FILES ${VL_MONITORING_DIR}/nagios-vessik-lumbra.cfg
+install(FILES ${PROJECT_SOURCE_DIR}/docs/monitoring/nagios-command.cfg
   DESTINATION /etc/nagios-plugins/config RENAME vessik-lumbra.cfg COMPONENT monitoring)
 
 if(TARGET vessik-lumbra-exporter)
