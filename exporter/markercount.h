@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // Counts the marker lines ("#1", "#2" at a line's start) of the part of a log that an earlier
 // count has not seen, so the exporter's counters grow by what was appended, whatever the scan
@@ -26,6 +27,8 @@ public:
     Added countNew(const QString& path, const FileIdentity& identity, std::uint64_t size);
 
 private:
+    void countIn(std::string_view bytes, Added& added);
+
     std::optional<FileIdentity> m_identity;
     std::uint64_t m_counted = 0;  // bytes of that file counted
     bool m_atLineStart = true;    // the next byte begins a line

@@ -230,6 +230,9 @@ void TestExporterCycle::markerCounts_data()
         << QByteArray("#1 a\n") << QByteArray("#2 b\n#1 c\n") << false << 2 << 1 << 2;
     QTest::newRow("a marker split by the last pass's end")
         << QByteArray("ok\n#") << QByteArray("1 late\n") << false << 1 << 0 << 1;
+    QTest::newRow("a marker across the count's read size")
+        << QByteArray(65534, 'x') + "\n#2 late\n#1\n"
+        << QByteArray() << false << 1 << 1 << 2;
     QTest::newRow("not at a line's start")
         << QByteArray("x #1\r\n") << QByteArray(" #2\r#2\r") << false << 0 << 1 << 2;
     QTest::newRow("a rotated log counts from its start")
