@@ -162,10 +162,10 @@ endif()
 
 # Two packages: vessik-lumbra, the desktop program, and vessik-lumbra-monitoring, the check and
 # the exporter for monitoring servers, which need nothing of a desktop.
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL desktop)
+# (The Windows zip and MSI hold everything.)
 if(UNIX AND NOT APPLE)
-  list(APPEND CPACK_COMPONENTS_ALL monitoring)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL desktop monitoring)
 endif()
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME vessik-lumbra)
 set(CPACK_DEBIAN_DESKTOP_DESCRIPTION
