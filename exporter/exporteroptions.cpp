@@ -49,12 +49,13 @@ bool number(const QString& text, int min, int max, int& out)
     return true;
 }
 
-// HOST:PORT with a port from 1 to 65535; the host may be an IPv6 address in brackets.
+// HOST:PORT with a port from 0 (any free one) to 65535; the host may be an IPv6 address in
+// brackets.
 bool goodListen(const QString& text)
 {
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     int port = 0;
-    return colon > 0 && number(text.mid(colon + 1), 1, 65535, port);
+    return colon > 0 && number(text.mid(colon + 1), 0, 65535, port);
 }
 
 QString parseLogs(const QStringList& values, std::vector<NamedLog>& logs)

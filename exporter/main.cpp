@@ -140,10 +140,16 @@ int main(int argc, char* argv[])
         cycle.refreshList();
         collector->publish(cycle.figures());
     });
+    // The port it listens on, also when the system chose it (port 0).
+    const QString& listen = parsed.options.listen;
+    const std::vector<int> ports = exposer->GetListeningPorts();
+    const QString address = ports.empty()
+        ? listen
+        : listen.left(listen.lastIndexOf(QLatin1Char(':')) + 1) + QString::number(ports.front());
     print(stderr,
         QStringLiteral("vessik-lumbra-exporter " VL_VERSION ": serving http://%1/metrics, "
                        "scanning every %2 s\n")
-            .arg(parsed.options.listen)
+            .arg(address)
             .arg(parsed.options.intervalSeconds));
     timer.start(0);
     return QCoreApplication::exec();
