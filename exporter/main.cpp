@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <prometheus/exposer.h>
 #include <prometheus/gauge.h>
 #include <prometheus/registry.h>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,47 @@ private:
     std::set<QString> m_failing;
 };
 
+// The exporter's version, in a registry of its own.
+std::shared_ptr<prometheus::Registry> buildInfo()
+{
+    auto registry = std::make_shared<prometheus::Registry>();
+    prometheus::BuildGauge()
+        .Name("vessik_lumbra_build_info")
+        .Help("The exporter's version; always 1.")
+        .Register(*registry)
+        .Add({{"version", VL_VERSION}})
+        .Set(1);
+    return registry;
+}
+
+// Serves the collectables at http://listen/metrics; none, with the reason on standard error,
+// when it cannot listen there.
+std::unique_ptr<prometheus::Exposer> serve(
+    const QString& listen, const std::vector<std::shared_ptr<prometheus::Collectable>>& served)
+{
+    std::unique_ptr<prometheus::Exposer> exposer;
+    try {
+        exposer = std::make_unique<prometheus::Exposer>(listen.toStdString(), 2);
+    } catch (const std::exception& e) {
+        print(stderr,
+            QStringLiteral("vessik-lumbra-exporter: cannot listen at %1: %2\n")
+                .arg(listen, QString::fromLocal8Bit(e.what())));
+        return nullptr;
+    }
+    for (const auto& collectable : served)
+        exposer->RegisterCollectable(collectable);
+    return exposer;
+}
+
+// The address it serves, with the port the system chose for port 0.
+QString servedAddress(const QString& listen, const prometheus::Exposer& exposer)
+{
+    const std::vector<int> ports = exposer.GetListeningPorts();
+    if (ports.empty())
+        return listen;
+    return listen.left(listen.lastIndexOf(QLatin1Char(':')) + 1) + QString::number(ports.front());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -98,25 +141,12 @@ int main(int argc, char* argv[])
         return EXIT_SUCCESS;
     }
 
-    auto registry = std::make_shared<prometheus::Registry>();
-    prometheus::BuildGauge()
-        .Name("vessik_lumbra_build_info")
-        .Help("The exporter's version; always 1.")
-        .Register(*registry)
-        .Add({{"version", VL_VERSION}})
-        .Set(1);
     auto collector = std::make_shared<LogCollector>();
-    std::unique_ptr<prometheus::Exposer> exposer;
-    try {
-        exposer = std::make_unique<prometheus::Exposer>(parsed.options.listen.toStdString(), 2);
-    } catch (const std::exception& e) {
-        print(stderr,
-            QStringLiteral("vessik-lumbra-exporter: cannot listen at %1: %2\n")
-                .arg(parsed.options.listen, QString::fromLocal8Bit(e.what())));
+    const auto registry = buildInfo();
+    const std::unique_ptr<prometheus::Exposer> exposer
+        = serve(parsed.options.listen, {registry, collector});
+    if (!exposer)
         return 1;
-    }
-    exposer->RegisterCollectable(registry);
-    exposer->RegisterCollectable(collector);
 
     SystemClock clock;
     ExporterCycle cycle(parsed.options, clock);
@@ -140,16 +170,10 @@ int main(int argc, char* argv[])
         cycle.refreshList();
         collector->publish(cycle.figures());
     });
-    // The port it listens on, also when the system chose it (port 0).
-    const QString& listen = parsed.options.listen;
-    const std::vector<int> ports = exposer->GetListeningPorts();
-    const QString address = ports.empty()
-        ? listen
-        : listen.left(listen.lastIndexOf(QLatin1Char(':')) + 1) + QString::number(ports.front());
     print(stderr,
         QStringLiteral("vessik-lumbra-exporter " VL_VERSION ": serving http://%1/metrics, "
                        "scanning every %2 s\n")
-            .arg(address)
+            .arg(servedAddress(parsed.options.listen, *exposer))
             .arg(parsed.options.intervalSeconds));
     timer.start(0);
     return QCoreApplication::exec();
