@@ -7,6 +7,7 @@
 #include "exporter/exporterclock.h"
 #include "exporter/exportercycle.h"
 #include "exporter/logcollector.h"
+#include "runtime/heap.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,6 +36,7 @@ struct Settings
     int gainPerSecond = 1024;
     int passes = 12;  // the first and the eleventh read whole
     std::string dir;
+    bool mmapBuffers = false;  // the C library's default: each large buffer a mapping of its own
 };
 
 class BenchClock final : public ExporterClock
@@ -68,10 +70,12 @@ Settings parse(int argc, char** argv)
             s.passes = std::stoi(bench::optionValue(argc, argv, i));
         else if (a == "--dir")
             s.dir = bench::optionValue(argc, argv, i);
+        else if (a == "--mmap-buffers")
+            s.mmapBuffers = true;
         else {
             std::fprintf(stderr,
                 "usage: bench_exporter [--logs N] [--size-mb MB] [--interval S] [--gain BYTES/S] "
-                "[--passes N] [--dir FOLDER]\n");
+                "[--passes N] [--dir FOLDER] [--mmap-buffers]\n");
             std::exit(2);
         }
     }
@@ -127,6 +131,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const Settings s = parse(argc, argv);
+    // As the exporter does at its start, unless --mmap-buffers asks for the C library's default.
+    if (!s.mmapBuffers)
+        rt::keepFreedBlocks(std::size_t {16} << 20);
     const std::filesystem::path dir = s.dir.empty() ? std::filesystem::temp_directory_path()
             / ("vl-bench-exporter-" + std::to_string(::getpid()))
                                                     : std::filesystem::path(s.dir);

@@ -6,6 +6,7 @@
 #include "logcollector.h"
 #include "runtime/coreservices.h"
 #include "runtime/endsignals.h"
+#include "runtime/heap.h"
 #include "runtime/termination.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+// More than the read buffers one scan takes at a time.
+constexpr std::size_t ScanBufferBytes = std::size_t {16} << 20;
 
 class SystemClock final : public ExporterClock
 {
@@ -120,6 +124,9 @@ QString servedAddress(const QString& listen, const prometheus::Exposer& exposer)
 
 int main(int argc, char* argv[])
 {
+    // Each scan takes and frees read buffers of a few MiB: kept in the heap, a pass over a
+    // thousand logs takes no fresh pages for them.
+    rt::keepFreedBlocks(ScanBufferBytes);
     // Nobody answers a box: the window-less services decline them.
     static rt::CoreServices own;
     rt::setProgramServices(own);
