@@ -3,7 +3,9 @@
 if(NOT CPACK_VL_STRIP)
   message(FATAL_ERROR "no strip program was found when the build was configured")
 endif()
-file(GLOB_RECURSE _vl_programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*/bin/*")
+# A package of one component lies in a folder named after it.
+file(GLOB _vl_programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/usr/bin/*"
+  "${CPACK_TEMPORARY_DIRECTORY}/*/usr/bin/*")
 foreach(_vl_program IN LISTS _vl_programs)
   execute_process(
     COMMAND "${CPACK_VL_STRIP}" --remove-section=.comment --remove-section=.note

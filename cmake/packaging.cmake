@@ -61,24 +61,26 @@ if(UNIX AND NOT APPLE)
   # (as they are when gzip is missing).
   find_program(VL_GZIP gzip)
   function(vl_install_gzipped file destination target)
+    set(component ${ARGN})
+    if(NOT component)
+      set(component desktop)
+    endif()
     if(VL_GZIP)
       add_custom_command(OUTPUT ${file}.gz
         COMMAND ${VL_GZIP} -9 -n -c ${file} > ${file}.gz
         DEPENDS ${file}
         COMMENT "Compressing ${file}")
       add_custom_target(${target} ALL DEPENDS ${file}.gz)
-      install(FILES ${file}.gz DESTINATION ${destination})
+      install(FILES ${file}.gz DESTINATION ${destination} COMPONENT ${component})
     else()
-      install(FILES ${file} DESTINATION ${destination})
+      install(FILES ${file} DESTINATION ${destination} COMPONENT ${component})
     endif()
   endfunction()
   set(VL_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra.1)
   configure_file(${VL_PACKAGING_DIR}/vessik-lumbra.1 ${VL_MAN_PAGE} @ONLY)
   vl_install_gzipped(${VL_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man1 vl_man_page)
-  set(VL_CHECK_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/vessik-lumbra-check.1)
-  configure_file(${VL_PACKAGING_DIR}/vessik-lumbra-check.1 ${VL_CHECK_MAN_PAGE} @ONLY)
-  vl_install_gzipped(${VL_CHECK_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man1 vl_check_man_page)
   vl_install_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog ${VL_DOC_DIR} vl_changelog)
+  include(${PROJECT_SOURCE_DIR}/cmake/monitoringpackage.cmake)
 endif()
 
 if(WIN32)
@@ -141,6 +143,8 @@ set(CPACK_PACKAGE_NAME vessik-lumbra)
 set(CPACK_PACKAGE_VENDOR "Vessik Lumbra")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Each Debian package's synopsis is the first line of its own description (below).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpackgenerator.cmake)
 set(CPACK_PACKAGE_CONTACT "${VL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Vessik Lumbra")
@@ -159,25 +163,35 @@ else()
   set(CPACK_GENERATOR DEB)
 endif()
 
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A window with a three-lamp signal for each of eight watched servers:\n\
+# Two packages: vessik-lumbra, the desktop program, and vessik-lumbra-monitoring, the check and
+# the exporter for monitoring servers, which need nothing of a desktop.
+# (The Windows zip and MSI hold everything.)
+if(UNIX AND NOT APPLE)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL desktop monitoring)
+endif()
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME vessik-lumbra)
+set(CPACK_DEBIAN_DESKTOP_DESCRIPTION
+    "${PROJECT_DESCRIPTION}\n\
+A window with a three-lamp signal for each of eight watched servers:\n\
 green while the server's log shows no marker, yellow after a line\n\
 beginning with #1, red after one beginning with #2, and a red number\n\
-box when the failure is recent.\n\
+box when the failure is recent. With --metrics the window writes its\n\
+state for Prometheus.\n\
 .\n\
-vessik-lumbra-check scans one log with the same rules as a monitoring\n\
-plugin for Icinga 2, Nagios and the like; with --metrics the window\n\
-writes its state for Prometheus.")
+The monitoring check and the Prometheus exporter, which scan logs with\n\
+the same rules on servers without a desktop, are in the package\n\
+vessik-lumbra-monitoring.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# dpkg-shlibdeps finds the libraries the program links (the xcb platform plugin comes with
+# dpkg-shlibdeps finds the libraries the programs link (the xcb platform plugin comes with
 # libqt6gui6); the plugin that draws the SVG window icon is loaded, not linked, so it is named
 # here. Without qt6-wayland, Qt runs on XWayland in a Wayland session.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_SUGGESTS "qt6-wayland, vessik-lumbra-monitoring")
 # xdg-open opens the guide of Help, Help Index in the desktop's browser.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "xdg-utils")
 
 include(CPack)

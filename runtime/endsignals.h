@@ -8,6 +8,10 @@
 // thread, between two steps of its work. Qt-free, so that it builds alone for every platform.
 namespace rt::endsignals {
 
+// The status take() gives for SIGHUP (on Windows: the console's close), which a service may
+// take as a request to read its configuration again rather than to end.
+constexpr int HangUpStatus = 128 + 1;
+
 // False when the requests cannot be caught; they then end the program as the system's
 // default does.
 bool install();

@@ -4,7 +4,8 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core
+    prometheus-cpp-dev)
 
 # Installs the given Debian packages that are missing; as root with apt-get, otherwise prints
 # the line to run and stops.
@@ -56,8 +57,10 @@ build_project() {
 
 # For scripts/package: dpkg-shlibdeps (dpkg-dev) and file for CPack's .deb, the SVG plugin that
 # draws the window icon, desktop-file-validate and groff to check the man page, lintian for the
-# package as a whole and appstreamcli (appstream) for its AppStream metainfo.
-PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base lintian appstream)
+# package as a whole, appstreamcli (appstream) for its AppStream metainfo and systemd-analyze
+# (systemd) for the exporter's unit.
+PACKAGING_PACKAGES=(dpkg-dev file libqt6svg6 desktop-file-utils groff-base lintian appstream
+    systemd)
 # For scripts/check-windows: Debian's cross compilers for 64-bit Windows (the posix thread model,
 # which Qt needs), the host Qt's moc, rcc and uic with their CMake packages, wine64 to run the
 # tests, Xvfb for the windows platform, the fonts the offscreen platform draws with, the locale

@@ -1,0 +1,97 @@
+#include "logwatch.h"
+
+#include "exporterclock.h"
+#include "monitor/freshness.h"
+#include "monitor/scanhost.h"
+#include "runtime/textfiles.h"
+
+#include <QtGlobal>
+
+#include <utility>
+
+namespace {
+
+// Leaves a scan that met a failure: the exporter tries the log again at its next interval.
+struct GaveUp
+{
+};
+
+// The scan's host without a window: nothing to show, paint or pump; the first failure that is
+// not a wait, or a wait past the limit, ends the scan.
+class WatchHost final : public ScanHost
+{
+public:
+    WatchHost(ExporterClock& clock, std::int16_t freshMinutes)
+        : m_clock(clock)
+        , m_freshMinutes(freshMinutes)
+    {
+    }
+
+    void showLine(const QString&) override { }
+    void paintStatus(std::int16_t, std::int16_t) override { }
+    std::int16_t testStamp(const QString& line) override
+    {
+        return freshnessCode(line, m_clock.now(), m_freshMinutes);
+    }
+    void reportFailure(const QString& report) override { m_report = report; }
+    [[noreturn]] void failureLimitPassed() override { throw GaveUp {}; }
+    // Reached after every reported failure but a wait's.
+    void pauseAfterFailure() override { throw GaveUp {}; }
+    void factsChanged(const ScanFacts&) override { }
+    void pumpEvents() override { }
+    double monotonic() override { return m_clock.monotonic(); }
+    QDateTime now() override { return m_clock.now(); }
+
+    const QString& report() const { return m_report; }
+
+private:
+    ExporterClock& m_clock;
+    std::int16_t m_freshMinutes;
+    QString m_report;
+};
+
+}  // namespace
+
+LogWatch::LogWatch(WatchedLog log) { m_figures.log = std::move(log); }
+
+void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
+{
+    // Each scan starts as a slot's first: nothing comes in from a log scanned before.
+    std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
+    const std::int16_t maxErrors = WaitLimitSeconds;
+    const auto limit = static_cast<std::int16_t>(qBound(0, freshMinutes, 32767));
+    WatchHost host(clock, limit);
+    LogFigures& f = m_figures;
+    ++f.scans;
+    f.scanned = true;
+    try {
+        m_scan.run(host,
+            ScanFields {
+                status, fileNo, checkNext, dateTest, errCount, maxErrors, f.log.path, limit},
+            wholeRead);
+    } catch (const GaveUp&) {
+        rt::discard(fileNo);
+        ++f.failures;
+        f.failing = true;
+        f.failure = host.report();
+        f.lamp = status;
+        f.numberBoxRed = false;
+        return;
+    }
+    const ScanFacts& facts = m_scan.facts();
+    f.failing = false;
+    f.failure.clear();
+    f.lamp = status;
+    f.numberBoxRed = facts.numberRed;
+    f.scanEnd = facts.endedAt;
+    f.size = facts.fileSize;
+    f.lines = facts.lineCount;
+    f.scanSeconds = facts.seconds;
+    f.bytesRead += facts.bytesRead;
+    if (m_scan.memo().holds()) {
+        const MarkerCount::Added added
+            = m_markers.countNew(f.log.path, m_scan.memo().identity(), facts.fileSize);
+        f.markerLines1 += added.level1;
+        f.markerLines2 += added.level2;
+    }
+}

@@ -1,0 +1,293 @@
+// The exporter's cycle on a test clock: its interval, a failing log tried again only at the
+// next pass, the server table read again, and the counts a log's scans add up.
+#include "exporter/exporterclock.h"
+#include "exporter/exportercycle.h"
+#include "fixtures.h"
+#include "servertable/tablefile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Moves only when a test moves it.
+class TestClock final : public ExporterClock
+{
+public:
+    double monotonic() override { return seconds; }
+    QDateTime now() override { return QDateTime(QDate(2026, 12, 22), QTime(10, 0)); }
+    double seconds = 1000;
+};
+
+const LogFigures& figuresOf(const ExporterCycle& cycle, const QString& server)
+{
+    for (const auto& watch : cycle.watches()) {
+        if (watch->log().server == server)
+            return watch->figures();
+    }
+    static const LogFigures none;
+    QTest::qFail(qPrintable(QStringLiteral("no log of %1").arg(server)), __FILE__, __LINE__);
+    return none;
+}
+
+}  // namespace
+
+class TestExporterCycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void interval_data();
+    void interval();
+    void failingLogIsTriedAgainOnlyAtTheNextPass();
+    void tableChangeIsReadBeforeTheNextPass();
+    void rereadReadsAnUnchangedLookingTable();
+    void logsThatStayKeepTheirCounts();
+    void markerCounts_data();
+    void markerCounts();
+    void appendedBytesAreReadAlone();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    ExporterOptions logOptions(const QString& file, int interval = 30) const
+    {
+        ExporterOptions o;
+        o.logs.push_back({QStringLiteral("web01"), path(file)});
+        o.intervalSeconds = interval;
+        return o;
+    }
+    void writeTable(const QStringList& servers)
+    {
+        table::Texts names, logs;
+        for (int i = 0; i < servers.size(); ++i) {
+            names(i + 1) = servers[i];
+            logs(i + 1) = path(servers[i] + QStringLiteral(".log"));
+        }
+        table::save(path(QStringLiteral("Setup2.cfg")), names, logs);
+    }
+
+    QTemporaryDir m_dir;
+    TestClock m_clock;
+};
+
+void TestExporterCycle::interval_data()
+{
+    QTest::addColumn<QList<double>>("ticks");  // seconds after the first tick
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<double>("untilNext");  // what the last tick says
+
+    QTest::newRow("first pass at once") << QList<double> {0} << 1 << 30.0;
+    QTest::newRow("none before the interval") << QList<double> {0, 29.5} << 1 << 0.5;
+    QTest::newRow("one at the interval") << QList<double> {0, 30} << 2 << 30.0;
+    QTest::newRow("ticks between add none") << QList<double> {0, 1, 2, 15, 29, 30, 31} << 2 << 29.0;
+    QTest::newRow("a late tick makes up no pass") << QList<double> {0, 100, 101, 129} << 2 << 1.0;
+    QTest::newRow("the pace of the first pass") << QList<double> {0, 30.2, 60} << 3 << 30.0;
+}
+
+void TestExporterCycle::interval()
+{
+    QFETCH(QList<double>, ticks);
+    QFETCH(int, passes);
+    QFETCH(double, untilNext);
+    writeFile(path(QStringLiteral("web01.log")), "started\n");
+    ExporterCycle cycle(logOptions(QStringLiteral("web01.log")), m_clock);
+    const double start = m_clock.seconds;
+    double left = -1;
+    for (const double t : ticks) {
+        m_clock.seconds = start + t;
+        left = cycle.tick();
+    }
+    QCOMPARE(cycle.passes(), std::uint64_t(passes));
+    QCOMPARE(figuresOf(cycle, QStringLiteral("web01")).scans, std::uint64_t(passes));
+    QCOMPARE(left, untilNext);
+}
+
+void TestExporterCycle::failingLogIsTriedAgainOnlyAtTheNextPass()
+{
+    ExporterCycle cycle(logOptions(QStringLiteral("missing.log")), m_clock);
+    cycle.tick();
+    {
+        const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
+        QVERIFY(f.failing);
+        QVERIFY2(f.failure.contains(QStringLiteral("missing.log")), qPrintable(f.failure));
+        // One failure for the pass: no retry within it, no pause on the clock.
+        QCOMPARE(f.failures, std::uint64_t(1));
+        QCOMPARE(f.scans, std::uint64_t(1));
+        QVERIFY(!f.scanEnd.isValid());
+    }
+    writeFile(path(QStringLiteral("missing.log")), "#1 back\n");
+    m_clock.seconds += 10;
+    cycle.tick();
+    QCOMPARE(figuresOf(cycle, QStringLiteral("web01")).scans, std::uint64_t(1));
+    m_clock.seconds += 20;
+    cycle.tick();
+    const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
+    QVERIFY(!f.failing);
+    QVERIFY(f.failure.isEmpty());
+    QCOMPARE(f.scans, std::uint64_t(2));
+    QCOMPARE(f.failures, std::uint64_t(1));
+    QCOMPARE(f.lamp, std::int16_t(1));
+    QVERIFY(f.scanEnd.isValid());
+}
+
+void TestExporterCycle::tableChangeIsReadBeforeTheNextPass()
+{
+    writeTable({QStringLiteral("alpha"), QStringLiteral("bravo")});
+    writeFile(path(QStringLiteral("alpha.log")), "ok\n");
+    writeFile(path(QStringLiteral("bravo.log")), "#2 down\n");
+    writeFile(path(QStringLiteral("charlie.log")), "#1 slow\n");
+    ExporterOptions o;
+    o.dir = m_dir.path();
+    ExporterCycle cycle(o, m_clock);
+    cycle.tick();
+    QCOMPARE(cycle.watches().size(), std::size_t(2));
+    QCOMPARE(cycle.watches()[0]->log().entry, 1);
+    QCOMPARE(figuresOf(cycle, QStringLiteral("bravo")).lamp, std::int16_t(2));
+
+    writeTable({QStringLiteral("alpha"), QStringLiteral("charlie"), QStringLiteral("bravo")});
+    m_clock.seconds += 29;
+    cycle.tick();
+    QCOMPARE(cycle.watches().size(), std::size_t(2));  // not before the pass
+    m_clock.seconds += 1;
+    cycle.tick();
+    QCOMPARE(cycle.watches().size(), std::size_t(3));
+    QCOMPARE(figuresOf(cycle, QStringLiteral("charlie")).lamp, std::int16_t(1));
+    QCOMPARE(figuresOf(cycle, QStringLiteral("charlie")).log.entry, 2);
+    QCOMPARE(figuresOf(cycle, QStringLiteral("bravo")).log.entry, 3);
+}
+
+void TestExporterCycle::rereadReadsAnUnchangedLookingTable()
+{
+    writeTable({QStringLiteral("alpha")});
+    writeFile(path(QStringLiteral("alpha.log")), "ok\n");
+    writeFile(path(QStringLiteral("bravo.log")), "ok\n");
+    // The same size and time of writing, another name: only a re-read on request sees it.
+    const QDateTime written = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
+    const QString cfg = path(QStringLiteral("Setup2.cfg"));
+    QFile file(cfg);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    ExporterOptions o;
+    o.dir = m_dir.path();
+    ExporterCycle cycle(o, m_clock);
+    cycle.tick();
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes.replace("alpha", "bravo");
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+
+    cycle.refreshList();
+    QCOMPARE(cycle.watches()[0]->log().server, QStringLiteral("alpha"));
+    cycle.rereadTable();
+    cycle.refreshList();
+    QCOMPARE(cycle.watches()[0]->log().server, QStringLiteral("bravo"));
+}
+
+void TestExporterCycle::logsThatStayKeepTheirCounts()
+{
+    writeTable({QStringLiteral("alpha")});
+    writeFile(path(QStringLiteral("alpha.log")), "#1 a\n");
+    ExporterOptions o;
+    o.dir = m_dir.path();
+    o.logs.push_back({QStringLiteral("given"), path(QStringLiteral("alpha.log"))});
+    ExporterCycle cycle(o, m_clock);
+    cycle.tick();
+    m_clock.seconds += 30;
+    cycle.tick();
+    writeTable({QStringLiteral("alpha"), QStringLiteral("bravo")});
+    writeFile(path(QStringLiteral("bravo.log")), "ok\n");
+    m_clock.seconds += 30;
+    cycle.tick();
+    QCOMPARE(cycle.watches().size(), std::size_t(3));
+    QCOMPARE(figuresOf(cycle, QStringLiteral("alpha")).scans, std::uint64_t(3));
+    QCOMPARE(figuresOf(cycle, QStringLiteral("alpha")).markerLines1, std::uint64_t(1));
+    QCOMPARE(figuresOf(cycle, QStringLiteral("given")).scans, std::uint64_t(3));
+    QCOMPARE(figuresOf(cycle, QStringLiteral("given")).log.entry, 0);
+    QCOMPARE(figuresOf(cycle, QStringLiteral("bravo")).scans, std::uint64_t(1));
+}
+
+void TestExporterCycle::markerCounts_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("appended");  // after the first pass
+    QTest::addColumn<bool>("rotate");          // appended goes to a new file under the path
+    QTest::addColumn<int>("level1");
+    QTest::addColumn<int>("level2");
+    QTest::addColumn<int>("lamp");
+
+    QTest::newRow("whole log, then nothing")
+        << QByteArray("#1 a\nx\n#2 b\n#2 c\n") << QByteArray() << false << 1 << 2 << 2;
+    QTest::newRow("appended markers count once")
+        << QByteArray("#1 a\n") << QByteArray("#2 b\n#1 c\n") << false << 2 << 1 << 2;
+    QTest::newRow("a marker split by the last pass's end")
+        << QByteArray("ok\n#") << QByteArray("1 late\n") << false << 1 << 0 << 1;
+    QTest::newRow("a marker across the count's read size")
+        << QByteArray(65534, 'x') + "\n#2 late\n#1\n"
+        << QByteArray() << false << 1 << 1 << 2;
+    QTest::newRow("not at a line's start")
+        << QByteArray("x #1\r\n") << QByteArray(" #2\r#2\r") << false << 0 << 1 << 2;
+    QTest::newRow("a rotated log counts from its start")
+        << QByteArray("#1 a\n") << QByteArray("#2 new\n#2 two\n") << true << 1 << 2 << 2;
+}
+
+void TestExporterCycle::markerCounts()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, appended);
+    QFETCH(bool, rotate);
+    QFETCH(int, level1);
+    QFETCH(int, level2);
+    QFETCH(int, lamp);
+    const QString log = path(QStringLiteral("counted.log"));
+    writeFile(log, first);
+    ExporterCycle cycle(logOptions(QStringLiteral("counted.log")), m_clock);
+    cycle.tick();
+    if (rotate) {
+        QVERIFY(QFile::rename(log, log + QStringLiteral(".1")));
+        writeFile(log, appended);
+    } else if (!appended.isEmpty()) {
+        appendFile(log, appended);
+    }
+    // Enough passes for the cadence's next whole read: it counts nothing twice.
+    for (int pass = 0; pass < 11; ++pass) {
+        m_clock.seconds += 30;
+        cycle.tick();
+    }
+    const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
+    QCOMPARE(f.markerLines1, std::uint64_t(level1));
+    QCOMPARE(f.markerLines2, std::uint64_t(level2));
+    QCOMPARE(f.lamp, std::int16_t(lamp));
+}
+
+void TestExporterCycle::appendedBytesAreReadAlone()
+{
+    const QString log = path(QStringLiteral("grown.log"));
+    writeFile(log, QByteArray(200 * 1024, 'x') + "\n");
+    ExporterCycle cycle(logOptions(QStringLiteral("grown.log")), m_clock);
+    cycle.tick();
+    const std::uint64_t afterFirst = figuresOf(cycle, QStringLiteral("web01")).bytesRead;
+    QVERIFY(afterFirst >= 200 * 1024);
+    appendFile(log, "#1 grown\n");
+    m_clock.seconds += 30;
+    cycle.tick();
+    const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
+    QCOMPARE(f.lamp, std::int16_t(1));
+    QCOMPARE(f.size, std::uint64_t(200 * 1024 + 1 + 9));
+    QCOMPARE(f.lines, std::uint64_t(2));
+    // The appended line and the few bytes that tell the log is the same one, not the log again.
+    QVERIFY2(f.bytesRead - afterFirst < 32 * 1024,
+        qPrintable(QString::number(f.bytesRead - afterFirst)));
+    QVERIFY(f.bytesRead - afterFirst >= 9);
+}
+
+QTEST_GUILESS_MAIN(TestExporterCycle)
+#include "tst_exportercycle.moc"
