@@ -70,6 +70,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
 {
     // The file, once the thread has opened it, is shared with reads on the reader's thread.
     const auto held = std::make_shared<std::shared_ptr<InputFile>>();
+    m_opening = held;
     m_ahead = std::make_unique<ReadAhead>(
         [path, opened = m_opened, open = readServices().inputOpener(), held,
             prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
@@ -110,6 +111,13 @@ void LineReader::readInBackground(
         },
         m_buffer.size(), readServices().threadClock(),
         readyFunction(std::make_shared<std::shared_ptr<InputFile>>(file)));
+}
+
+std::shared_ptr<InputFile> LineReader::file() const
+{
+    if (m_file)
+        return m_file;
+    return m_opening && *m_opened ? *m_opening : nullptr;
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }

@@ -38,6 +38,8 @@ private slots:
     void failurePastTheLimitEndsTheScan();
     void rescanOfAGrownMarkerRisesRed_data();
     void rescanOfAGrownMarkerRisesRed();
+    void largeLogReadOnEveryProcessor_data();
+    void largeLogReadOnEveryProcessor();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +169,91 @@ void TestSlotScan::rescanOfAGrownMarkerRisesRed()
     QCOMPARE(m_fields.status, std::int16_t(2));
     QCOMPARE(m_host.paints, (std::vector<std::int16_t> {0, 1, 2, 2}));
     QCOMPARE(m_fields.checkNext, std::int16_t(1));
+}
+
+namespace {
+
+// A log of about 26 MiB, enough to be read split over the processors: numbered lines of
+// varying length, with the given lines put in at the given line numbers.
+QByteArray largeLog(const std::vector<std::pair<int, QByteArray>>& put, bool crlf)
+{
+    QByteArray log;
+    log.reserve(27 << 20);
+    std::size_t next = 0;
+    for (int n = 1; log.size() < (26 << 20); ++n) {
+        if (next < put.size() && put[next].first == n)
+            log += put[next++].second;
+        else
+            log += "line " + QByteArray::number(n) + QByteArray(n % 97, 'x');
+        log += crlf ? "\r\n" : "\n";
+    }
+    return log;
+}
+
+}  // namespace
+
+void TestSlotScan::largeLogReadOnEveryProcessor_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<std::vector<std::int16_t>>("paints");
+    QTest::addColumn<int>("tests");
+    QTest::addColumn<QByteArray>("last");
+
+    const QByteArray stamp = " 3/5/26 9:58:00 AM job 17 ended";
+    // Near 2 MiB, 4 MiB, ...: around the edges of the stretches the threads read.
+    QTest::newRow("no marker") << largeLog({}, false) << std::vector<std::int16_t> {0, 0} << 0
+                               << QByteArray();
+    QTest::newRow("markers far apart")
+        << largeLog({{40'000, "#1 a"}, {300'000, "#2 b"}, {300'001, stamp}}, false)
+        << std::vector<std::int16_t> {0, 1, 2, 2} << 1 << QByteArray();
+    QTest::newRow("markers in the first bytes, CR LF")
+        << largeLog({{2, "#1"}, {3, "#2"}, {4, "x"}, {5, stamp}}, true)
+        << std::vector<std::int16_t> {0, 1, 2, 2} << 1 << QByteArray();
+    QTest::newRow("the stamp on the last line")
+        << largeLog({{10, "#1"}}, false) + "#2\n" + stamp
+        << std::vector<std::int16_t> {0, 1, 2, 2} << 1 << stamp;
+}
+
+// A log large enough to be read on every processor ends as one read line by line: the paints,
+// the tested line, the line count, the lines shown, and the rescan that follows an append.
+void TestSlotScan::largeLogReadOnEveryProcessor()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(std::vector<std::int16_t>, paints);
+    QFETCH(int, tests);
+    QFETCH(QByteArray, last);
+
+    write(m_fields.path, log);
+    SlotScan scan;
+    scan.run(m_host, m_fields.view(), true);
+
+    QCOMPARE(m_host.paints, paints);
+    QCOMPARE(int(m_host.tested.size()), tests);
+    if (tests > 0)
+        QCOMPARE(m_host.tested.front(), QString::fromLatin1(QByteArray(" 3/5/26 9:58:00 AM job 17 ended")));
+    QCOMPARE(m_fields.dateTest, std::int16_t(last.isEmpty() ? 0 : 1));
+    QCOMPARE(scan.facts().fileSize, std::uint64_t(log.size()));
+    QCOMPARE(scan.facts().lineCount, std::uint64_t(log.count('\n') + (log.endsWith('\n') ? 0 : 1)));
+    QCOMPARE(scan.facts().bytesRead, std::uint64_t(log.size()));
+    // Every line the status box showed is a line of the log.
+    QVERIFY(!m_host.shown.empty());
+    for (const QString& shown : m_host.shown) {
+        const QByteArray line = shown.toLatin1();
+        QVERIFY2(log.startsWith(line + '\n') || log.startsWith(line + "\r\n")
+                || log.contains('\n' + line + '\n') || log.contains('\n' + line + "\r\n")
+                || log.endsWith('\n' + line),
+            line.constData());
+    }
+    QCOMPARE(rt::freeFile(), std::int16_t(1));
+
+    // The memo a rescan resumes from is that of a plain read.
+    write(m_fields.path, "#2 later\n", QIODevice::Append);
+    m_host = FakeHost();
+    scan.run(m_host, m_fields.view(), false);
+    QVERIFY(scan.facts().resumed);
+    QCOMPARE(m_fields.status, std::int16_t(2));
+    // One line more: the appended one, or the last line it ends.
+    QCOMPARE(scan.facts().lineCount, std::uint64_t(log.count('\n') + 1));
 }
 
 QTEST_GUILESS_MAIN(TestSlotScan)

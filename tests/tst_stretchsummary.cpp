@@ -36,24 +36,21 @@ const Start Starts[] = {
     {"after a CR", "#1\r", 0},
 };
 
-// The search fed in stretches summed up apart, and fed plainly, end in the same state.
-LogSearch::State stateAfter(const std::string& log, std::int16_t in, const Chunking& cuts)
+// The state after feeding the log in the given chunks, plainly or as stretches summed up apart.
+LogSearch::State stateAfter(
+    const std::string& log, std::int16_t in, const Chunking& cuts, bool apart)
 {
     LogSearch search(in);
     std::size_t at = 0;
     for (std::size_t turn = 0; at < log.size(); ++turn) {
-        const std::size_t size = cuts[turn % cuts.size()] == 0 ? log.size() : cuts[turn % cuts.size()];
-        const std::string_view stretch = std::string_view(log).substr(at, size);
-        feedStretch(search, stretch, summarizeStretch(stretch));
+        const std::size_t cut = cuts[turn % cuts.size()];
+        const std::string_view stretch = std::string_view(log).substr(at, cut == 0 ? log.size() : cut);
+        if (apart)
+            feedStretch(search, stretch, summarizeStretch(stretch));
+        else
+            search.feed(stretch);
         at += stretch.size();
     }
-    return search.state();
-}
-
-LogSearch::State plainState(const std::string& log, std::int16_t in)
-{
-    LogSearch search(in);
-    search.feed(log);
     return search.state();
 }
 
@@ -119,9 +116,9 @@ void TestStretchSummary::stretchesAgreeWithReference()
     for (const Start& start : Starts) {
         const std::string log = start.prefix + content.toStdString();
         const auto in = static_cast<std::int16_t>(start.checkNextIn);
-        const LogSearch::State plain = plainState(log, in);
         for (const Chunking& cuts : Cuts) {
             const ScanRun reference = runReference(log, in, cuts);
+            const LogSearch::State plain = stateAfter(log, in, cuts, false);
             for (const char* kernel : Kernels) {
                 if (!searchkernels::use(kernel))
                     continue;
@@ -130,7 +127,7 @@ void TestStretchSummary::stretchesAgreeWithReference()
                                           .arg(cuts.front());
                 const QString diff = differences(reference, runStretches(log, in, cuts));
                 QVERIFY2(diff.isEmpty(), qPrintable(where + diff));
-                QVERIFY2(stateAfter(log, in, cuts) == plain, qPrintable(where + "state"));
+                QVERIFY2(stateAfter(log, in, cuts, true) == plain, qPrintable(where + "state"));
             }
         }
     }
@@ -146,7 +143,7 @@ void TestStretchSummary::randomLogsAgree()
         for (int i = 0; i < 4; ++i)
             cuts.push_back(1 + rng() % (rng() % 2 ? 8 : 3000));
         const ScanRun reference = runReference(log, in, cuts);
-        const LogSearch::State plain = plainState(log, in);
+        const LogSearch::State plain = stateAfter(log, in, cuts, false);
         for (const char* kernel : Kernels) {
             if (!searchkernels::use(kernel))
                 continue;
@@ -156,7 +153,7 @@ void TestStretchSummary::randomLogsAgree()
                                .arg(round)
                                .arg(QLatin1String(kernel))
                                .arg(diff)));
-            QVERIFY2(stateAfter(log, in, cuts) == plain,
+            QVERIFY2(stateAfter(log, in, cuts, true) == plain,
                 qPrintable(QStringLiteral("round %1, %2: state").arg(round).arg(kernel)));
         }
     }

@@ -1,0 +1,69 @@
+#include "splitread.h"
+
+#include "logsearch.h"
+#include "runtime/filehooks.h"
+#include "runtime/inputfile.h"
+#include "runtime/readservices.h"
+#include "runtime/readwatcher.h"
+#include "runtime/stretchreader.h"
+
+namespace {
+
+// A log smaller than this is read faster by one thread than threads can be started and fed.
+constexpr std::uint64_t SmallestSplit = std::uint64_t {24} << 20;
+// One wait for a stretch: as the plain reader's, half the pace at which a window is served.
+constexpr double WaitSlice = 0.008;
+
+// Tells the hooks that a reader waits, for as long as it lives.
+struct Waiting
+{
+    Waiting() { rt::fileHooks().readerWaits(true); }
+    ~Waiting() { rt::fileHooks().readerWaits(false); }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+
+}  // namespace
+
+bool SplitRead::pays(std::uint64_t bytes, unsigned processors)
+{
+    return processors >= 2 && bytes >= SmallestSplit;
+}
+
+SplitRead::SplitRead(std::shared_ptr<rt::InputFile> file, std::uint64_t from, std::uint64_t to,
+    unsigned threads, rt::ReadWatcher& watcher)
+    : m_watcher(watcher)
+    , m_summaries(std::make_shared<std::vector<StretchSummary>>(2 * std::size_t {threads}))
+{
+    m_reader = std::make_unique<rt::StretchReader>(
+        [file](std::uint64_t offset, char* buffer, std::size_t max) {
+            return file->readAt(offset, buffer, max);
+        },
+        [summaries = m_summaries](std::size_t slot, std::string_view bytes) {
+            (*summaries)[slot] = summarizeStretch(bytes);
+        },
+        from, to, threads, StretchBytes);
+}
+
+SplitRead::~SplitRead() = default;
+
+bool SplitRead::feedNext(LogSearch& search)
+{
+    m_watcher.beforeRead();
+    rt::StretchReader::Stretch stretch;
+    rt::ReadServices& services = rt::readServices();
+    const auto take = [&](double seconds) { return m_reader->take(stretch, seconds); };
+    if (!services.waitFor(WaitSlice, take)) {
+        const Waiting waiting;
+        bool first = true;
+        do {
+            m_watcher.readWaiting(first);
+            first = false;
+        } while (!services.waitFor(WaitSlice, take));
+    }
+    if (stretch.bytes.empty())
+        return false;
+    feedStretch(search, stretch.bytes, (*m_summaries)[stretch.slot]);
+    m_bytesRead += stretch.bytes.size();
+    return true;
+}

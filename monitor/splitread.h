@@ -1,0 +1,54 @@
+#pragma once
+
+#include "stretchsummary.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class LogSearch;
+
+namespace rt {
+class InputFile;
+class ReadWatcher;
+class StretchReader;
+}  // namespace rt
+
+// The rest of a whole read of a large log, split over the processors: stretches of the file
+// are read and summed up on threads of their own (see stretchsummary.h) and fed to the one
+// search in file order, so its events, lines and state are those of reading the bytes in one
+// go. Memory stays at a few stretches per thread. The owner's thread only feeds: while a
+// stretch has not come it waits in short steps, telling the watcher, so a window is served at
+// its usual pace and a read that hangs is counted as one of the plain reader's is.
+class SplitRead
+{
+public:
+    // The stretch each thread reads at a time; each thread holds two.
+    static constexpr std::size_t StretchBytes = std::size_t {2} << 20;
+
+    // Whether a split read beats the plain one for this many bytes on this many processors:
+    // threads cost more than they save on a small log or a single processor.
+    static bool pays(std::uint64_t bytes, unsigned processors);
+
+    // Starts reading [from, to) of the open file on the given number of threads; the file's
+    // own position is left alone.
+    SplitRead(std::shared_ptr<rt::InputFile> file, std::uint64_t from, std::uint64_t to,
+        unsigned threads, rt::ReadWatcher& watcher);
+    ~SplitRead();
+    SplitRead(const SplitRead&) = delete;
+    SplitRead& operator=(const SplitRead&) = delete;
+
+    // Feeds the search the next stretch, which begins at the search's offset; false once the
+    // range is read (or the file ended before it). A failed read throws, the search untouched;
+    // the next call has it made again.
+    bool feedNext(LogSearch& search);
+
+    // Bytes handed to the search so far.
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+
+private:
+    rt::ReadWatcher& m_watcher;
+    std::shared_ptr<std::vector<StretchSummary>> m_summaries;
+    std::unique_ptr<rt::StretchReader> m_reader;
+    std::uint64_t m_bytesRead = 0;
+};

@@ -1,0 +1,194 @@
+#include "stretchreader.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+enum class SlotState : std::uint8_t { Free, Reading, Ready, Failed, Again };
+
+struct Slot
+{
+    SlotState state = SlotState::Free;
+    std::uint64_t index = 0;  // the stretch it holds
+    std::vector<char> bytes;
+    std::size_t size = 0;
+    std::exception_ptr error;
+};
+
+}  // namespace
+
+struct StretchReader::Shared
+{
+    ReadAt read;
+    Job job;
+    std::uint64_t from = 0;
+    std::uint64_t count = 0;  // stretches in the range
+    std::uint64_t to = 0;
+    std::uint64_t endAt = 0;  // where the bytes handed over end, once all are
+    std::size_t stretchBytes = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Slot> slots;
+    std::uint64_t nextToRead = 0;
+    std::uint64_t nextToTake = 0;
+    // The slot of the stretch taken last, still the caller's; none: slots.size().
+    std::size_t held = static_cast<std::size_t>(-1);
+    bool stop = false;
+    int running = 0;
+};
+
+namespace {
+
+// Reads the whole stretch unless the file ends first.
+std::size_t readStretch(
+    const StretchReader::ReadAt& read, std::uint64_t at, char* buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t n = read(at + got, buffer + got, size - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+}  // namespace
+
+StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint64_t to,
+    unsigned threads, std::size_t stretchBytes)
+    : m_shared(std::make_shared<Shared>())
+{
+    Shared& s = *m_shared;
+    s.read = std::move(read);
+    s.job = std::move(job);
+    s.from = from;
+    s.to = to > from ? to : from;
+    s.endAt = s.to;
+    s.stretchBytes = stretchBytes > 0 ? stretchBytes : 1;
+    s.count = (s.to - s.from + s.stretchBytes - 1) / s.stretchBytes;
+    const unsigned n = threads > 0 ? threads : 1;
+    s.slots.resize(2 * static_cast<std::size_t>(n));
+    s.running = static_cast<int>(n);
+    for (unsigned i = 0; i < n; ++i)
+        std::thread(run, m_shared).detach();
+}
+
+StretchReader::~StretchReader()
+{
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->stop = true;
+    m_shared->changed.notify_all();
+}
+
+std::size_t StretchReader::buffers() const { return m_shared->slots.size(); }
+
+void StretchReader::run(const std::shared_ptr<Shared>& shared)
+{
+    Shared& s = *shared;
+    std::unique_lock lock(s.mutex);
+    const auto claim = [&]() -> Slot* {
+        for (Slot& slot : s.slots)
+            if (slot.state == SlotState::Again)
+                return &slot;
+        if (s.nextToRead >= s.count)
+            return nullptr;
+        Slot& slot = s.slots[s.nextToRead % s.slots.size()];
+        if (slot.state != SlotState::Free)
+            return nullptr;
+        slot.index = s.nextToRead++;
+        return &slot;
+    };
+    for (;;) {
+        Slot* slot = nullptr;
+        s.changed.wait(lock, [&] { return s.stop || (slot = claim()) != nullptr; });
+        if (s.stop)
+            break;
+        slot->state = SlotState::Reading;
+        const std::uint64_t at = s.from + slot->index * s.stretchBytes;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(s.stretchBytes, s.to - at));
+        const std::size_t place = static_cast<std::size_t>(slot - s.slots.data());
+        std::vector<char> bytes = std::move(slot->bytes);
+        lock.unlock();
+        std::size_t size = 0;
+        std::exception_ptr error;
+        try {
+            bytes.resize(s.stretchBytes);
+            size = readStretch(s.read, at, bytes.data(), want);
+            s.job(place, std::string_view(bytes.data(), size));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        slot->bytes = std::move(bytes);
+        slot->size = size;
+        slot->error = error;
+        slot->state = error ? SlotState::Failed : SlotState::Ready;
+        s.changed.notify_all();
+        if (s.stop)
+            break;
+    }
+    // The last thread out lets go of the file, outside the lock.
+    if (--s.running == 0) {
+        const ReadAt done = std::exchange(s.read, nullptr);
+        const Job doneJob = std::exchange(s.job, nullptr);
+        lock.unlock();
+    }
+}
+
+bool StretchReader::take(Stretch& out, double seconds)
+{
+    Shared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    if (s.held < s.slots.size()) {
+        // The stretch handed over last is done with: its buffer takes a later one.
+        s.slots[s.held].state = SlotState::Free;
+        s.held = static_cast<std::size_t>(-1);
+        s.changed.notify_all();
+    }
+    out = {};
+    if (s.nextToTake >= s.count) {
+        out.offset = s.endAt;
+        return true;
+    }
+    Slot& slot = s.slots[s.nextToTake % s.slots.size()];
+    const auto until = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    const auto arrived = [&] {
+        return slot.index == s.nextToTake
+            && (slot.state == SlotState::Ready || slot.state == SlotState::Failed);
+    };
+    if (!s.changed.wait_until(lock, until, arrived))
+        return false;
+    if (slot.state == SlotState::Failed) {
+        slot.state = SlotState::Again;
+        s.changed.notify_all();
+        std::rethrow_exception(std::exchange(slot.error, nullptr));
+    }
+    out.offset = s.from + s.nextToTake * s.stretchBytes;
+    out.bytes = std::string_view(slot.bytes.data(), slot.size);
+    out.slot = s.nextToTake % s.slots.size();
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(s.stretchBytes, s.to - out.offset));
+    s.held = out.slot;
+    ++s.nextToTake;
+    if (slot.size < want) {
+        // Cut short: the file ended before the range did, and no stretch after it follows on.
+        s.nextToTake = s.count;
+        s.nextToRead = s.count;
+        s.endAt = out.offset + slot.size;
+    }
+    return true;
+}
+
+}  // namespace rt
