@@ -1,6 +1,6 @@
 // Scans arbitrary bytes with the log search (every vector width, several chunkings, fed as
-// stretches summed up apart, and resumed from a saved state at a cut) and checks its events, recent lines and outcome
-// against the plain line-by-line reference.
+// stretches summed up apart, and resumed from a saved state at a cut) and checks its events, recent
+// lines and outcome against the plain line-by-line reference.
 //
 // Input: one byte of settings (bit 0: nCheckNext coming in; bits 1-7 pick the chunk sizes
 // and the cut), then the log.
@@ -28,10 +28,7 @@ struct Result
 struct Stretches
 {
     LogSearch search;
-    void feed(std::string_view stretch)
-    {
-        feedStretch(search, stretch, summarizeStretch(stretch));
-    }
+    void feed(std::string_view stretch) { feedStretch(search, stretch, summarizeStretch(stretch)); }
     void finish() { search.finish(); }
     const ScanLine& recentLine() const { return search.recentLine(); }
     const std::vector<ScanEvent>& events() const { return search.events(); }

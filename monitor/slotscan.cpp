@@ -7,9 +7,9 @@
 #include "runtime/fileidentity.h"
 #include "runtime/inputfile.h"
 #include "runtime/linereader.h"
+#include "runtime/processors.h"
 #include "runtime/readwatcher.h"
 #include "runtime/textfiles.h"
-#include "runtime/processors.h"
 #include "scanhost.h"
 #include "splitread.h"
 

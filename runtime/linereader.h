@@ -190,7 +190,7 @@ private:
     }
 
     QString m_path;
-    std::shared_ptr<InputFile> m_file;  // none when the reading thread opens it
+    std::shared_ptr<InputFile> m_file;                      // none when the reading thread opens it
     std::shared_ptr<std::shared_ptr<InputFile>> m_opening;  // the file the reading thread opened
     std::shared_ptr<std::atomic<bool>> m_opened;
     std::unique_ptr<ReadAhead> m_ahead;

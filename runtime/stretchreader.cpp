@@ -114,8 +114,8 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
             break;
         slot->state = SlotState::Reading;
         const std::uint64_t at = s.from + slot->index * s.stretchBytes;
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(s.stretchBytes, s.to - at));
+        const std::size_t want
+            = static_cast<std::size_t>(std::min<std::uint64_t>(s.stretchBytes, s.to - at));
         const std::size_t place = static_cast<std::size_t>(slot - s.slots.data());
         std::vector<char> bytes = std::move(slot->bytes);
         lock.unlock();
@@ -178,8 +178,8 @@ bool StretchReader::take(Stretch& out, double seconds)
     out.offset = s.from + s.nextToTake * s.stretchBytes;
     out.bytes = std::string_view(slot.bytes.data(), slot.size);
     out.slot = s.nextToTake % s.slots.size();
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(s.stretchBytes, s.to - out.offset));
+    const std::size_t want
+        = static_cast<std::size_t>(std::min<std::uint64_t>(s.stretchBytes, s.to - out.offset));
     s.held = out.slot;
     ++s.nextToTake;
     if (slot.size < want) {

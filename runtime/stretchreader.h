@@ -43,8 +43,8 @@ public:
 
     // Waits up to the given real time for the next stretch. On true, out holds it until the
     // next call; the stretch is empty once all are handed over (past the range's end, or after
-    // a stretch cut short by the file's end), its offset where their bytes end. On false nothing came in time: ask again. A failed
-    // read throws here, once; the next call has it made again.
+    // a stretch cut short by the file's end), its offset where their bytes end. On false nothing
+    // came in time: ask again. A failed read throws here, once; the next call has it made again.
     bool take(Stretch& out, double seconds);
 
 private:

@@ -210,8 +210,8 @@ void TestSlotScan::largeLogReadOnEveryProcessor_data()
         << largeLog({{2, "#1"}, {3, "#2"}, {4, "x"}, {5, stamp}}, true)
         << std::vector<std::int16_t> {0, 1, 2, 2} << 1 << QByteArray();
     QTest::newRow("the stamp on the last line")
-        << largeLog({{10, "#1"}}, false) + "#2\n" + stamp
-        << std::vector<std::int16_t> {0, 1, 2, 2} << 1 << stamp;
+        << largeLog({{10, "#1"}}, false) + "#2\n" + stamp << std::vector<std::int16_t> {0, 1, 2, 2}
+        << 1 << stamp;
 }
 
 // A log large enough to be read on every processor ends as one read line by line: the paints,
@@ -230,7 +230,8 @@ void TestSlotScan::largeLogReadOnEveryProcessor()
     QCOMPARE(m_host.paints, paints);
     QCOMPARE(int(m_host.tested.size()), tests);
     if (tests > 0)
-        QCOMPARE(m_host.tested.front(), QString::fromLatin1(QByteArray(" 3/5/26 9:58:00 AM job 17 ended")));
+        QCOMPARE(m_host.tested.front(),
+            QString::fromLatin1(QByteArray(" 3/5/26 9:58:00 AM job 17 ended")));
     QCOMPARE(m_fields.dateTest, std::int16_t(last.isEmpty() ? 0 : 1));
     QCOMPARE(scan.facts().fileSize, std::uint64_t(log.size()));
     QCOMPARE(scan.facts().lineCount, std::uint64_t(log.count('\n') + (log.endsWith('\n') ? 0 : 1)));

@@ -38,14 +38,13 @@ rt::StretchReader::ReadAt readFrom(const std::string& bytes)
 
 // Takes every stretch, waiting as long as it takes; the bytes in order, and the job's
 // results checked against each stretch.
-std::string takeAll(rt::StretchReader& reader, const std::vector<std::string>& jobSaw,
-    std::uint64_t& endAt)
+std::string takeAll(
+    rt::StretchReader& reader, const std::vector<std::string>& jobSaw, std::uint64_t& endAt)
 {
     std::string got;
     for (;;) {
         rt::StretchReader::Stretch s;
-        while (!reader.take(s, 1.0)) {
-        }
+        while (!reader.take(s, 1.0)) { }
         if (s.bytes.empty()) {
             endAt = s.offset;
             return got;
@@ -123,8 +122,7 @@ void TestStretchReader::failedReadIsMadeAgain()
     for (;;) {
         rt::StretchReader::Stretch s;
         try {
-            while (!reader.take(s, 1.0)) {
-            }
+            while (!reader.take(s, 1.0)) { }
         } catch (const std::runtime_error&) {
             ++thrown;
             continue;
@@ -144,8 +142,8 @@ void TestStretchReader::fileEndingEarlyEndsTheStretches()
     auto jobSaw = std::make_shared<std::vector<std::string>>(4);
     rt::StretchReader reader(
         readFrom(bytes),
-        [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); }, 0, 40'000,
-        2, 4'096);
+        [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); }, 0, 40'000, 2,
+        4'096);
     std::uint64_t endAt = 0;
     QCOMPARE(takeAll(reader, *jobSaw, endAt), bytes);
     QCOMPARE(endAt, std::uint64_t(12'345));

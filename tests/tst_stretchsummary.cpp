@@ -44,7 +44,8 @@ LogSearch::State stateAfter(
     std::size_t at = 0;
     for (std::size_t turn = 0; at < log.size(); ++turn) {
         const std::size_t cut = cuts[turn % cuts.size()];
-        const std::string_view stretch = std::string_view(log).substr(at, cut == 0 ? log.size() : cut);
+        const std::string_view stretch
+            = std::string_view(log).substr(at, cut == 0 ? log.size() : cut);
         if (apart)
             feedStretch(search, stretch, summarizeStretch(stretch));
         else
@@ -102,7 +103,11 @@ void TestStretchSummary::stretchesAgreeWithReference_data()
             QByteArray("line of text\r\n").repeated(300) + "#1\n" + QByteArray("ab\n").repeated(50)
                 + "#2\n\nx\n" + Stamp},
         {"UTF-8 mark", "\xEF\xBB\xBF#1\n#2\n" + Stamp},
-        {"UTF-16 mark", QByteArray("\xFF\xFE#\0" "1\0\n\0#\0" "2\0\n\0", 16)},
+        {"UTF-16 mark",
+            QByteArray("\xFF\xFE#\0"
+                       "1\0\n\0#\0"
+                       "2\0\n\0",
+                16)},
     };
     for (const Row& row : rows)
         QTest::newRow(row.name) << row.content;
