@@ -353,7 +353,7 @@ void SlotScan::Run::readSplit()
     const unsigned processors = rt::usableProcessors();
     if (!file || !m_reader->drained() || to <= from || !SplitRead::pays(to - from, processors))
         return;
-    SplitRead split(file, from, to, processors, *this);
+    SplitRead split(file, from, to, SplitRead::threadsFor(to - from, processors), *this);
     for (bool more = true; more;) {
         if (m_pumpDue)
             retry([&] { pump(); });

@@ -7,10 +7,10 @@
 #include "runtime/readwatcher.h"
 #include "runtime/stretchreader.h"
 
+#include <algorithm>
+
 namespace {
 
-// A log smaller than this is read faster by one thread than threads can be started and fed.
-constexpr std::uint64_t SmallestSplit = std::uint64_t {24} << 20;
 // One wait for a stretch: as the plain reader's, half the pace at which a window is served.
 constexpr double WaitSlice = 0.008;
 
@@ -28,6 +28,12 @@ struct Waiting
 bool SplitRead::pays(std::uint64_t bytes, unsigned processors)
 {
     return processors >= 2 && bytes >= SmallestSplit;
+}
+
+unsigned SplitRead::threadsFor(std::uint64_t bytes, unsigned processors)
+{
+    const std::uint64_t enough = bytes / (4 * StretchBytes);
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(enough, 1, std::max(processors, 1u)));
 }
 
 SplitRead::SplitRead(std::shared_ptr<rt::InputFile> file, std::uint64_t from, std::uint64_t to,

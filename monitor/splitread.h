@@ -26,9 +26,15 @@ public:
     // The stretch each thread reads at a time; each thread holds two.
     static constexpr std::size_t StretchBytes = std::size_t {2} << 20;
 
+    // A log smaller than this is read faster by one thread than threads can be started and fed.
+    static constexpr std::uint64_t SmallestSplit = std::uint64_t {64} << 20;
+
     // Whether a split read beats the plain one for this many bytes on this many processors:
     // threads cost more than they save on a small log or a single processor.
     static bool pays(std::uint64_t bytes, unsigned processors);
+    // How many threads read this many bytes: no more than the processors, and few enough that
+    // each has several stretches to read, as a thread's start and its buffers cost time too.
+    static unsigned threadsFor(std::uint64_t bytes, unsigned processors);
 
     // Starts reading [from, to) of the open file on the given number of threads; the file's
     // own position is left alone.

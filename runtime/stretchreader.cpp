@@ -4,13 +4,69 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include "winapi.h"
+#else
+#include <sys/mman.h>
+#endif
+
 namespace rt {
 
 namespace {
+
+// A stretch's buffer, straight from the system: given back to it whole when the read is done,
+// where the heap would keep many megabytes of several threads' arenas for good, and never
+// filled with zeros first.
+class Buffer
+{
+public:
+    Buffer() = default;
+    explicit Buffer(std::size_t size)
+        : m_size(size)
+    {
+#ifdef _WIN32
+        m_data = static_cast<char*>(
+            VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+#else
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_data = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+#endif
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+    ~Buffer()
+    {
+        if (!m_data)
+            return;
+#ifdef _WIN32
+        VirtualFree(m_data, 0, MEM_RELEASE);
+#else
+        ::munmap(m_data, m_size);
+#endif
+    }
+    Buffer(Buffer&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    Buffer& operator=(Buffer&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    char* data() const { return m_data; }
+    bool empty() const { return m_data == nullptr; }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
 
 enum class SlotState : std::uint8_t { Free, Reading, Ready, Failed, Again };
 
@@ -18,7 +74,7 @@ struct Slot
 {
     SlotState state = SlotState::Free;
     std::uint64_t index = 0;  // the stretch it holds
-    std::vector<char> bytes;
+    Buffer bytes;
     std::size_t size = 0;
     std::exception_ptr error;
 };
@@ -117,12 +173,13 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
         const std::size_t want
             = static_cast<std::size_t>(std::min<std::uint64_t>(s.stretchBytes, s.to - at));
         const std::size_t place = static_cast<std::size_t>(slot - s.slots.data());
-        std::vector<char> bytes = std::move(slot->bytes);
+        Buffer bytes = std::move(slot->bytes);
         lock.unlock();
         std::size_t size = 0;
         std::exception_ptr error;
         try {
-            bytes.resize(s.stretchBytes);
+            if (bytes.empty())
+                bytes = Buffer(s.stretchBytes);
             size = readStretch(s.read, at, bytes.data(), want);
             s.job(place, std::string_view(bytes.data(), size));
         } catch (...) {

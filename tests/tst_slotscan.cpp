@@ -1,6 +1,7 @@
 // The scan of one slot driven by a fake host, with no window: the program links Qt Core alone.
 #include "fakescanhost.h"
 #include "monitor/slotscan.h"
+#include "monitor/splitread.h"
 #include "runtime/textfiles.h"
 
 #include <QFile>
@@ -173,14 +174,15 @@ void TestSlotScan::rescanOfAGrownMarkerRisesRed()
 
 namespace {
 
-// A log of about 26 MiB, enough to be read split over the processors: numbered lines of
-// varying length, with the given lines put in at the given line numbers.
+// A log just large enough to be read split over the processors: numbered lines of varying
+// length, with the given lines put in at the given line numbers.
 QByteArray largeLog(const std::vector<std::pair<int, QByteArray>>& put, bool crlf)
 {
     QByteArray log;
-    log.reserve(27 << 20);
+    const qsizetype size = static_cast<qsizetype>(SplitRead::SmallestSplit) + (3 << 20);
+    log.reserve(size + 200);
     std::size_t next = 0;
-    for (int n = 1; log.size() < (26 << 20); ++n) {
+    for (int n = 1; log.size() < size; ++n) {
         if (next < put.size() && put[next].first == n)
             log += put[next++].second;
         else
