@@ -32,14 +32,15 @@ bool SplitRead::pays(std::uint64_t bytes, unsigned processors)
 
 unsigned SplitRead::threadsFor(std::uint64_t bytes, unsigned processors)
 {
-    const std::uint64_t enough = bytes / (4 * StretchBytes);
+    const std::uint64_t enough = bytes / (std::uint64_t {8} << 20);
     return static_cast<unsigned>(std::clamp<std::uint64_t>(enough, 1, std::max(processors, 1u)));
 }
 
 SplitRead::SplitRead(std::shared_ptr<rt::InputFile> file, std::uint64_t from, std::uint64_t to,
     unsigned threads, rt::ReadWatcher& watcher)
     : m_watcher(watcher)
-    , m_summaries(std::make_shared<std::vector<StretchSummary>>(2 * std::size_t {threads}))
+    , m_summaries(std::make_shared<std::vector<StretchSummary>>(
+          std::size_t {rt::StretchReader::BuffersPerThread} * threads))
 {
     m_reader = std::make_unique<rt::StretchReader>(
         [file](std::uint64_t offset, char* buffer, std::size_t max) {

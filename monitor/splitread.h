@@ -23,8 +23,9 @@ class StretchReader;
 class SplitRead
 {
 public:
-    // The stretch each thread reads at a time; each thread holds two.
-    static constexpr std::size_t StretchBytes = std::size_t {2} << 20;
+    // The stretch each thread reads at a time, small enough to be searched while the copy the
+    // read made is still in the processor's own cache; each thread holds up to four.
+    static constexpr std::size_t StretchBytes = std::size_t {512} << 10;
 
     // A log smaller than this is read faster by one thread than threads can be started and fed.
     static constexpr std::uint64_t SmallestSplit = std::uint64_t {64} << 20;

@@ -33,7 +33,8 @@ public:
         m_data = static_cast<char*>(
             VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
 #else
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         m_data = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 #endif
         if (!m_data)
@@ -91,7 +92,8 @@ struct StretchReader::Shared
     std::uint64_t endAt = 0;  // where the bytes handed over end, once all are
     std::size_t stretchBytes = 0;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable freed;    // the threads wait for a slot, or the end
+    std::condition_variable arrived;  // the caller waits for the stretch it takes next
     std::vector<Slot> slots;
     std::uint64_t nextToRead = 0;
     std::uint64_t nextToTake = 0;
@@ -132,7 +134,7 @@ StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint
     s.stretchBytes = stretchBytes > 0 ? stretchBytes : 1;
     s.count = (s.to - s.from + s.stretchBytes - 1) / s.stretchBytes;
     const unsigned n = threads > 0 ? threads : 1;
-    s.slots.resize(2 * static_cast<std::size_t>(n));
+    s.slots.resize(std::size_t {BuffersPerThread} * n);
     s.running = static_cast<int>(n);
     for (unsigned i = 0; i < n; ++i)
         std::thread(run, m_shared).detach();
@@ -142,7 +144,7 @@ StretchReader::~StretchReader()
 {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->stop = true;
-    m_shared->changed.notify_all();
+    m_shared->freed.notify_all();
 }
 
 std::size_t StretchReader::buffers() const { return m_shared->slots.size(); }
@@ -165,7 +167,7 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
     };
     for (;;) {
         Slot* slot = nullptr;
-        s.changed.wait(lock, [&] { return s.stop || (slot = claim()) != nullptr; });
+        s.freed.wait(lock, [&] { return s.stop || (slot = claim()) != nullptr; });
         if (s.stop)
             break;
         slot->state = SlotState::Reading;
@@ -190,7 +192,9 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
         slot->size = size;
         slot->error = error;
         slot->state = error ? SlotState::Failed : SlotState::Ready;
-        s.changed.notify_all();
+        // Only the stretch the caller waits for wakes it.
+        if (slot->index == s.nextToTake)
+            s.arrived.notify_one();
         if (s.stop)
             break;
     }
@@ -210,7 +214,7 @@ bool StretchReader::take(Stretch& out, double seconds)
         // The stretch handed over last is done with: its buffer takes a later one.
         s.slots[s.held].state = SlotState::Free;
         s.held = static_cast<std::size_t>(-1);
-        s.changed.notify_all();
+        s.freed.notify_one();
     }
     out = {};
     if (s.nextToTake >= s.count) {
@@ -225,11 +229,11 @@ bool StretchReader::take(Stretch& out, double seconds)
         return slot.index == s.nextToTake
             && (slot.state == SlotState::Ready || slot.state == SlotState::Failed);
     };
-    if (!s.changed.wait_until(lock, until, arrived))
+    if (!s.arrived.wait_until(lock, until, arrived))
         return false;
     if (slot.state == SlotState::Failed) {
         slot.state = SlotState::Again;
-        s.changed.notify_all();
+        s.freed.notify_one();
         std::rethrow_exception(std::exchange(slot.error, nullptr));
     }
     out.offset = s.from + s.nextToTake * s.stretchBytes;

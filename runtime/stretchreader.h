@@ -10,8 +10,8 @@ namespace rt {
 
 // Reads a range of a file in stretches of a fixed size on several threads at once, each
 // thread running a job on the stretch it read, and hands the stretches over in file order.
-// Memory stays at two stretches per thread whatever the file's size. A read that blocks holds
-// only its thread: the reader asks with a time limit.
+// Memory stays at BuffersPerThread stretches per thread whatever the file's size. A read that
+// blocks holds only its thread: the reader asks with a time limit.
 class StretchReader
 {
 public:
@@ -21,6 +21,10 @@ public:
     // Runs on the reading thread on each stretch read, before it is handed over; slot tells
     // where in the caller's own results (one per buffer()) to keep what it finds.
     using Job = std::function<void(std::size_t slot, std::string_view bytes)>;
+
+    // Stretches read ahead of the one handed over: enough that a thread the system keeps
+    // waiting for a moment seldom holds up the others.
+    static constexpr unsigned BuffersPerThread = 4;
 
     struct Stretch
     {

@@ -89,7 +89,8 @@ void TestStretchReader::handsOverInOrder()
     QFETCH(int, from);
     QFETCH(int, to);
     const std::string bytes = sampleBytes(100'000);
-    auto jobSaw = std::make_shared<std::vector<std::string>>(2 * threads);
+    auto jobSaw
+        = std::make_shared<std::vector<std::string>>(rt::StretchReader::BuffersPerThread * threads);
     rt::StretchReader reader(
         readFrom(bytes),
         [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); },
@@ -107,7 +108,8 @@ void TestStretchReader::failedReadIsMadeAgain()
     const std::string bytes = sampleBytes(50'000);
     std::atomic<int> failures {0};
     const rt::StretchReader::ReadAt plain = readFrom(bytes);
-    auto jobSaw = std::make_shared<std::vector<std::string>>(6);
+    auto jobSaw
+        = std::make_shared<std::vector<std::string>>(3 * rt::StretchReader::BuffersPerThread);
     rt::StretchReader reader(
         [&](std::uint64_t offset, char* buffer, std::size_t max) {
             // The stretch at 20000 fails twice before it reads.
@@ -139,7 +141,8 @@ void TestStretchReader::fileEndingEarlyEndsTheStretches()
 {
     // The range was taken when the file was larger; it has been cut to 12345 bytes since.
     const std::string bytes = sampleBytes(12'345);
-    auto jobSaw = std::make_shared<std::vector<std::string>>(4);
+    auto jobSaw
+        = std::make_shared<std::vector<std::string>>(2 * rt::StretchReader::BuffersPerThread);
     rt::StretchReader reader(
         readFrom(bytes),
         [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); }, 0, 40'000, 2,
@@ -155,7 +158,8 @@ void TestStretchReader::blockedReadHoldsOnlyItsThread()
     const rt::StretchReader::ReadAt plain = readFrom(bytes);
     auto gate = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
     auto open = std::make_shared<bool>(false);
-    auto jobSaw = std::make_shared<std::vector<std::string>>(4);
+    auto jobSaw
+        = std::make_shared<std::vector<std::string>>(2 * rt::StretchReader::BuffersPerThread);
     {
         rt::StretchReader reader(
             [plain, gate, open](std::uint64_t offset, char* buffer, std::size_t max) {
