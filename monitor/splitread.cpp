@@ -33,23 +33,25 @@ bool SplitRead::pays(std::uint64_t bytes, unsigned processors)
 unsigned SplitRead::threadsFor(std::uint64_t bytes, unsigned processors)
 {
     const std::uint64_t enough = bytes / (std::uint64_t {8} << 20);
-    return static_cast<unsigned>(std::clamp<std::uint64_t>(enough, 1, std::max(processors, 1u)));
+    // One processor is left to the thread that feeds the search and serves the window.
+    const unsigned most = processors > 2 ? processors - 1 : std::max(processors, 1u);
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(enough, 1, most));
 }
 
 SplitRead::SplitRead(std::shared_ptr<rt::InputFile> file, std::uint64_t from, std::uint64_t to,
     unsigned threads, rt::ReadWatcher& watcher)
     : m_watcher(watcher)
     , m_summaries(std::make_shared<std::vector<StretchSummary>>(
-          std::size_t {rt::StretchReader::BuffersPerThread} * threads))
+          std::size_t {rt::StretchReader::BuffersPerThread} * threads * PiecesPerStretch))
 {
     m_reader = std::make_unique<rt::StretchReader>(
         [file](std::uint64_t offset, char* buffer, std::size_t max) {
             return file->readAt(offset, buffer, max);
         },
-        [summaries = m_summaries](std::size_t slot, std::string_view bytes) {
-            (*summaries)[slot] = summarizeStretch(bytes);
+        [summaries = m_summaries](std::size_t slot, std::size_t piece, std::string_view bytes) {
+            (*summaries)[slot * PiecesPerStretch + piece] = summarizeStretch(bytes);
         },
-        from, to, threads, StretchBytes);
+        from, to, threads, StretchBytes, PieceBytes);
 }
 
 SplitRead::~SplitRead() = default;
@@ -70,7 +72,9 @@ bool SplitRead::feedNext(LogSearch& search)
     }
     if (stretch.bytes.empty())
         return false;
-    feedStretch(search, stretch.bytes, (*m_summaries)[stretch.slot]);
+    for (std::size_t piece = 0; piece * PieceBytes < stretch.bytes.size(); ++piece)
+        feedStretch(search, stretch.bytes.substr(piece * PieceBytes, PieceBytes),
+            (*m_summaries)[stretch.slot * PiecesPerStretch + piece]);
     m_bytesRead += stretch.bytes.size();
     return true;
 }

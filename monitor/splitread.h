@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/stretchreader.h"
 #include "stretchsummary.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@ class LogSearch;
 namespace rt {
 class InputFile;
 class ReadWatcher;
-class StretchReader;
 }  // namespace rt
 
 // The rest of a whole read of a large log, split over the processors: stretches of the file
@@ -23,9 +23,14 @@ class StretchReader;
 class SplitRead
 {
 public:
-    // The stretch each thread reads at a time, small enough to be searched while the copy the
-    // read made is still in the processor's own cache; each thread holds up to four.
-    static constexpr std::size_t StretchBytes = std::size_t {512} << 10;
+    // The stretch each thread reads at a time (each holds four), and the pieces it reads it in:
+    // each piece is summed up while the copy the read made is still in the processor's own
+    // cache, and the search is handed a whole stretch's pieces at a time.
+    static constexpr std::size_t StretchBytes = std::size_t {2} << 20;
+    static constexpr std::size_t PieceBytes = std::size_t {512} << 10;
+    static constexpr std::size_t PiecesPerStretch = StretchBytes / PieceBytes;
+    static_assert(StretchBytes * rt::StretchReader::BuffersPerThread
+        <= rt::StretchReader::MostBytesPerThread);
 
     // A log smaller than this is read faster by one thread than threads can be started and fed.
     static constexpr std::uint64_t SmallestSplit = std::uint64_t {64} << 20;
@@ -33,8 +38,8 @@ public:
     // Whether a split read beats the plain one for this many bytes on this many processors:
     // threads cost more than they save on a small log or a single processor.
     static bool pays(std::uint64_t bytes, unsigned processors);
-    // How many threads read this many bytes: no more than the processors, and few enough that
-    // each has several stretches to read, as a thread's start and its buffers cost time too.
+    // How many threads read this many bytes: fewer than the processors (but two on two), and
+    // few enough that each has several stretches to read, as a thread's start costs time too.
     static unsigned threadsFor(std::uint64_t bytes, unsigned processors);
 
     // Starts reading [from, to) of the open file on the given number of threads; the file's

@@ -1,5 +1,7 @@
 #include "stretchreader.h"
 
+#include "processors.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -19,9 +21,9 @@ namespace rt {
 
 namespace {
 
-// A stretch's buffer, straight from the system: given back to it whole when the read is done,
-// where the heap would keep many megabytes of several threads' arenas for good, and never
-// filled with zeros first.
+// The buffers of all stretches of a read in one piece of memory straight from the system, never
+// filled with zeros first: each thread's first touch of its own buffers makes their pages, all
+// threads at once, where separate allocations would be made one after the other.
 class Buffer
 {
 public:
@@ -33,8 +35,7 @@ public:
         m_data = static_cast<char*>(
             VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
 #else
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         m_data = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 #endif
         if (!m_data)
@@ -62,6 +63,7 @@ public:
         return *this;
     }
     char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
     bool empty() const { return m_data == nullptr; }
 
 private:
@@ -75,10 +77,43 @@ struct Slot
 {
     SlotState state = SlotState::Free;
     std::uint64_t index = 0;  // the stretch it holds
-    Buffer bytes;
+    char* bytes = nullptr;    // the slot's part of the read's buffers
     std::size_t size = 0;
     std::exception_ptr error;
 };
+
+// The buffers of the last read, kept for the next: the first touch of fresh pages costs more
+// than reading a cached file into them. Only what one read on every processor uses is kept, so
+// memory stays at what one read needs.
+class BufferPool
+{
+public:
+    Buffer take(std::size_t size)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_kept.size() >= size)
+            return std::move(m_kept);
+        return Buffer(size);
+    }
+    void giveBack(Buffer buffer)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (buffer.size() <= m_limit && buffer.size() >= m_kept.size())
+            m_kept = std::move(buffer);
+    }
+
+private:
+    std::mutex m_mutex;
+    Buffer m_kept;
+    const std::size_t m_limit = StretchReader::MostBytesPerThread * usableProcessors();
+};
+
+BufferPool& pool()
+{
+    // Never destroyed: threads of a read may still give their buffers back as the program ends.
+    static BufferPool* const buffers = new BufferPool;
+    return *buffers;
+}
 
 }  // namespace
 
@@ -91,10 +126,12 @@ struct StretchReader::Shared
     std::uint64_t to = 0;
     std::uint64_t endAt = 0;  // where the bytes handed over end, once all are
     std::size_t stretchBytes = 0;
+    std::size_t pieceBytes = 0;
     std::mutex mutex;
     std::condition_variable freed;    // the threads wait for a slot, or the end
     std::condition_variable arrived;  // the caller waits for the stretch it takes next
     std::vector<Slot> slots;
+    Buffer buffers;  // every slot's
     std::uint64_t nextToRead = 0;
     std::uint64_t nextToTake = 0;
     // The slot of the stretch taken last, still the caller's; none: slots.size().
@@ -105,8 +142,8 @@ struct StretchReader::Shared
 
 namespace {
 
-// Reads the whole stretch unless the file ends first.
-std::size_t readStretch(
+// Reads up to size bytes unless the file ends first.
+std::size_t readFully(
     const StretchReader::ReadAt& read, std::uint64_t at, char* buffer, std::size_t size)
 {
     std::size_t got = 0;
@@ -122,7 +159,7 @@ std::size_t readStretch(
 }  // namespace
 
 StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint64_t to,
-    unsigned threads, std::size_t stretchBytes)
+    unsigned threads, std::size_t stretchBytes, std::size_t pieceBytes)
     : m_shared(std::make_shared<Shared>())
 {
     Shared& s = *m_shared;
@@ -132,9 +169,15 @@ StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint
     s.to = to > from ? to : from;
     s.endAt = s.to;
     s.stretchBytes = stretchBytes > 0 ? stretchBytes : 1;
+    s.pieceBytes = pieceBytes > 0 && pieceBytes < s.stretchBytes ? pieceBytes : s.stretchBytes;
     s.count = (s.to - s.from + s.stretchBytes - 1) / s.stretchBytes;
     const unsigned n = threads > 0 ? threads : 1;
     s.slots.resize(std::size_t {BuffersPerThread} * n);
+    if (s.count > 0) {
+        s.buffers = pool().take(s.slots.size() * s.stretchBytes);
+        for (std::size_t i = 0; i < s.slots.size(); ++i)
+            s.slots[i].bytes = s.buffers.data() + i * s.stretchBytes;
+    }
     s.running = static_cast<int>(n);
     for (unsigned i = 0; i < n; ++i)
         std::thread(run, m_shared).detach();
@@ -175,20 +218,23 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
         const std::size_t want
             = static_cast<std::size_t>(std::min<std::uint64_t>(s.stretchBytes, s.to - at));
         const std::size_t place = static_cast<std::size_t>(slot - s.slots.data());
-        Buffer bytes = std::move(slot->bytes);
+        char* const bytes = slot->bytes;
         lock.unlock();
         std::size_t size = 0;
         std::exception_ptr error;
         try {
-            if (bytes.empty())
-                bytes = Buffer(s.stretchBytes);
-            size = readStretch(s.read, at, bytes.data(), want);
-            s.job(place, std::string_view(bytes.data(), size));
+            for (std::size_t piece = 0; size < want; ++piece) {
+                const std::size_t n = std::min(s.pieceBytes, want - size);
+                const std::size_t got = readFully(s.read, at + size, bytes + size, n);
+                s.job(place, piece, std::string_view(bytes + size, got));
+                size += got;
+                if (got < n)
+                    break;
+            }
         } catch (...) {
             error = std::current_exception();
         }
         lock.lock();
-        slot->bytes = std::move(bytes);
         slot->size = size;
         slot->error = error;
         slot->state = error ? SlotState::Failed : SlotState::Ready;
@@ -200,6 +246,7 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
     }
     // The last thread out lets go of the file, outside the lock.
     if (--s.running == 0) {
+        pool().giveBack(std::move(s.buffers));
         const ReadAt done = std::exchange(s.read, nullptr);
         const Job doneJob = std::exchange(s.job, nullptr);
         lock.unlock();
@@ -237,7 +284,7 @@ bool StretchReader::take(Stretch& out, double seconds)
         std::rethrow_exception(std::exchange(slot.error, nullptr));
     }
     out.offset = s.from + s.nextToTake * s.stretchBytes;
-    out.bytes = std::string_view(slot.bytes.data(), slot.size);
+    out.bytes = std::string_view(slot.bytes, slot.size);
     out.slot = s.nextToTake % s.slots.size();
     const std::size_t want
         = static_cast<std::size_t>(std::min<std::uint64_t>(s.stretchBytes, s.to - out.offset));

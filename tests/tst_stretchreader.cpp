@@ -55,6 +55,17 @@ std::string takeAll(
     }
 }
 
+// A job that puts a stretch's pieces together again, in the order it is given them.
+rt::StretchReader::Job collect(const std::shared_ptr<std::vector<std::string>>& jobSaw)
+{
+    return [jobSaw](std::size_t slot, std::size_t piece, std::string_view b) {
+        std::string& whole = (*jobSaw)[slot];
+        if (piece == 0)
+            whole.clear();
+        whole.append(b);
+    };
+}
+
 }  // namespace
 
 class TestStretchReader : public QObject
@@ -75,11 +86,14 @@ void TestStretchReader::handsOverInOrder_data()
     QTest::addColumn<int>("stretch");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::newRow("one thread") << 1 << 4096 << 0 << 100'000;
-    QTest::newRow("two threads, range not a whole number of stretches") << 2 << 4096 << 5 << 99'999;
-    QTest::newRow("more threads than stretches") << 8 << 65'536 << 0 << 100'000;
-    QTest::newRow("many tiny stretches") << 7 << 3 << 1 << 20'000;
-    QTest::newRow("empty range") << 3 << 4096 << 500 << 500;
+    QTest::addColumn<int>("piece");
+    QTest::newRow("one thread") << 1 << 4096 << 0 << 100'000 << 4096;
+    QTest::newRow("two threads, range not a whole number of stretches")
+        << 2 << 4096 << 5 << 99'999 << 1000;
+    QTest::newRow("more threads than stretches") << 8 << 65'536 << 0 << 100'000 << 8192;
+    QTest::newRow("many tiny stretches") << 7 << 3 << 1 << 20'000 << 1;
+    QTest::newRow("pieces that do not divide the stretch") << 3 << 5000 << 0 << 60'000 << 3000;
+    QTest::newRow("empty range") << 3 << 4096 << 500 << 500 << 1024;
 }
 
 void TestStretchReader::handsOverInOrder()
@@ -88,14 +102,13 @@ void TestStretchReader::handsOverInOrder()
     QFETCH(int, stretch);
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(int, piece);
     const std::string bytes = sampleBytes(100'000);
     auto jobSaw
         = std::make_shared<std::vector<std::string>>(rt::StretchReader::BuffersPerThread * threads);
-    rt::StretchReader reader(
-        readFrom(bytes),
-        [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); },
-        static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to),
-        static_cast<unsigned>(threads), static_cast<std::size_t>(stretch));
+    rt::StretchReader reader(readFrom(bytes), collect(jobSaw), static_cast<std::uint64_t>(from),
+        static_cast<std::uint64_t>(to), static_cast<unsigned>(threads),
+        static_cast<std::size_t>(stretch), static_cast<std::size_t>(piece));
     QCOMPARE(reader.buffers(), jobSaw->size());
     std::uint64_t endAt = 0;
     const std::string got = takeAll(reader, *jobSaw, endAt);
@@ -117,8 +130,7 @@ void TestStretchReader::failedReadIsMadeAgain()
                 throw std::runtime_error("device");
             return plain(offset, buffer, max);
         },
-        [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); }, 0,
-        bytes.size(), 3, 5'000);
+        collect(jobSaw), 0, bytes.size(), 3, 5'000, 1'000);
     std::string got;
     int thrown = 0;
     for (;;) {
@@ -143,10 +155,7 @@ void TestStretchReader::fileEndingEarlyEndsTheStretches()
     const std::string bytes = sampleBytes(12'345);
     auto jobSaw
         = std::make_shared<std::vector<std::string>>(2 * rt::StretchReader::BuffersPerThread);
-    rt::StretchReader reader(
-        readFrom(bytes),
-        [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); }, 0, 40'000, 2,
-        4'096);
+    rt::StretchReader reader(readFrom(bytes), collect(jobSaw), 0, 40'000, 2, 4'096, 1'024);
     std::uint64_t endAt = 0;
     QCOMPARE(takeAll(reader, *jobSaw, endAt), bytes);
     QCOMPARE(endAt, std::uint64_t(12'345));
@@ -167,8 +176,7 @@ void TestStretchReader::blockedReadHoldsOnlyItsThread()
                 gate->second.wait(lock, [&] { return *open; });
                 return plain(offset, buffer, max);
             },
-            [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); }, 0,
-            bytes.size(), 2, 4'096);
+            collect(jobSaw), 0, bytes.size(), 2, 4'096, 4'096);
         rt::StretchReader::Stretch s;
         // The caller is not held: it hears that nothing came in time.
         QVERIFY(!reader.take(s, 0.01));
@@ -192,8 +200,7 @@ void TestStretchReader::blockedReadHoldsOnlyItsThread()
             gate->second.wait(lock, [&] { return *open; });
             return plain(offset, buffer, max);
         },
-        [jobSaw](std::size_t slot, std::string_view b) { (*jobSaw)[slot].assign(b); }, 0,
-        bytes.size(), 2, 4'096);
+        collect(jobSaw), 0, bytes.size(), 2, 4'096, 4'096);
     rt::StretchReader::Stretch s;
     QVERIFY(!blocked.take(s, 0.01));
     {
