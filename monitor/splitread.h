@@ -23,7 +23,7 @@ class ReadWatcher;
 class SplitRead
 {
 public:
-    // The stretch each thread reads at a time (each holds four), and the pieces it reads it in:
+    // The stretch each thread reads at a time (each holds two), and the pieces it reads it in:
     // each piece is summed up while the copy the read made is still in the processor's own
     // cache, and the search is handed a whole stretch's pieces at a time.
     static constexpr std::size_t StretchBytes = std::size_t {2} << 20;

@@ -117,7 +117,8 @@ std::shared_ptr<InputFile> LineReader::file() const
 {
     if (m_file)
         return m_file;
-    return m_opening && *m_opened ? *m_opening : nullptr;
+    const std::shared_ptr<std::shared_ptr<InputFile>> opening = m_opening.lock();
+    return opening && *m_opened ? *opening : nullptr;
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }

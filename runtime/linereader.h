@@ -190,8 +190,9 @@ private:
     }
 
     QString m_path;
-    std::shared_ptr<InputFile> m_file;                      // none when the reading thread opens it
-    std::shared_ptr<std::shared_ptr<InputFile>> m_opening;  // the file the reading thread opened
+    std::shared_ptr<InputFile> m_file;  // none when the reading thread opens it
+    // The file the reading thread opened; not owned here, so that it is closed there.
+    std::weak_ptr<std::shared_ptr<InputFile>> m_opening;
     std::shared_ptr<std::atomic<bool>> m_opened;
     std::unique_ptr<ReadAhead> m_ahead;
     ReadWatcher* m_watcher = nullptr;

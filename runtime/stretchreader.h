@@ -26,7 +26,7 @@ public:
 
     // Stretches read ahead of the one handed over: enough that a thread the system keeps
     // waiting for a moment seldom holds up the others.
-    static constexpr unsigned BuffersPerThread = 4;
+    static constexpr unsigned BuffersPerThread = 2;
     // The buffers a thread may hold, which the next read takes again: a stretch is at most a
     // quarter of it.
     static constexpr std::size_t MostBytesPerThread = std::size_t {8} << 20;
