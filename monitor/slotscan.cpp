@@ -351,7 +351,8 @@ void SlotScan::Run::readSplit()
     const std::uint64_t from = m_search->state().offset;
     const std::uint64_t to = prepared.file ? prepared.file->size : 0;
     const unsigned processors = rt::usableProcessors();
-    if (!file || !m_reader->drained() || to <= from || !SplitRead::pays(to - from, processors))
+    if (!file || !m_reader->drained() || to <= from || !SplitRead::pays(to - from, processors)
+        || !SplitRead::looksCached(*file, from, to))
         return;
     SplitRead split(file, from, to, SplitRead::threadsFor(to - from, processors), *this);
     for (bool more = true; more;) {

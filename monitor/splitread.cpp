@@ -30,6 +30,19 @@ bool SplitRead::pays(std::uint64_t bytes, unsigned processors)
     return processors >= 2 && bytes >= SmallestSplit;
 }
 
+bool SplitRead::looksCached(rt::InputFile& file, std::uint64_t from, std::uint64_t to)
+{
+    constexpr int Probes = 16;
+    char byte = 0;
+    for (int i = 0; i < Probes; ++i) {
+        const std::uint64_t at = from + (to - from) / Probes * static_cast<std::uint64_t>(i);
+        const std::size_t got = file.readyAt(at, &byte, 1);
+        if (got == rt::InputFile::NotReady || got == rt::InputFile::NeverReady)
+            return false;
+    }
+    return true;
+}
+
 unsigned SplitRead::threadsFor(std::uint64_t bytes, unsigned processors)
 {
     const std::uint64_t enough = bytes / (std::uint64_t {8} << 20);

@@ -38,6 +38,10 @@ public:
     // Whether a split read beats the plain one for this many bytes on this many processors:
     // threads cost more than they save on a small log or a single processor.
     static bool pays(std::uint64_t bytes, unsigned processors);
+    // Whether the bytes [from, to) of the file look held in the system's cache, by a few small
+    // reads that do not wait: only then may several threads read it at once. A file the system
+    // cannot tell of (a share, Windows) is read the plain way, whose reads adapt to a slow file.
+    static bool looksCached(rt::InputFile& file, std::uint64_t from, std::uint64_t to);
     // How many threads read this many bytes: fewer than the processors (but two on two), and
     // few enough that each has several stretches to read, as a thread's start costs time too.
     static unsigned threadsFor(std::uint64_t bytes, unsigned processors);

@@ -2,6 +2,8 @@
 #include "fakescanhost.h"
 #include "monitor/slotscan.h"
 #include "monitor/splitread.h"
+#include "runtime/inputfile.h"
+#include "runtime/platform.h"
 #include "runtime/textfiles.h"
 
 #include <QFile>
@@ -41,6 +43,8 @@ private slots:
     void rescanOfAGrownMarkerRisesRed();
     void largeLogReadOnEveryProcessor_data();
     void largeLogReadOnEveryProcessor();
+    void onlyCachedBytesAreReadSplit_data();
+    void onlyCachedBytesAreReadSplit();
 
 private:
     QTemporaryDir m_dir;
@@ -257,6 +261,47 @@ void TestSlotScan::largeLogReadOnEveryProcessor()
     QCOMPARE(m_fields.status, std::int16_t(2));
     // One line more: the appended one, or the last line it ends.
     QCOMPARE(scan.facts().lineCount, std::uint64_t(log.count('\n') + 1));
+}
+
+namespace {
+
+// A file whose reads that must not wait all answer as told.
+class ToldFile final : public rt::InputFile
+{
+public:
+    ToldFile(const QString& path, std::size_t answer)
+        : rt::InputFile(path)
+        , m_answer(answer)
+    {
+    }
+    std::size_t readyAt(std::uint64_t, char*, std::size_t) override { return m_answer; }
+
+private:
+    std::size_t m_answer;
+};
+
+}  // namespace
+
+void TestSlotScan::onlyCachedBytesAreReadSplit_data()
+{
+    QTest::addColumn<qulonglong>("answer");
+    QTest::addColumn<bool>("split");
+    QTest::newRow("held in the cache") << qulonglong(1) << true;
+    QTest::newRow("a read would wait") << qulonglong(rt::InputFile::NotReady) << false;
+    QTest::newRow("the system cannot tell") << qulonglong(rt::InputFile::NeverReady) << false;
+}
+
+// Several threads read a file at once only where no read waits for the device: a disk read
+// out of order, or a share's slow reads, are left to the plain reader.
+void TestSlotScan::onlyCachedBytesAreReadSplit()
+{
+    QFETCH(qulonglong, answer);
+    write(m_fields.path, QByteArray(10'000, 'x'));
+    ToldFile file(m_fields.path, static_cast<std::size_t>(answer));
+    QTEST(SplitRead::looksCached(file, 0, 10'000), "split");
+    // A file just written is in the cache.
+    rt::InputFile real(m_fields.path);
+    QVERIFY(SplitRead::looksCached(real, 0, 10'000) || rt::WindowsDesktop);
 }
 
 QTEST_GUILESS_MAIN(TestSlotScan)
