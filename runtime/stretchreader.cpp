@@ -185,9 +185,13 @@ StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint
 
 StretchReader::~StretchReader()
 {
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->stop = true;
-    m_shared->freed.notify_all();
+    Shared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    s.stop = true;
+    s.freed.notify_all();
+    // Threads between reads go at once, and their buffers back to the pool for the next read;
+    // one held in a read that blocks is not waited for.
+    s.arrived.wait_for(lock, std::chrono::milliseconds(5), [&] { return s.running == 0; });
 }
 
 std::size_t StretchReader::buffers() const { return m_shared->slots.size(); }
@@ -247,6 +251,7 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
     // The last thread out lets go of the file, outside the lock.
     if (--s.running == 0) {
         pool().giveBack(std::move(s.buffers));
+        s.arrived.notify_all();
         const ReadAt done = std::exchange(s.read, nullptr);
         const Job doneJob = std::exchange(s.job, nullptr);
         lock.unlock();

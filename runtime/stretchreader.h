@@ -42,7 +42,7 @@ public:
     // read in pieces of pieceBytes.
     StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint64_t to, unsigned threads,
         std::size_t stretchBytes, std::size_t pieceBytes);
-    // Never waits for the threads: they let go of the read function, and so of the file, as
+    // Never waits for a read: the threads let go of the read function, and so of the file, as
     // soon as their read returns.
     ~StretchReader();
     StretchReader(const StretchReader&) = delete;

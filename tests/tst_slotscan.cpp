@@ -242,8 +242,11 @@ void TestSlotScan::largeLogReadOnEveryProcessor()
     QCOMPARE(scan.facts().fileSize, std::uint64_t(log.size()));
     QCOMPARE(scan.facts().lineCount, std::uint64_t(log.count('\n') + (log.endsWith('\n') ? 0 : 1)));
     QCOMPARE(scan.facts().bytesRead, std::uint64_t(log.size()));
-    // Every line the status box showed is a line of the log.
+    // The status box ends at the log's last line, and every line it showed is a line of the log.
     QVERIFY(!m_host.shown.empty());
+    const QList<QByteArray> lines = log.split('\n');
+    QByteArray lastLine = lines.back().isEmpty() ? lines.at(lines.size() - 2) : lines.back();
+    QCOMPARE(m_host.shown.back().toLatin1(), lastLine.replace('\r', ""));
     for (const QString& shown : m_host.shown) {
         const QByteArray line = shown.toLatin1();
         QVERIFY2(log.startsWith(line + '\n') || log.startsWith(line + "\r\n")
