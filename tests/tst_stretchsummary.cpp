@@ -107,7 +107,7 @@ void TestStretchSummary::stretchesAgreeWithReference_data()
             QByteArray("\xFF\xFE#\0"
                        "1\0\n\0#\0"
                        "2\0\n\0",
-                16)},
+                14)},
     };
     for (const Row& row : rows)
         QTest::newRow(row.name) << row.content;
