@@ -309,9 +309,10 @@ void TestCheckRun::stateReadsWholeAfterAChange()
     // A rewrite in place is told by its new time of writing, unread; when that time is put
     // back (touch -d) by its inode's change time, unread as well.
     const bool sameTime = change.endsWith(QLatin1String("same time"));
-    if (sameTime)
-        rewriteKeepingTime(log, bytes, written);
-    else if (change != QLatin1String("damaged") && change != QLatin1String("foreign"))
+    if (sameTime) {
+        if (!rewriteKeepingTime(log, bytes, written))
+            QSKIP("this file system keeps no change time that a rewrite moves");
+    } else if (change != QLatin1String("damaged") && change != QLatin1String("foreign"))
         writeFile(log, bytes);
     if (change == QLatin1String("rewritten"))
         setModified(log, written.addSecs(60));

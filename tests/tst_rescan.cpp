@@ -311,7 +311,8 @@ void TestRescan::readWhole()
         // The same, and the old time of writing put back, as `touch -d` does.
         now = log;
         now.replace(now.indexOf("line 0010000"), 8, "#2 later");
-        rewriteKeepingTime(logPath(), now, writtenAt);
+        if (!rewriteKeepingTime(logPath(), now, writtenAt))
+            QSKIP("this file system keeps no change time that a rewrite moves");
     } else if (change == QLatin1String("same length")) {
         // A "#2" written over a line in the middle, far from both fingerprint windows.
         now = log;

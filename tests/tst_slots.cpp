@@ -243,7 +243,7 @@ void TestSlots::awayAndBackTakesTheEntry()
 
 void TestSlots::longNameShowsItsStart()
 {
-    const QString longName = QStringLiteral("web-frontend-production-eu-west-PowerShell-журнал");
+    const QString longName = QStringLiteral("web-frontend-production-eu-west-PowerShell-journal");
     m_w = loadedWindow(m_dir->path(), slotTable(m_dir->path(), longName));
     Vessik_Lumbra_& w = *m_w;
     w.show();

@@ -22,7 +22,7 @@ void setWrittenAt(const QString& path, const QDateTime& time)
         qFatal("cannot set the time of %s", qPrintable(path));
 }
 
-void rewriteKeepingTime(const QString& path, const QByteArray& bytes, const QDateTime& time)
+bool rewriteKeepingTime(const QString& path, const QByteArray& bytes, const QDateTime& time)
 {
     const QDateTime before = QFileInfo(path).metadataChangeTime();
     // A file system's clock may move in steps of some milliseconds: written again until the
@@ -31,10 +31,10 @@ void rewriteKeepingTime(const QString& path, const QByteArray& bytes, const QDat
         writeFile(path, bytes);
         setWrittenAt(path, time);
         if (QFileInfo(path).metadataChangeTime() != before)
-            return;
+            return true;
         QThread::msleep(1);
     }
-    qFatal("the change time of %s never moved on", qPrintable(path));
+    return false;
 }
 
 void appendFile(const QString& path, const QByteArray& bytes)

@@ -15,8 +15,9 @@ QByteArray readFile(const QString& path);
 void setWrittenAt(const QString& path, const QDateTime& time);
 // Writes the file anew with the bytes and sets its time of writing back to time, so that only
 // its inode's change time tells. Returns once that time has moved on from what it was before,
-// however coarse the file system's clock.
-void rewriteKeepingTime(const QString& path, const QByteArray& bytes, const QDateTime& time);
+// however coarse the file system's clock; false where it never moves (Wine keeps none).
+[[nodiscard]] bool rewriteKeepingTime(
+    const QString& path, const QByteArray& bytes, const QDateTime& time);
 
 // The bytes of a table file whose entry i is named "Server<i>" with log "<logFolder>/log<i>.txt",
 // or with the given names and paths where those lists reach.
