@@ -23,11 +23,13 @@ int g_pipe[2] = {-1, -1};
 struct sigaction g_previous[3];
 bool g_installed = false;
 
-// Only what is safe in a signal handler: a flag and one byte down the pipe.
+// Only what is safe in a signal handler: a flag and one byte down the pipe. A hang-up never
+// overwrites an end request not yet taken: a reload right after SIGTERM must not undo it.
 void onSignal(int signal)
 {
     const int savedErrno = errno;
-    g_status = 128 + signal;
+    if (signal != SIGHUP || g_status == 0)
+        g_status = 128 + signal;
     const char byte = 1;
     (void)!::write(g_pipe[1], &byte, 1);
     errno = savedErrno;
@@ -113,7 +115,11 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     default:
         return FALSE;
     }
-    g_status = status;
+    int none = 0;
+    if (status != HangUpStatus)
+        g_status = status;
+    else
+        g_status.compare_exchange_strong(none, status);
     SetEvent(g_wake);
     // After these three the system ends the process as soon as this returns: wait for the
     // program's own end instead, which comes once a save in progress has finished.

@@ -118,6 +118,36 @@ private slots:
         QCOMPARE(ended.size(), 1);
 #endif
     }
+
+    // A hang-up (a service's reload) that comes after an end request but before the program
+    // took it leaves the end request standing.
+    void hangUpLeavesAnEndRequest_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("taken");
+#ifdef Q_OS_UNIX
+        QTest::newRow("SIGTERM, then SIGHUP") << int(SIGTERM) << int(SIGHUP) << 128 + SIGTERM;
+        QTest::newRow("SIGINT, then SIGHUP") << int(SIGINT) << int(SIGHUP) << 128 + SIGINT;
+        QTest::newRow("SIGHUP, then SIGTERM") << int(SIGHUP) << int(SIGTERM) << 128 + SIGTERM;
+#endif
+    }
+    void hangUpLeavesAnEndRequest()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs signals");
+#else
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, taken);
+        QList<int> seen;
+        const rt::EndOnSignals guard([&](int status) { seen << status; });
+        ::raise(first);
+        ::raise(second);
+        pump();
+        QCOMPARE(seen, QList<int> {taken});
+#endif
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTermination)
