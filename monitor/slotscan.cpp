@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -355,7 +357,15 @@ void SlotScan::Run::readSplit()
     if (!file || !m_reader->drained() || to <= from || !SplitRead::pays(to - from, processors)
         || !SplitRead::looksCached(*file, from, to))
         return;
-    SplitRead split(file, from, to, SplitRead::threadsFor(to - from, processors), *this);
+    std::optional<SplitRead> made;
+    try {
+        made.emplace(file, from, to, SplitRead::threadsFor(to - from, processors), *this);
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: the plain read goes on
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    SplitRead& split = *made;
     for (bool more = true; more;) {
         if (m_pumpDue)
             retry([&] { pump(); });

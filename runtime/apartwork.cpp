@@ -97,9 +97,14 @@ private:
 // The child's side: no output of the program's, no end by a closed channel.
 [[noreturn]] void runChild(int channel, const std::function<void(ApartReports&)>& work)
 {
+    // Without /dev/null (a bare chroot) the engine's pipe is closed all the same: it must not
+    // wait for this process.
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd)
-        ::dup2(null, fd);
+        if (null < 0 || ::dup2(null, fd) < 0)
+            ::close(fd);
+    if (null > 2)
+        ::close(null);
     ::signal(SIGPIPE, SIG_IGN);
     PipeReports reports(channel);
     try {

@@ -178,9 +178,21 @@ StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint
         for (std::size_t i = 0; i < s.slots.size(); ++i)
             s.slots[i].bytes = s.buffers.data() + i * s.stretchBytes;
     }
-    s.running = static_cast<int>(n);
-    for (unsigned i = 0; i < n; ++i)
-        std::thread(run, m_shared).detach();
+    // A thread that cannot be started (a task or memory limit) leaves the read to those that
+    // were; with none, the failure goes to the caller, which reads on without the split.
+    std::lock_guard lock(s.mutex);
+    for (unsigned i = 0; i < n; ++i) {
+        try {
+            std::thread(run, m_shared).detach();
+        } catch (const std::system_error&) {
+            if (s.running == 0) {
+                s.stop = true;
+                throw;
+            }
+            break;
+        }
+        ++s.running;
+    }
 }
 
 StretchReader::~StretchReader()
