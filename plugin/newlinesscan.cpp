@@ -33,16 +33,23 @@ struct Fingerprints
     std::uint64_t headHash = 0, headLength = 0, tailHash = 0, tailLength = 0;
 };
 
-// The fingerprints of the bytes before offset; read counts the bytes read for them.
-Fingerprints fingerprintsAt(rt::InputFile& file, std::uint64_t offset, std::uint64_t& read)
+// The fingerprints of the bytes before offset; read counts the bytes read for them. A head
+// that held, as long as it is now, is taken as it is rather than read again.
+Fingerprints fingerprintsAt(
+    rt::InputFile& file, std::uint64_t offset, std::uint64_t& read, const NewLinesState* heldHead)
 {
     Fingerprints f;
     f.headLength = std::min(offset, NewLinesState::WindowBytes);
     f.tailLength = f.headLength;
-    const std::string head = bytesAt(file, 0, f.headLength);
+    if (heldHead && heldHead->headLength == f.headLength) {
+        f.headHash = heldHead->headHash;
+    } else {
+        const std::string head = bytesAt(file, 0, f.headLength);
+        read += head.size();
+        f.headHash = LogSearch::hashBytes(head);
+    }
     const std::string tail = bytesAt(file, offset - f.tailLength, f.tailLength);
-    read += head.size() + tail.size();
-    f.headHash = LogSearch::hashBytes(head);
+    read += tail.size();
     f.tailHash = LogSearch::hashBytes(tail);
     return f;
 }
@@ -207,7 +214,8 @@ NewLinesScan scanNewLines(const NewLinesRequest& request)
     next.offset = count.resumeOffset();
     next.start = count.resumeStart();
     next.encoding = counted.encoding;
-    const Fingerprints f = fingerprintsAt(file, next.offset, scan.bytesRead);
+    const Fingerprints f
+        = fingerprintsAt(file, next.offset, scan.bytesRead, resumed ? &*request.saved : nullptr);
     next.headHash = f.headHash;
     next.headLength = f.headLength;
     next.tailHash = f.tailHash;
