@@ -199,8 +199,14 @@ CheckResult CheckRun::runNew(const QDateTime& now, const QElapsedTimer& clock)
     CheckState next;
     next.newLines = scan.toSave;
     QString why;
-    if (!stateFile.write(next, &why))
-        result.text += QStringLiteral("; state file not written: %1").arg(why);
+    if (!stateFile.write(next, &why)) {
+        // Without its state every later run is a first run that judges nothing: never an OK.
+        result.text += QStringLiteral("; state file not written: %1; the next run cannot tell "
+                                      "what is new")
+                           .arg(why);
+        if (result.status != CheckStatus::Critical)
+            result.status = CheckStatus::Unknown;
+    }
     result.figures->scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     return result;
 }

@@ -30,7 +30,8 @@ QString baselineText(const NewLinesScan& scan, const QString& stateFile)
     const QString lines = count(scan.lines, "line", "lines");
     switch (scan.start) {
     case NewLinesStart::StateUnusable:
-        return QStringLiteral("state file %1 not usable (damaged or of another version), %2 "
+        return QStringLiteral("state file %1 not usable (damaged, of another version or no "
+                              "state), %2 "
                               "read, baseline set")
             .arg(shown(stateFile), lines);
     case NewLinesStart::OtherLog:

@@ -119,6 +119,8 @@ private slots:
     void verboseTellsTheLinesAndTheDecision();
     void verboseOfWholeReadTellsTheLamp();
     void longAnswerCrossesToTheProgram();
+    void unwrittenStateIsNeverOk();
+    void utf16LogIsCountedByItsCharacters();
 };
 
 void TestCheckNew::ranges_data()
@@ -416,8 +418,8 @@ void TestCheckNew::olderStateReadsWholeAndSetsBaseline()
     const CheckResult result = log.run();
     QCOMPARE(result.status, CheckStatus::Ok);
     QCOMPARE(result.text,
-        QStringLiteral("web01.log: state file %1 not usable (damaged or of another version), 2 "
-                       "lines read, baseline set")
+        QStringLiteral("web01.log: state file %1 not usable (damaged, of another version or no "
+                       "state), 2 lines read, baseline set")
             .arg(QDir::toNativeSeparators(log.state())));
     appendFile(log.path(), "#1 then\n");
     QCOMPARE(log.run().status, CheckStatus::Warning);
@@ -498,6 +500,42 @@ void TestCheckNew::longAnswerCrossesToTheProgram()
     QCOMPARE(outputLine(*answer),
         QStringLiteral("VESSIK_LUMBRA CRITICAL - x | new_1=0;0;;0 lines=1 bytes=2B scan=500ms "
                        "read=3B\nrescan: resumed at byte 2 of 12\n"));
+}
+
+// A state that cannot be written makes every later run a first run, which judges nothing: the
+// answer says so and is not OK.
+void TestCheckNew::unwrittenStateIsNeverOk()
+{
+    Log log;
+    writeFile(log.path(), "a\n");
+    // The state's place is taken by a folder, which the check never replaces.
+    QVERIFY(QDir(log.dir.path()).mkdir(QStringLiteral("web01.state")));
+    for (int run = 0; run < 2; ++run) {
+        const CheckResult result = log.run();
+        QCOMPARE(result.status, CheckStatus::Unknown);
+        // The folder is no state it could read either.
+        QVERIFY2(result.text.startsWith(QStringLiteral("web01.log: state file "))
+                && result.text.contains(QStringLiteral("baseline set; state file not written: "))
+                && result.text.endsWith(QStringLiteral("; the next run cannot tell what is new")),
+            qPrintable(result.text));
+    }
+}
+
+// A log that begins with a UTF-16 byte order mark is counted by its characters, resumed in the
+// middle, and quoted as its text.
+void TestCheckNew::utf16LogIsCountedByItsCharacters()
+{
+    for (const bool bigEndian : {false, true}) {
+        Log log;
+        writeFile(log.path(), utf16(QStringLiteral("#2 alt\r\n"), bigEndian));
+        QCOMPARE(log.run().status, CheckStatus::Ok);
+        appendFile(log.path(), utf16(QStringLiteral("jöb\r\n#2 plné\r\n"), bigEndian).mid(2));
+        const CheckResult result = log.run();
+        QCOMPARE(result.status, CheckStatus::Critical);
+        QCOMPARE(result.text,
+            QStringLiteral("web01.log: 1 new \"#2\", 0 new \"#1\" in 2 new lines; last \"#2 "
+                           "plné\" at line 3"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCheckNew)
