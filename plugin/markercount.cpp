@@ -106,9 +106,9 @@ void MarkerCount::keepMarker()
         line.utf8 = searchesUtf8(m_encoding);
     }
     (m_level == 1 ? m_ones : m_twos) += 1;
-    if (m_kept.size() < KeptLines)
-        m_kept.push_back(line);
     m_last = std::move(line);
+    if (m_kept.size() < KeptLines)
+        m_kept.push_back(m_last);
 }
 
 void MarkerCount::endLine()
