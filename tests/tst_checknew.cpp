@@ -190,6 +190,7 @@ void TestCheckNew::counts_data()
     QTest::newRow("none")              << QByteArray("a\nb\n") << bytes << 0 << 0 << 2 << QByteArray();
     QTest::newRow("every marker")      << QByteArray("#1 a\n#2 b\n#2 c\n#1 d\n") << bytes << 2 << 2 << 4 << QByteArray("#1 d");
     QTest::newRow("crlf and cr")       << QByteArray("#2 a\r\n#1 b\r#2 c\r\n") << bytes << 1 << 2 << 3 << QByteArray("#2 c");
+    QTest::newRow("cr only, other lines") << QByteArray("abc\rdef\r#2 g\rhij\n\rkl\r\n#1\n") << bytes << 1 << 1 << 7 << QByteArray("#1");
     QTest::newRow("blank before")      << QByteArray(" #2\n1#2\n#3\n#\n") << bytes << 0 << 0 << 4 << QByteArray();
     QTest::newRow("marker alone")      << QByteArray("#2\n#1") << bytes << 1 << 1 << 2 << QByteArray("#1");
     QTest::newRow("empty lines")       << QByteArray("\n\n\r\n#2\n") << bytes << 0 << 1 << 4 << QByteArray("#2");
