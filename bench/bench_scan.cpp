@@ -4,17 +4,22 @@
 // one of them once, in turn, so that a busy moment of the machine falls on all alike.
 //
 //   bench_scan [--min-lines N] [--max-lines N] [--repeat R] [--dir FOLDER] [--only N]
-//              [--no-watch] [--runs]
+//              [--cores LIST] [--no-watch] [--runs]
 //
-// Prints one row per log: lines, line ends, bytes, and for each program the median of the
-// repeats in ms and its spread (slowest / fastest); then the scan's median against the others',
-// the longest gap between two event pumps during the scan, the pumps of the median scan and the
-// peak resident memory. --runs also prints every repeat's times and what the system counted
-// during its scan (page faults, context switches, migrations, CPU time).
+// --cores runs every log once per entry of the comma-separated list, kept to that many of the
+// processors (as `taskset -c 0-<N-1>` does, for the programs compared too) or on all of them
+// ("all", the default); the scan reads a large log split over the processors it may use.
+//
+// Prints one row per log and number of processors: lines, line ends, bytes, and for each program
+// the median of the repeats in ms and its spread (slowest / fastest); then the scan's median
+// against the others', the longest gap between two event pumps during the scan, the pumps of the
+// median scan and the peak resident memory. --runs also prints every repeat's times and what the
+// system counted during its scan (page faults, context switches, migrations, CPU time).
 
 #include "benchlogs.h"
 #include "benchwindow.h"
 #include "runtime/desktopservices.h"
+#include "runtime/processors.h"
 #include "runtime/textfiles.h"
 #include "window/vessik_lumbra.h"
 
@@ -98,10 +103,25 @@ struct Options
     std::uint64_t maxLines = 30'000'000;
     std::uint64_t only = 0;
     int repeat = 5;
+    std::vector<unsigned> cores {0};  // 0: all
     bool watch = true;
     bool runs = false;
     QString dir;
 };
+
+// "all,1,2": 0 for all.
+std::vector<unsigned> coresList(const std::string& text)
+{
+    std::vector<unsigned> cores;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        cores.push_back(item == "all" ? 0 : static_cast<unsigned>(std::stoul(item)));
+        at = comma + 1;
+    }
+    return cores;
+}
 
 Options parse(int argc, char** argv)
 {
@@ -119,6 +139,8 @@ Options parse(int argc, char** argv)
             o.repeat = std::max(1, std::stoi(value()));
         else if (a == "--dir")
             o.dir = QString::fromStdString(value());
+        else if (a == "--cores")
+            o.cores = coresList(value());
         else if (a == "--no-watch")
             o.watch = false;
         else if (a == "--runs")
@@ -126,7 +148,7 @@ Options parse(int argc, char** argv)
         else if (a != "-platform" && a != "offscreen") {
             std::fprintf(stderr,
                 "usage: %s [--min-lines N] [--max-lines N] [--only N] [--repeat R] "
-                "[--dir FOLDER] [--no-watch] [--runs]\n",
+                "[--dir FOLDER] [--cores LIST] [--no-watch] [--runs]\n",
                 argv[0]);
             std::exit(2);
         }
@@ -213,10 +235,10 @@ int main(int argc, char** argv)
     std::printf("Vessik Lumbra scan benchmark: whole scans, median of %d (spread: slowest / "
                 "fastest), platform %s, Qt %s\n",
         options.repeat, qPrintable(QApplication::platformName()), qVersion());
-    std::printf("%10s %4s %11s %9s %5s %9s %5s %9s %5s %9s %5s %9s %5s %5s %5s %5s %8s %5s "
+    std::printf("%10s %4s %4s %11s %9s %5s %9s %5s %9s %5s %9s %5s %9s %5s %5s %5s %5s %8s %5s "
                 "%8s %3s\n",
-        "lines", "form", "bytes", "cat ms", "+-", "wc ms", "+-", "grep ms", "+-", "memchr", "+-",
-        "scan ms", "+-", "/cat", "/wc", "/grep", "max gap", "pumps", "peak KiB", "st");
+        "lines", "form", "cpus", "bytes", "cat ms", "+-", "wc ms", "+-", "grep ms", "+-", "memchr",
+        "+-", "scan ms", "+-", "/cat", "/wc", "/grep", "max gap", "pumps", "peak KiB", "st");
     std::fflush(stdout);
 
     PumpWatch watch;
@@ -235,78 +257,85 @@ int main(int argc, char** argv)
             allRight = false;
         }
 
-        std::vector<double> cat, wc, grep, memchr, scans;
-        std::vector<long> pumps;
-        double worstGap = 0;
-        long peak = 0;
-        std::int16_t status = -1;
-        std::string printed;
-        std::uint64_t hashLines = 0;
-        for (int r = 0; r < options.repeat; ++r) {
-            cat.push_back(bench::commandMs({"cat", path}));
-            wc.push_back(bench::commandMs({"wc", "-l", path}, &printed));
-            if (printedCount(printed) != counted)
+        for (const unsigned kept : options.cores) {
+            if (!rt::keepToProcessors(kept))
                 allRight = false;
-            grep.push_back(bench::commandMs({"grep", "-c", "^#", path}, &printed));
-            if (r > 0 && printedCount(printed) != hashLines)
-                allRight = false;
-            hashLines = printedCount(printed);
-            Clock::time_point t = Clock::now();
-            const std::uint64_t n = bench::countLines(path);
-            memchr.push_back(msSince(t));
-            if (n != counted)
-                allRight = false;
+            const unsigned used = rt::usableProcessors();
+            std::vector<double> cat, wc, grep, memchr, scans;
+            std::vector<long> pumps;
+            double worstGap = 0;
+            long peak = 0;
+            std::int16_t status = -1;
+            std::string printed;
+            std::uint64_t hashLines = 0;
+            for (int r = 0; r < options.repeat; ++r) {
+                cat.push_back(bench::commandMs({"cat", path}));
+                wc.push_back(bench::commandMs({"wc", "-l", path}, &printed));
+                if (printedCount(printed) != counted)
+                    allRight = false;
+                grep.push_back(bench::commandMs({"grep", "-c", "^#", path}, &printed));
+                if (r > 0 && printedCount(printed) != hashLines)
+                    allRight = false;
+                hashLines = printedCount(printed);
+                Clock::time_point t = Clock::now();
+                const std::uint64_t n = bench::countLines(path);
+                memchr.push_back(msSince(t));
+                if (n != counted)
+                    allRight = false;
 
-            w.model().setSlotLog(1, QString::fromStdString(path));
-            w.model().setCheckNext(0);
-            // Every repeat reads the log whole, as the first pass after Start does.
-            w.model().readWholeNext();
-            std::int16_t slot = 1;
-            QApplication::processEvents();
-            bench::resetPeak();
-            if (options.watch)
-                watch.start();
-            counters.start();
-            t = Clock::now();
-            w.model().scanSlot(slot);
-            scans.push_back(msSince(t));
-            if (options.watch)
-                watch.stop();
-            if (options.runs) {
-                // The reading thread ends soon after the scan; its counts join then.
-                QThread::msleep(20);
-                counters.stop();
+                w.model().setSlotLog(1, QString::fromStdString(path));
+                w.model().setCheckNext(0);
+                // Every repeat reads the log whole, as the first pass after Start does.
+                w.model().readWholeNext();
+                std::int16_t slot = 1;
+                QApplication::processEvents();
+                bench::resetPeak();
+                if (options.watch)
+                    watch.start();
+                counters.start();
+                t = Clock::now();
+                w.model().scanSlot(slot);
+                scans.push_back(msSince(t));
+                if (options.watch)
+                    watch.stop();
+                if (options.runs) {
+                    // The reading thread ends soon after the scan; its counts join then.
+                    QThread::msleep(20);
+                    counters.stop();
+                }
+                peak = std::max(peak, bench::statusKb("VmHWM:"));
+                pumps.push_back(watch.pumps());
+                worstGap = std::max(worstGap, watch.maxGap());
+                status = w.model().slotStatus(1);
+                if (w.model().slotFacts(1).resumed || w.model().slotFacts(1).lineCount != c.lines)
+                    allRight = false;
+                if (options.runs)
+                    std::printf("    run %d: cat %.2f wc %.2f grep %.2f memchr %.2f scan %.2f ms; "
+                                "scan: %s\n",
+                        r + 1, cat.back(), wc.back(), grep.back(), memchr.back(), scans.back(),
+                        counters.text().c_str());
             }
-            peak = std::max(peak, bench::statusKb("VmHWM:"));
-            pumps.push_back(watch.pumps());
-            worstGap = std::max(worstGap, watch.maxGap());
-            status = w.model().slotStatus(1);
-            if (w.model().slotFacts(1).resumed || w.model().slotFacts(1).lineCount != c.lines)
+            // The log holds "#1" lines before its "#2" line only from 10^4 lines on; its last
+            // line is an ordinary one.
+            if (status != 2)
                 allRight = false;
-            if (options.runs)
-                std::printf(
-                    "    run %d: cat %.2f wc %.2f grep %.2f memchr %.2f scan %.2f ms; scan: %s\n",
-                    r + 1, cat.back(), wc.back(), grep.back(), memchr.back(), scans.back(),
-                    counters.text().c_str());
-        }
-        // The log holds "#1" lines before its "#2" line only from 10^4 lines on; its last
-        // line is an ordinary one.
-        if (status != 2)
-            allRight = false;
 
-        const Summary sc = summary(cat), sw = summary(wc), sg = summary(grep), sm = summary(memchr),
-                      ss = summary(scans);
-        std::vector<long> sortedPumps = pumps;
-        std::sort(sortedPumps.begin(), sortedPumps.end());
-        std::printf("%10llu %4s %11llu %9.2f %5.2f %9.2f %5.2f %9.2f %5.2f %9.2f %5.2f %9.2f "
-                    "%5.2f %5.2f %5.2f %5.2f %8s %5ld %8ld %3d\n",
-            static_cast<unsigned long long>(c.lines), c.form,
-            static_cast<unsigned long long>(bytes), sc.median, sc.spread, sw.median, sw.spread,
-            sg.median, sg.spread, sm.median, sm.spread, ss.median, ss.spread, ss.median / sc.median,
-            ss.median / sw.median, ss.median / sg.median,
-            options.watch ? gapText(worstGap).c_str() : "-", sortedPumps[sortedPumps.size() / 2],
-            peak, status);
-        std::fflush(stdout);
+            const Summary sc = summary(cat), sw = summary(wc), sg = summary(grep),
+                          sm = summary(memchr), ss = summary(scans);
+            std::vector<long> sortedPumps = pumps;
+            std::sort(sortedPumps.begin(), sortedPumps.end());
+            std::printf(
+                "%10llu %4s %4u %11llu %9.2f %5.2f %9.2f %5.2f %9.2f %5.2f %9.2f %5.2f %9.2f "
+                "%5.2f %5.2f %5.2f %5.2f %8s %5ld %8ld %3d\n",
+                static_cast<unsigned long long>(c.lines), c.form, used,
+                static_cast<unsigned long long>(bytes), sc.median, sc.spread, sw.median, sw.spread,
+                sg.median, sg.spread, sm.median, sm.spread, ss.median, ss.spread,
+                ss.median / sc.median, ss.median / sw.median, ss.median / sg.median,
+                options.watch ? gapText(worstGap).c_str() : "-",
+                sortedPumps[sortedPumps.size() / 2], peak, status);
+            std::fflush(stdout);
+        }
+        rt::keepToProcessors(0);
         std::remove(path.c_str());
     }
     std::printf(

@@ -1,6 +1,6 @@
-// Scans arbitrary bytes with the log search (every vector width, several chunkings, and
-// resumed from a saved state at a cut) and checks its events, recent lines and outcome
-// against the plain line-by-line reference.
+// Scans arbitrary bytes with the log search (every vector width, several chunkings, fed as
+// stretches summed up apart, and resumed from a saved state at a cut) and checks its events, recent
+// lines and outcome against the plain line-by-line reference.
 //
 // Input: one byte of settings (bit 0: nCheckNext coming in; bits 1-7 pick the chunk sizes
 // and the cut), then the log.
@@ -9,6 +9,7 @@
 #include "monitor/logsearch.h"
 #include "monitor/referencescan.h"
 #include "monitor/searchkernels.h"
+#include "monitor/stretchsummary.h"
 
 #include <cstdint>
 #include <string_view>
@@ -21,6 +22,17 @@ struct Result
     std::vector<ScanEvent> events;
     std::vector<ScanLine> recent;
     ScanOutcome outcome;
+};
+
+// The search fed every chunk as a stretch read apart.
+struct Stretches
+{
+    LogSearch search;
+    void feed(std::string_view stretch) { feedStretch(search, stretch, summarizeStretch(stretch)); }
+    void finish() { search.finish(); }
+    const ScanLine& recentLine() const { return search.recentLine(); }
+    const std::vector<ScanEvent>& events() const { return search.events(); }
+    const ScanOutcome& outcome() const { return search.outcome(); }
 };
 
 template <typename Scan>
@@ -61,6 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(got.events == expected.events);
             FUZZ_CHECK(got.recent == expected.recent);
             FUZZ_CHECK(got.outcome == expected.outcome);
+            Stretches stretches {LogSearch(checkNextIn)};
+            const Result split = run(stretches, log, chunk);
+            FUZZ_CHECK(split.events == expected.events);
+            FUZZ_CHECK(split.recent == expected.recent);
+            FUZZ_CHECK(split.outcome == expected.outcome);
+            // Also the state a rescan resumes from, as the same chunks fed plainly leave it.
+            LogSearch plain(checkNextIn);
+            LogSearch apart(checkNextIn);
+            for (std::size_t at = 0; at < log.size(); at += chunk) {
+                const std::string_view stretch = log.substr(at, chunk);
+                plain.feed(stretch);
+                feedStretch(apart, stretch, summarizeStretch(stretch));
+            }
+            FUZZ_CHECK(apart.state() == plain.state());
         }
         searchkernels::use("best");
         // Saved at a cut and resumed: the same as one scan.

@@ -160,10 +160,7 @@ void LogSearch::search(std::string_view chunk)
         // Skip to the next line that matters: while the test is armed, a line of two bytes or
         // more (one of fewer is short whatever the code page); else a line whose "#" is
         // followed by a digit that can still raise the status.
-        const searchkernels::Marks marks = m_s.checkNext != 0 ? searchkernels::Marks::LongLine
-            : m_s.status == 0                                 ? searchkernels::Marks::OneOrTwo
-            : m_s.status == 1                                 ? searchkernels::Marks::TwoOnly
-                                                              : searchkernels::Marks::NoneWanted;
+        const searchkernels::Marks marks = wanted();
         const bool afterCr = pos > 0 && data[pos - 1] == '\r';
         const searchkernels::SkipResult r
             = searchkernels::skipLines(data, pos, n, m_s.atLineStart, afterCr, marks);
@@ -180,6 +177,38 @@ void LogSearch::search(std::string_view chunk)
     }
     m_s.afterCr = data[n - 1] == '\r';
     updateLines(chunk, skipped);
+}
+
+searchkernels::Marks LogSearch::wanted() const
+{
+    using searchkernels::Marks;
+    return m_s.checkNext != 0 ? Marks::LongLine
+        : m_s.status == 0     ? Marks::OneOrTwo
+        : m_s.status == 1     ? Marks::TwoOnly
+                              : Marks::NoneWanted;
+}
+
+bool LogSearch::atWholeLine() const
+{
+    const bool plainBytes
+        = m_s.encoding == LogEncoding::Bytes || m_s.encoding == LogEncoding::Utf8Bom;
+    return plainBytes && !m_finished && m_s.held.empty() && !m_s.capturing && m_s.atLineStart;
+}
+
+void LogSearch::skipWholeLines(std::string_view lines, std::uint64_t ends)
+{
+    if (lines.empty())
+        return;
+    // What search() does when no line stops it.
+    m_base = m_s.offset;
+    m_decoded = false;
+    updateFingerprints(lines);
+    m_s.offset += lines.size();
+    const std::size_t skipped = m_s.afterCr && lines.front() == '\n' ? 1 : 0;
+    m_s.lineEnds += ends;
+    m_s.atLineStart = true;
+    m_s.afterCr = lines.back() == '\r';
+    updateLines(lines, skipped);
 }
 
 void LogSearch::completeCapture(std::string_view chunk, std::size_t end)

@@ -2,6 +2,7 @@
 
 #include "logencoding.h"
 #include "scanevents.h"
+#include "searchkernels.h"
 
 #include <cstdint>
 #include <string>
@@ -56,6 +57,8 @@ public:
         std::uint64_t headHash = 0;  // of the first headLength bytes
         std::uint64_t headLength = 0;
         std::string tail;  // up to FingerprintBytes bytes just before offset
+
+        bool operator==(const State&) const = default;
     };
 
     // checkNextIn: nCheckNext as the scan starts (a "#2" at the end of the previous scan arms the
@@ -70,6 +73,17 @@ public:
     void feed(std::string_view chunk);
     // The log ended: settles its last line and the outcome. No feed() after it.
     void finish();
+
+    // A stretch read apart from the rest (see stretchsummary.h) takes the place of feed() for
+    // the lines that matter to no state the search can be in. Which lines would stop the
+    // search now: the armed test's, the markers' that can still raise the status, or none.
+    searchkernels::Marks wanted() const;
+    // Whether skipWholeLines() may be given bytes now: an 8-bit or UTF-8 log, a line start, no
+    // bytes held back.
+    bool atWholeLine() const;
+    // Takes whole lines, the last one with its line end, of which none is one that wanted()
+    // wants, and their line ends counted already: as feed() would, without searching them.
+    void skipWholeLines(std::string_view lines, std::uint64_t ends);
 
     // The lines the caller acts on, in file order, since the scan began.
     const std::vector<ScanEvent>& events() const { return m_s.events; }

@@ -7,9 +7,11 @@
 #include "runtime/fileidentity.h"
 #include "runtime/inputfile.h"
 #include "runtime/linereader.h"
+#include "runtime/processors.h"
 #include "runtime/readwatcher.h"
 #include "runtime/textfiles.h"
 #include "scanhost.h"
+#include "splitread.h"
 
 #include <algorithm>
 #include <memory>
@@ -173,6 +175,7 @@ private:
     // The lines the search hands on are UTF-8: the log began with a byte order mark.
     bool utf8() const { return searchesUtf8(m_search->encoding()); }
     void open();
+    void readSplit();
     void act();
     void finish();
 
@@ -191,6 +194,8 @@ private:
     std::int16_t m_checkNextIn = 0;
     std::shared_ptr<Prepared> m_prepared = std::make_shared<Prepared>();
     std::string_view m_bytes;  // the chunk read last
+    bool m_splitTried = false;
+    std::uint64_t m_splitBytes = 0;  // read by the split read
 
     // The status box shows a line only when the host can show it: at each pump and at the
     // end. A failure report written meanwhile stays until a line read after it replaces it.
@@ -330,9 +335,36 @@ void SlotScan::Run::scan()
             fedSinceLook = 0;
             m_pumpDue = m_host.monotonic() - m_lastPump >= PumpInterval;
         }
+        if (!m_splitTried)
+            readSplit();
         retry([&] { m_bytes = m_reader->readBytes(FeedBytes); });
     }
     finish();
+}
+
+// Once the first bytes are searched, the rest of a large log is read on every processor; the
+// plain reader then goes on from where that read ended, should the log have grown meanwhile.
+void SlotScan::Run::readSplit()
+{
+    m_splitTried = true;
+    const std::shared_ptr<rt::InputFile> file = m_reader->file();
+    const Prepared& prepared = *m_prepared;
+    const std::uint64_t from = m_search->state().offset;
+    const std::uint64_t to = prepared.file ? prepared.file->size : 0;
+    const unsigned processors = rt::usableProcessors();
+    if (!file || !m_reader->drained() || to <= from || !SplitRead::pays(to - from, processors)
+        || !SplitRead::looksCached(*file, from, to))
+        return;
+    SplitRead split(file, from, to, SplitRead::threadsFor(to - from, processors), *this);
+    for (bool more = true; more;) {
+        if (m_pumpDue)
+            retry([&] { pump(); });
+        retry([&] { more = split.feedNext(*m_search); });
+        act();
+        m_pumpDue = m_host.monotonic() - m_lastPump >= PumpInterval;
+    }
+    m_splitBytes = split.bytesRead();
+    retry([&] { file->seek(m_search->state().offset); });
 }
 
 // The end of the log: the last line shown, the last paint, the memo and the facts.
@@ -354,7 +386,7 @@ void SlotScan::Run::finish()
             prepared.file->changed);
     else
         m_scan.m_memo.forget();
-    m_facts.bytesRead = m_reader->bytesRead() + prepared.probed;
+    m_facts.bytesRead = m_reader->bytesRead() + prepared.probed + m_splitBytes;
     m_facts.fileSize = outcome.size;
     m_facts.lineCount = outcome.lineCount;
     retry([&] { rt::close(m_f.fileNo); });

@@ -113,6 +113,8 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
 // Windows has no read that declines to wait for the device.
 std::size_t InputFile::readReady(char*, std::size_t) { return NeverReady; }
 
+std::size_t InputFile::readyAt(std::uint64_t, char*, std::size_t) { return NeverReady; }
+
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)
 {
     beforeRead(m_path);
@@ -253,6 +255,28 @@ std::size_t InputFile::readReady(char* buffer, std::size_t max)
         if (errno == EINTR)
             continue;
         // A file system, or a kernel, that cannot promise not to wait.
+        if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
+            m_neverReady = true;
+            return NeverReady;
+        }
+        return NotReady;
+    }
+}
+
+std::size_t InputFile::readyAt(std::uint64_t offset, char* buffer, std::size_t max)
+{
+    if (m_neverReady)
+        return NeverReady;
+    if (readPicked())
+        return NotReady;
+    iovec piece {
+        buffer, std::min(max, static_cast<std::size_t>(std::numeric_limits<ssize_t>::max()))};
+    for (;;) {
+        const ssize_t got = ::preadv2(m_fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+        if (got >= 0)
+            return counted(static_cast<std::size_t>(got));
+        if (errno == EINTR)
+            continue;
         if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
             m_neverReady = true;
             return NeverReady;

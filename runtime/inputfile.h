@@ -35,6 +35,10 @@ public:
     // would wait (or fail: read() then tells why), NeverReady when this file cannot be read so.
     virtual std::size_t readReady(char* buffer, std::size_t max);
 
+    // Reads, as readAt() does, only what the system holds in its cache: the bytes read (0 past
+    // the end), NotReady when the read would wait, NeverReady when the system cannot tell.
+    virtual std::size_t readyAt(std::uint64_t offset, char* buffer, std::size_t max);
+
     // Reads up to max bytes at offset, leaving the position of read() alone; 0 past the end.
     // A failed read is a "Device I/O error".
     virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t max);

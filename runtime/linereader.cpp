@@ -87,6 +87,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
 {
     // The file, once the thread has opened it, is shared with reads on the reader's thread.
     const auto held = std::make_shared<std::shared_ptr<InputFile>>();
+    m_opening = held;
     m_ahead = std::make_unique<ReadAhead>(
         [path, opened = m_opened, open = readServices().inputOpener(), held,
             prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
@@ -127,6 +128,14 @@ void LineReader::readInBackground(
         },
         m_buffer.size(), readServices().threadClock(),
         readyFunction(std::make_shared<std::shared_ptr<InputFile>>(file)));
+}
+
+std::shared_ptr<InputFile> LineReader::file() const
+{
+    if (m_file)
+        return m_file;
+    const std::shared_ptr<std::shared_ptr<InputFile>> opening = m_opening.lock();
+    return opening && *m_opened ? *opening : nullptr;
 }
 
 std::uint64_t LineReader::fileSize() const { return m_file ? m_file->size() : 0; }

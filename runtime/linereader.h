@@ -107,6 +107,11 @@ public:
 
     // Bytes read from the file so far.
     std::uint64_t bytesRead() const { return m_bytesRead; }
+    // Whether every byte read so far has been handed out.
+    bool drained() const { return m_begin == m_end && !m_skipLf && !m_collecting; }
+    // The open file, for reads at offsets of its own (InputFile::readAt()) while this reader
+    // does not read; none before the reading thread has opened it.
+    std::shared_ptr<InputFile> file() const;
     // The file's size now, as the system reports it; 0 for a file opened on the reading thread.
     std::uint64_t fileSize() const;
 
@@ -186,6 +191,8 @@ private:
 
     QString m_path;
     std::shared_ptr<InputFile> m_file;  // none when the reading thread opens it
+    // The file the reading thread opened; not owned here, so that it is closed there.
+    std::weak_ptr<std::shared_ptr<InputFile>> m_opening;
     std::shared_ptr<std::atomic<bool>> m_opened;
     std::unique_ptr<ReadAhead> m_ahead;
     ReadWatcher* m_watcher = nullptr;

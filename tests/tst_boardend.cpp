@@ -17,8 +17,8 @@
 
 namespace {
 
-// Waits up to ten seconds for the file to hold the line.
-bool waitForLine(const QString& path, const QByteArray& line)
+// Waits up to ten seconds for the file to hold the line (signals exist only on Unix).
+[[maybe_unused]] bool waitForLine(const QString& path, const QByteArray& line)
 {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {

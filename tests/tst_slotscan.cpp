@@ -1,6 +1,9 @@
 // The scan of one slot driven by a fake host, with no window: the program links Qt Core alone.
 #include "fakescanhost.h"
 #include "monitor/slotscan.h"
+#include "monitor/splitread.h"
+#include "runtime/inputfile.h"
+#include "runtime/platform.h"
 #include "runtime/textfiles.h"
 
 #include <QFile>
@@ -38,6 +41,10 @@ private slots:
     void failurePastTheLimitEndsTheScan();
     void rescanOfAGrownMarkerRisesRed_data();
     void rescanOfAGrownMarkerRisesRed();
+    void largeLogReadOnEveryProcessor_data();
+    void largeLogReadOnEveryProcessor();
+    void onlyCachedBytesAreReadSplit_data();
+    void onlyCachedBytesAreReadSplit();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +174,137 @@ void TestSlotScan::rescanOfAGrownMarkerRisesRed()
     QCOMPARE(m_fields.status, std::int16_t(2));
     QCOMPARE(m_host.paints, (std::vector<std::int16_t> {0, 1, 2, 2}));
     QCOMPARE(m_fields.checkNext, std::int16_t(1));
+}
+
+namespace {
+
+// A log just large enough to be read split over the processors: numbered lines of varying
+// length, with the given lines put in at the given line numbers.
+QByteArray largeLog(const std::vector<std::pair<int, QByteArray>>& put, bool crlf)
+{
+    QByteArray log;
+    const qsizetype size = static_cast<qsizetype>(SplitRead::SmallestSplit) + (3 << 20);
+    log.reserve(size + 200);
+    std::size_t next = 0;
+    for (int n = 1; log.size() < size; ++n) {
+        if (next < put.size() && put[next].first == n)
+            log += put[next++].second;
+        else
+            log += "line " + QByteArray::number(n) + QByteArray(n % 97, 'x');
+        log += crlf ? "\r\n" : "\n";
+    }
+    return log;
+}
+
+}  // namespace
+
+void TestSlotScan::largeLogReadOnEveryProcessor_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<std::vector<std::int16_t>>("paints");
+    QTest::addColumn<int>("tests");
+    QTest::addColumn<QByteArray>("last");
+
+    const QByteArray stamp = " 3/5/26 9:58:00 AM job 17 ended";
+    // Near 2 MiB, 4 MiB, ...: around the edges of the stretches the threads read.
+    QTest::newRow("no marker") << largeLog({}, false) << std::vector<std::int16_t> {0, 0} << 0
+                               << QByteArray();
+    QTest::newRow("markers far apart")
+        << largeLog({{40'000, "#1 a"}, {300'000, "#2 b"}, {300'001, stamp}}, false)
+        << std::vector<std::int16_t> {0, 1, 2, 2} << 1 << QByteArray();
+    QTest::newRow("markers in the first bytes, CR LF")
+        << largeLog({{2, "#1"}, {3, "#2"}, {4, "x"}, {5, stamp}}, true)
+        << std::vector<std::int16_t> {0, 1, 2, 2} << 1 << QByteArray();
+    QTest::newRow("the stamp on the last line")
+        << largeLog({{10, "#1"}}, false) + "#2\n" + stamp << std::vector<std::int16_t> {0, 1, 2, 2}
+        << 1 << stamp;
+}
+
+// A log large enough to be read on every processor ends as one read line by line: the paints,
+// the tested line, the line count, the lines shown, and the rescan that follows an append.
+void TestSlotScan::largeLogReadOnEveryProcessor()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(std::vector<std::int16_t>, paints);
+    QFETCH(int, tests);
+    QFETCH(QByteArray, last);
+
+    write(m_fields.path, log);
+    SlotScan scan;
+    scan.run(m_host, m_fields.view(), true);
+
+    QCOMPARE(m_host.paints, paints);
+    QCOMPARE(int(m_host.tested.size()), tests);
+    if (tests > 0)
+        QCOMPARE(m_host.tested.front(),
+            QString::fromLatin1(QByteArray(" 3/5/26 9:58:00 AM job 17 ended")));
+    QCOMPARE(m_fields.dateTest, std::int16_t(last.isEmpty() ? 0 : 1));
+    QCOMPARE(scan.facts().fileSize, std::uint64_t(log.size()));
+    QCOMPARE(scan.facts().lineCount, std::uint64_t(log.count('\n') + (log.endsWith('\n') ? 0 : 1)));
+    QCOMPARE(scan.facts().bytesRead, std::uint64_t(log.size()));
+    // The status box ends at the log's last line, and every line it showed is a line of the log.
+    QVERIFY(!m_host.shown.empty());
+    const QList<QByteArray> lines = log.split('\n');
+    QByteArray lastLine = lines.back().isEmpty() ? lines.at(lines.size() - 2) : lines.back();
+    QCOMPARE(m_host.shown.back().toLatin1(), lastLine.replace('\r', ""));
+    for (const QString& shown : m_host.shown) {
+        const QByteArray line = shown.toLatin1();
+        QVERIFY2(log.startsWith(line + '\n') || log.startsWith(line + "\r\n")
+                || log.contains('\n' + line + '\n') || log.contains('\n' + line + "\r\n")
+                || log.endsWith('\n' + line),
+            line.constData());
+    }
+    QCOMPARE(rt::freeFile(), std::int16_t(1));
+
+    // The memo a rescan resumes from is that of a plain read.
+    write(m_fields.path, "#2 later\n", QIODevice::Append);
+    m_host = FakeHost();
+    scan.run(m_host, m_fields.view(), false);
+    QVERIFY(scan.facts().resumed);
+    QCOMPARE(m_fields.status, std::int16_t(2));
+    // One line more: the appended one, or the last line it ends.
+    QCOMPARE(scan.facts().lineCount, std::uint64_t(log.count('\n') + 1));
+}
+
+namespace {
+
+// A file whose reads that must not wait all answer as told.
+class ToldFile final : public rt::InputFile
+{
+public:
+    ToldFile(const QString& path, std::size_t answer)
+        : rt::InputFile(path)
+        , m_answer(answer)
+    {
+    }
+    std::size_t readyAt(std::uint64_t, char*, std::size_t) override { return m_answer; }
+
+private:
+    std::size_t m_answer;
+};
+
+}  // namespace
+
+void TestSlotScan::onlyCachedBytesAreReadSplit_data()
+{
+    QTest::addColumn<qulonglong>("answer");
+    QTest::addColumn<bool>("split");
+    QTest::newRow("held in the cache") << qulonglong(1) << true;
+    QTest::newRow("a read would wait") << qulonglong(rt::InputFile::NotReady) << false;
+    QTest::newRow("the system cannot tell") << qulonglong(rt::InputFile::NeverReady) << false;
+}
+
+// Several threads read a file at once only where no read waits for the device: a disk read
+// out of order, or a share's slow reads, are left to the plain reader.
+void TestSlotScan::onlyCachedBytesAreReadSplit()
+{
+    QFETCH(qulonglong, answer);
+    write(m_fields.path, QByteArray(10'000, 'x'));
+    ToldFile file(m_fields.path, static_cast<std::size_t>(answer));
+    QTEST(SplitRead::looksCached(file, 0, 10'000), "split");
+    // A file just written is in the cache.
+    rt::InputFile real(m_fields.path);
+    QVERIFY(SplitRead::looksCached(real, 0, 10'000) || rt::WindowsDesktop);
 }
 
 QTEST_GUILESS_MAIN(TestSlotScan)

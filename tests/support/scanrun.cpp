@@ -3,6 +3,7 @@
 #include "monitor/logsearch.h"
 #include "monitor/referencescan.h"
 #include "monitor/searchkernels.h"
+#include "monitor/stretchsummary.h"
 
 #include <QStringList>
 
@@ -54,6 +55,27 @@ QString describe(const ScanLine& line)
         .arg(shown(line.bytes));
 }
 
+// The search fed each chunk as a stretch read apart: summed up alone, then fed in order.
+class StretchFed
+{
+public:
+    explicit StretchFed(std::int16_t checkNextIn)
+        : m_search(checkNextIn)
+    {
+    }
+    void feed(std::string_view stretch)
+    {
+        feedStretch(m_search, stretch, summarizeStretch(stretch));
+    }
+    void finish() { m_search.finish(); }
+    const ScanLine& recentLine() const { return m_search.recentLine(); }
+    const std::vector<ScanEvent>& events() const { return m_search.events(); }
+    const ScanOutcome& outcome() const { return m_search.outcome(); }
+
+private:
+    LogSearch m_search;
+};
+
 }  // namespace
 
 // Events in short: "<line>:" then t (tested), y or r (rise), + (nCheckNext set after it).
@@ -73,6 +95,12 @@ QString brief(const std::vector<ScanEvent>& events)
         out << text;
     }
     return out.join(QLatin1Char(' '));
+}
+
+ScanRun runStretches(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks)
+{
+    StretchFed scan(checkNextIn);
+    return run(scan, bytes, chunks);
 }
 
 ScanRun runReference(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks)

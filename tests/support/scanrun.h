@@ -30,6 +30,8 @@ using Chunking = std::vector<std::size_t>;
 
 ScanRun runReference(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
 ScanRun runSearch(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
+// The search fed every chunk as a stretch summed up apart (see stretchsummary.h).
+ScanRun runStretches(std::string_view bytes, std::int16_t checkNextIn, const Chunking& chunks);
 
 // The search's kernels, each of which a test runs where the processor has it.
 inline constexpr const auto& Kernels = searchkernels::Names;

@@ -80,6 +80,7 @@ public:
     std::size_t read(char* buffer, std::size_t max) override;
     // A share's reads wait, so none is ready: every read is the reading thread's.
     std::size_t readReady(char*, std::size_t) override { return NeverReady; }
+    std::size_t readyAt(std::uint64_t, char*, std::size_t) override { return NeverReady; }
 
 private:
     std::shared_ptr<Share> m_share;
