@@ -30,7 +30,7 @@ QByteArray answerMessage(const CheckResult& result)
     QByteArray bytes;
     QDataStream s(&bytes, QIODevice::WriteOnly);
     prepared(s) << quint8(AnswerKind) << qint32(result.status) << result.text
-                << result.figures.has_value();
+                << result.figures.has_value() << result.perfData << result.details;
     if (const auto& f = result.figures)
         s << quint64(f->lines) << quint64(f->bytes) << f->scanSeconds << quint64(f->bytesRead);
     return bytes;
@@ -51,7 +51,7 @@ bool readMessage(const QByteArray& message, std::optional<CheckRun::Progress>& p
         CheckResult r;
         qint32 status = 0;
         bool figures = false;
-        s >> status >> r.text >> figures;
+        s >> status >> r.text >> figures >> r.perfData >> r.details;
         r.status = CheckStatus(qBound(0, status, 3));
         if (figures) {
             quint64 lines = 0, bytes = 0, bytesRead = 0;

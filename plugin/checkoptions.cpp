@@ -34,6 +34,28 @@ struct Options
         QStringLiteral("Write the answer in utf-8 (the default) or in the system's code page "
                        "(system: the ANSI code page on Windows, for agents that read that)."),
         QStringLiteral("ENCODING"), QStringLiteral("utf-8")};
+    QCommandLineOption newLines {QStringLiteral("new"),
+        QStringLiteral("Judge only the lines appended since the last run (needs --state): a new "
+                       "\"#2\" CRITICAL, a new \"#1\" WARNING, none OK. The first run sets the "
+                       "baseline and answers OK. After a rotation the rest of the old file is "
+                       "read first when it is found by its identity among PATH.1, PATH-* and "
+                       "--archive's files; compressed copies are not read.")};
+    QCommandLineOption archive {QStringLiteral("archive"),
+        QStringLiteral("With --new: look for the rotated log also among the files GLOB names "
+                       "(wildcards in its file name, as \"/var/log/old/web01.log.*\")."),
+        QStringLiteral("GLOB")};
+    QCommandLineOption warning {QStringList {QStringLiteral("w"), QStringLiteral("warning")},
+        QStringLiteral("With --new: WARNING when the count of new \"#1\" lines lies outside "
+                       "RANGE (the plugins' range syntax: 10, 10:, ~:10, 10:20, @10:20; default "
+                       "0)."),
+        QStringLiteral("RANGE")};
+    QCommandLineOption critical {QStringList {QStringLiteral("c"), QStringLiteral("critical")},
+        QStringLiteral("With --new: CRITICAL when the count of new \"#2\" lines lies outside "
+                       "RANGE (default 0)."),
+        QStringLiteral("RANGE")};
+    QCommandLineOption verbose {QStringList {QStringLiteral("v"), QStringLiteral("verbose")},
+        QStringLiteral("Add a long answer after the first line: the lines that raised the state "
+                       "and where the scan began (resumed at a byte, or read whole and why).")};
     QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Show this help.")};
     QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
@@ -41,19 +63,22 @@ struct Options
 
     QList<QCommandLineOption> all() const
     {
-        return {log, dir, entry, fresh, timeout, state, stamps, encoding, help, version};
+        return {log, dir, entry, fresh, timeout, state, stamps, encoding, newLines, archive,
+            warning, critical, verbose, help, version};
     }
 };
 
 void describe(QCommandLineParser& parser, const Options& o)
 {
     parser.setApplicationDescription(QStringLiteral(
-        "Checks one log as a Vessik Lumbra slot watching it would after a whole read, and answers "
-        "as a monitoring plugin:\nexit 0 OK (green: no \"#1\" or \"#2\"), 1 WARNING (yellow), 2 "
+        "Checks one log as a Vessik Lumbra slot watching it would after a whole read (with --new: "
+        "only the lines\nappended since the last run), and answers as a monitoring plugin:\nexit 0 "
+        "OK (green: no \"#1\" or \"#2\"), 1 WARNING (yellow), 2 "
         "CRITICAL (red), 3 UNKNOWN (the log cannot be\nread, a bad argument, the time limit "
         "passed), with one line of text and performance data.\n\n"
         "Examples:\n  vessik-lumbra-check --log /var/log/web01.log\n"
-        "  vessik-lumbra-check --dir /etc/davovi --entry 3 --state /var/tmp/entry3.state"));
+        "  vessik-lumbra-check --dir /etc/davovi --entry 3 --state /var/tmp/entry3.state\n"
+        "  vessik-lumbra-check --log /var/log/web01.log --new --state /var/tmp/web01.state -w 5"));
     parser.addOptions(o.all());
 }
 
@@ -99,6 +124,39 @@ bool outputEncoding(const QString& name, rt::OutputEncoding& out)
     return true;
 }
 
+// The options that only --new gives a meaning; false with the error for one given without it.
+bool newOptions(const QCommandLineParser& parser, const Options& o, ParsedOptions& parsed)
+{
+    CheckOptions& c = parsed.options;
+    c.newOnly = parser.isSet(o.newLines);
+    c.archiveGlob = parser.value(o.archive);
+    for (const QCommandLineOption* option : {&o.archive, &o.warning, &o.critical})
+        if (parser.isSet(*option) && !c.newOnly) {
+            parsed.error = QStringLiteral("--%1 goes with --new").arg(option->names().constLast());
+            return false;
+        }
+    if (c.newOnly && !parser.isSet(o.state)) {
+        parsed.error = QStringLiteral("--new needs --state FILE, where the last run stopped");
+        return false;
+    }
+    if (parser.isSet(o.archive) && c.archiveGlob.isEmpty()) {
+        parsed.error = QStringLiteral("--archive needs a glob");
+        return false;
+    }
+    const auto range = [&](const QCommandLineOption& option, ThresholdRange& out) {
+        if (!parser.isSet(option))
+            return true;
+        if (const auto parsedRange = ThresholdRange::parse(parser.value(option))) {
+            out = *parsedRange;
+            return true;
+        }
+        parsed.error = QStringLiteral("--%1 %2: not a range (10, 10:, ~:10, 10:20 or @10:20)")
+                           .arg(option.names().constLast(), parser.value(option));
+        return false;
+    };
+    return range(o.warning, c.thresholds.warning) && range(o.critical, c.thresholds.critical);
+}
+
 }  // namespace
 
 ParsedOptions parseCheckOptions(const QStringList& arguments)
@@ -126,6 +184,10 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
         parsed.error = QStringLiteral("--%1 given more than once").arg(repeated);
         return parsed;
     }
+    c.verbosity = int(parser.optionNames().count(QStringLiteral("v"))
+        + parser.optionNames().count(QStringLiteral("verbose")));
+    if (!newOptions(parser, o, parsed))
+        return parsed;
     c.log = parser.value(o.log);
     c.dir = parser.value(o.dir);
     c.stateFile = parser.value(o.state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/stamprule.h"
+#include "newverdict.h"
 #include "runtime/standardoutput.h"
 
 #include <QString>
@@ -17,6 +18,10 @@ struct CheckOptions
     QString stateFile;                     // empty: every run reads whole
     StampRule stamps = StampRule::Locale;  // --stamps: which timestamps the test reads
     rt::OutputEncoding outputEncoding = rt::OutputEncoding::Utf8;  // --output-encoding
+    bool newOnly = false;      // --new: judge only the lines appended since the last run
+    QString archiveGlob;       // --archive GLOB: where else rotated copies lie
+    NewThresholds thresholds;  // -w, -c
+    int verbosity = 0;         // how many -v
     bool help = false;
     bool version = false;
 };

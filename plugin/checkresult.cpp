@@ -40,13 +40,19 @@ QString outputLine(const CheckResult& result)
 {
     QString line = QStringLiteral("VESSIK_LUMBRA ") + statusWord(result.status)
         + QStringLiteral(" - ") + oneLine(result.text);
+    QStringList data = result.perfData;
     if (const auto& f = result.figures) {
         const auto ms = static_cast<qint64>(std::llround(f->scanSeconds * 1000.0));
-        line += QStringLiteral(" | lines=%1 bytes=%2B scan=%3ms read=%4B")
+        data += QStringLiteral("lines=%1 bytes=%2B scan=%3ms read=%4B")
                     .arg(f->lines)
                     .arg(f->bytes)
                     .arg(ms)
                     .arg(f->bytesRead);
     }
-    return line + QLatin1Char('\n');
+    if (!data.isEmpty())
+        line += QStringLiteral(" | ") + data.join(QLatin1Char(' '));
+    line += QLatin1Char('\n');
+    for (const QString& detail : result.details)
+        line += oneLine(detail) + QLatin1Char('\n');
+    return line;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,10 @@ struct CheckResult
     CheckStatus status = CheckStatus::Unknown;
     QString text;                         // what follows "<STATUS> - "
     std::optional<CheckFigures> figures;  // none when no scan ended
+    // Performance data before the figures' ("label=value;warn;crit;min" each).
+    QStringList perfData {};
+    // The long answer: lines after the first, each kept to one line.
+    QStringList details {};
 };
 
 // The exit status of the program for an answer.
@@ -33,5 +38,6 @@ QString statusWord(CheckStatus status);
 
 // The one line the plugin prints, as the Monitoring Plugins guidelines ask:
 // "VESSIK_LUMBRA <STATUS> - <text> | lines=<n> bytes=<n>B scan=<n>ms read=<n>B", ended by a
-// line feed. The text is kept to one line and holds no "|", which would start the data.
+// line feed. The text is kept to one line and holds no "|", which would start the data. The
+// long answer's lines follow it, one line each.
 QString outputLine(const CheckResult& result);

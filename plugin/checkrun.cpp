@@ -3,7 +3,10 @@
 #include "checkstate.h"
 #include "checkverdict.h"
 #include "logscan.h"
+#include "monitor/logtext.h"
 #include "monitor/rescancadence.h"
+#include "newlinesscan.h"
+#include "newverdict.h"
 #include "runtime/error.h"
 #include "servertable/tablefile.h"
 
@@ -19,6 +22,37 @@ QString failureText(const rt::RuntimeError& error)
 }
 
 CheckResult unknown(const QString& text) { return {CheckStatus::Unknown, text, std::nullopt}; }
+
+QString lineText(const char* what, const FoundLine& line)
+{
+    return QStringLiteral("%1 at line %2: \"%3\"")
+        .arg(QLatin1String(what))
+        .arg(line.number)
+        .arg(quoteStart(logText(line.bytes, line.utf8)));
+}
+
+// The long answer of a whole-lamp run: the lines that raised the lamp and where the scan began.
+QStringList scanDetails(const LogScanResult& scan, bool stateKept, bool wholeEvery)
+{
+    QStringList out;
+    if (scan.resumed)
+        out += QStringLiteral("rescan: resumed at byte %1 of %2").arg(scan.resumeAt).arg(scan.size);
+    else if (!stateKept)
+        out += QStringLiteral("rescan: read whole because no state was kept");
+    else if (wholeEvery)
+        out += QStringLiteral("rescan: read whole because every tenth run reads whole");
+    else
+        out += QStringLiteral("rescan: read whole because the log is not the one the state "
+                              "describes, or not only appended to");
+    if (scan.yellow.isSet())
+        out += lineText("yellow", scan.yellow);
+    if (scan.red.isSet())
+        out += lineText("red", scan.red);
+    if (scan.tested)
+        out += lineText(
+            scan.testedIsLast ? "stamp tested, last line," : "stamp tested", *scan.tested);
+    return out;
+}
 
 }  // namespace
 
@@ -98,6 +132,8 @@ CheckResult CheckRun::run(const QDateTime& now)
         return failed;
     setStep({});
 
+    if (m_options.newOnly)
+        return runNew(now, clock);
     const CheckStateFile stateFile(m_options.stateFile);
     std::optional<CheckState> saved;
     if (!m_options.stateFile.isEmpty())
@@ -125,11 +161,51 @@ CheckResult CheckRun::run(const QDateTime& now)
     CheckResult result
         = judgeScan(m_server, scan, now, m_options.freshMinutes, m_locale, m_options.stamps);
     if (!m_options.stateFile.isEmpty() && scan.toSave) {
-        const CheckState next {*scan.toSave, scan.resumed && saved ? saved->resumedRuns + 1 : 0};
+        const CheckState next {
+            *scan.toSave, scan.resumed && saved ? saved->resumedRuns + 1 : 0, std::nullopt};
         QString why;
         // The answer stands; the next run just reads whole.
         if (!stateFile.write(next, &why))
             result.text += QStringLiteral("; state file not written: %1").arg(why);
+    }
+    if (m_options.verbosity > 0)
+        result.details = scanDetails(scan, saved.has_value(), request.wholeRead);
+    result.figures->scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+CheckResult CheckRun::runNew(const QDateTime& now, const QElapsedTimer& clock)
+{
+    const CheckStateFile stateFile(m_options.stateFile);
+    std::optional<CheckState> saved = stateFile.read();
+    NewLinesRequest request;
+    request.path = m_log;
+    request.archiveGlob = m_options.archiveGlob;
+    if (saved)
+        request.saved = saved->newLines;
+    // A state of the whole-read mode holds no count: a first run for this one, not a fault.
+    request.stateUnusable = !saved && stateFile.present();
+    request.now = now.toMSecsSinceEpoch();
+
+    NewLinesScan scan;
+    try {
+        scan = scanNewLines(request);
+    } catch (const rt::RuntimeError& error) {
+        return unknown(QStringLiteral("%1: cannot read %2: %3")
+                           .arg(m_server, QDir::toNativeSeparators(m_log), failureText(error)));
+    }
+    CheckResult result = judgeNewLines(
+        m_server, m_log, scan, m_options.thresholds, m_options.verbosity > 0, m_options.stateFile);
+    CheckState next;
+    next.newLines = scan.toSave;
+    QString why;
+    if (!stateFile.write(next, &why)) {
+        // Without its state every later run is a first run that judges nothing: never an OK.
+        result.text += QStringLiteral("; state file not written: %1; the next run cannot tell "
+                                      "what is new")
+                           .arg(why);
+        if (result.status != CheckStatus::Critical)
+            result.status = CheckStatus::Unknown;
     }
     result.figures->scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     return result;

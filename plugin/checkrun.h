@@ -4,6 +4,7 @@
 #include "checkresult.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
 private:
     // Sets the server and log from the options; false with the answer when the table fails.
     bool findLog(CheckResult& failed);
+    // The run of --new: the lines appended since the last run, judged alone.
+    CheckResult runNew(const QDateTime& now, const QElapsedTimer& clock);
     void setTarget(const QString& server, const QString& log);
     void setStep(const QString& step);
 

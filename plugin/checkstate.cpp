@@ -5,13 +5,14 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 
 #include <string_view>
 
 namespace {
 
 // The first bytes of every state file, with the format's version in the last of them.
-constexpr char Magic[] = "VESSIK-LUMBRA-CHECK-STATE\n\x03";
+constexpr char Magic[] = "VESSIK-LUMBRA-CHECK-STATE\n\x04";
 constexpr qsizetype MagicSize = sizeof(Magic) - 1;
 // What makes a file a state of this program's, whatever its format's version: only such a file
 // is replaced.
@@ -117,6 +118,54 @@ bool get(QDataStream& s, LogSearch::State& st)
         && st.tail.size() <= offset;
 }
 
+void put(QDataStream& s, const NewLinesState& n)
+{
+    put(s, n.path);
+    s << quint64(n.identity.device) << quint64(n.identity.index) << quint64(n.offset)
+      << quint64(n.start.line) << n.start.insideLine << n.start.afterCr << quint8(n.encoding)
+      << quint64(n.headHash) << quint64(n.headLength) << quint64(n.tailHash)
+      << quint64(n.tailLength) << qint8(n.lastMarker.level) << quint64(n.lastMarker.number);
+    put(s, n.lastMarker.bytes);
+    s << n.lastMarker.utf8 << qint64(n.lastMarkerSeen);
+    put(s, n.lastMarkerFile);
+    s << qint64(n.baselineSet);
+}
+
+bool get(QDataStream& s, NewLinesState& n)
+{
+    quint64 device = 0, index = 0, offset = 0, line = 0, headHash = 0, headLength = 0, tailHash = 0,
+            tailLength = 0, number = 0;
+    quint8 encoding = 0;
+    qint8 level = 0;
+    qint64 seen = 0, baseline = 0;
+    if (!get(s, n.path))
+        return false;
+    s >> device >> index >> offset >> line >> n.start.insideLine >> n.start.afterCr >> encoding
+        >> headHash >> headLength >> tailHash >> tailLength >> level >> number;
+    if (!get(s, n.lastMarker.bytes))
+        return false;
+    s >> n.lastMarker.utf8 >> seen;
+    if (!get(s, n.lastMarkerFile))
+        return false;
+    s >> baseline;
+    n.identity = {device, index};
+    n.offset = offset;
+    n.start.line = line;
+    n.encoding = LogEncoding(encoding);
+    n.headHash = headHash;
+    n.headLength = headLength;
+    n.tailHash = tailHash;
+    n.tailLength = tailLength;
+    n.lastMarker.level = level;
+    n.lastMarker.number = number;
+    n.lastMarkerSeen = seen;
+    n.baselineSet = baseline;
+    // What a count could never have left: refused, so a resumed count cannot go wrong on it.
+    return s.status() == QDataStream::Ok && encoding <= quint8(LogEncoding::Utf16Be) && level >= 0
+        && level <= 2 && line >= 1 && headLength <= offset && tailLength <= offset
+        && headLength <= NewLinesState::WindowBytes && tailLength <= NewLinesState::WindowBytes;
+}
+
 quint64 hashOf(const QByteArray& bytes, qsizetype size)
 {
     return LogSearch::hashBytes(
@@ -142,6 +191,9 @@ QByteArray CheckStateFile::encode(const CheckState& state)
           << quint32(state.resumedRuns) << qint64(state.scan.modified)
           << qint64(state.scan.changed);
         put(s, state.scan.state);
+        s << state.newLines.has_value();
+        if (state.newLines)
+            put(s, *state.newLines);
     }
     const quint64 hash = hashOf(bytes, bytes.size());
     for (int i = 0; i < HashSize; ++i)
@@ -171,7 +223,13 @@ std::optional<CheckState> CheckStateFile::decode(const QByteArray& bytes)
     if (!get(s, state.scan.path))
         return std::nullopt;
     s >> device >> index >> runs >> modified >> changed;
-    if (!get(s, state.scan.state) || s.status() != QDataStream::Ok || !s.atEnd())
+    bool newLines = false;
+    if (!get(s, state.scan.state))
+        return std::nullopt;
+    s >> newLines;
+    if (newLines && !get(s, state.newLines.emplace()))
+        return std::nullopt;
+    if (s.status() != QDataStream::Ok || !s.atEnd())
         return std::nullopt;
     state.scan.identity = {device, index};
     state.resumedRuns = runs;
@@ -184,6 +242,11 @@ std::optional<CheckState> CheckStateFile::read() const
 {
     const std::optional<QByteArray> bytes = rt::readOwnFile(m_path, MaxStateBytes);
     return bytes ? decode(*bytes) : std::nullopt;
+}
+
+bool CheckStateFile::present() const
+{
+    return QFileInfo(m_path).exists() || QFileInfo(m_path).isSymLink();
 }
 
 bool CheckStateFile::write(const CheckState& state, QString* error) const

@@ -94,6 +94,7 @@ LogScanResult scanLog(const LogScanRequest& request)
     result.size = facts.fileSize;
     result.bytesRead = facts.bytesRead;
     result.resumed = facts.resumed;
+    result.resumeAt = facts.resumedAt;
     const RescanMemo& memo = scan.memo();
     if (memo.holds())
         result.toSave = SavedScan {

@@ -61,6 +61,7 @@ struct LogScanResult
     std::uint64_t size = 0;           // bytes of the log, as far as the scan read it
     std::uint64_t bytesRead = 0;      // bytes this scan read from the file
     bool resumed = false;             // it went on from the saved end
+    std::uint64_t resumeAt = 0;       // the byte it went on from
     std::optional<SavedScan> toSave;  // none when the file's identity could not be told
 };
 
