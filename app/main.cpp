@@ -1,6 +1,5 @@
 #include "board/metricsexport.h"
 #include "board/shiftchoices.h"
-#include "boarddesk.h"
 #include "runtime/console.h"
 #include "runtime/desktopservices.h"
 #include "runtime/error.h"
@@ -9,6 +8,7 @@
 #include "runtime/termination.h"
 #include "window/assignatstart.h"
 #include "window/assignlist.h"
+#include "window/boarddesk.h"
 #include "window/startatshow.h"
 #include "window/vessik_lumbra.h"
 

@@ -19,6 +19,9 @@ public:
     BoardDesk(const BoardDesk&) = delete;
     BoardDesk& operator=(const BoardDesk&) = delete;
 
+    BoardTray& tray() { return m_tray; }
+    const DeskAlerts& alerts() const { return m_alerts; }
+
 private:
     BoardTray m_tray;
     std::unique_ptr<Notifier> m_notifier;

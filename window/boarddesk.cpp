@@ -1,7 +1,7 @@
 #include "boarddesk.h"
 
 #include "desk/desktopnotifier.h"
-#include "window/vessik_lumbra.h"
+#include "vessik_lumbra.h"
 
 #include <QAction>
 
