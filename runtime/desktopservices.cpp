@@ -49,8 +49,8 @@ bool desktopOpensWebPages()
         return true;
     if (!qEnvironmentVariableIsEmpty("BROWSER"))
         return true;
-    for (const char* browser : {"x-www-browser", "www-browser", "sensible-browser", "firefox",
-             "firefox-esr", "chromium", "google-chrome", "epiphany", "konqueror", "lynx", "w3m"})
+    for (const char* browser : {"x-www-browser", "www-browser", "firefox", "firefox-esr",
+             "chromium", "google-chrome", "epiphany", "konqueror", "lynx", "w3m"})
         if (!QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty())
             return true;
     return false;
