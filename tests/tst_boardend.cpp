@@ -18,7 +18,7 @@
 namespace {
 
 // Waits up to ten seconds for the file to hold the line.
-bool waitForLine(const QString& path, const QByteArray& line)
+[[maybe_unused]] bool waitForLine(const QString& path, const QByteArray& line)
 {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
