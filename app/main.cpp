@@ -1,4 +1,5 @@
 #include "board/metricsexport.h"
+#include "board/shiftchoices.h"
 #include "runtime/console.h"
 #include "runtime/desktopservices.h"
 #include "runtime/error.h"
@@ -8,6 +9,7 @@
 #include "runtime/tooltippalette.h"
 #include "window/assignatstart.h"
 #include "window/assignlist.h"
+#include "window/boarddesk.h"
 #include "window/startatshow.h"
 #include "window/vessik_lumbra.h"
 
@@ -48,6 +50,23 @@ struct Options
         QStringLiteral("After every scan write the board's state in the Prometheus text format "
                        "to FILE (replaced whole, for a node exporter's textfile collector)."),
         QStringLiteral("FILE")};
+    QCommandLineOption until {QStringLiteral("until"),
+        QStringLiteral("A pass that ends at TIME (HH:MM, 24-hour) or later ends the program; "
+                       "\"never\" keeps the board running through the night. Default: 20:00."),
+        QStringLiteral("TIME"), QStringLiteral("20:00")};
+    QCommandLineOption skipFailing {QStringLiteral("skip-failing"),
+        QStringLiteral("A log that cannot be opened or read is reported and its slot's turn "
+                       "ends at once; it is tried again at the next pass, and no failure limit "
+                       "ends the program. Without it the log is retried about once a second "
+                       "and the 301st failure of one scan ends the program.")};
+    QCommandLineOption stamps {QStringLiteral("stamps"),
+        QStringLiteral("The timestamps the freshness test reads: \"locale\" (the locale's short "
+                       "date and a 12-hour time, the default), \"iso\" (ISO 8601: "
+                       "2026-12-22 10:00:00 or 2026-12-22T10:00:00, a fraction and a zone "
+                       "such as Z or +01:00 optional) or \"any\" (either)."),
+        QStringLiteral("RULE"), QStringLiteral("locale")};
+    QCommandLineOption noNotify {QStringLiteral("no-notify"),
+        QStringLiteral("Send no desktop notifications (the tray icon stays).")};
 };
 
 void describe(QCommandLineParser& parser, const Options& options)
@@ -60,10 +79,13 @@ void describe(QCommandLineParser& parser, const Options& options)
                        "When the server table does not exist, the program offers to create it\n"
                        "with 40 entries named \"Server 1\" to \"Server 40\" and no log paths. Fill "
                        "them\nin with Modify (pick the entry with the scroll bar at the bottom "
-                       "right).\nThe file is plain text: 160 lines ended by CR LF, four per entry\n"
+                       "right), then\ntick a slot and move its scroll bar to the entry: a new "
+                       "table starts with\nevery slot unticked.\nThe file is plain text: 160 lines "
+                       "ended by CR LF, four per entry\n"
                        "(\";Log file name\", the log's full path, \";Server Name\", the server "
                        "name).\n\n"
                        "Example: vessik-lumbra --assign 1,2,3,4,5,6,7,8\n"
+                       "A whole shift: vessik-lumbra --until never --skip-failing --stamps any\n"
                        "Unattended: vessik-lumbra --assign 1,2,3 --start --metrics "
                        "FOLDER/vessik-lumbra.prom")
             .arg(QDir::toNativeSeparators(rt::defaultDataFolder())));
@@ -74,6 +96,10 @@ void describe(QCommandLineParser& parser, const Options& options)
     parser.addOption(options.assign);
     parser.addOption(options.start);
     parser.addOption(options.metrics);
+    parser.addOption(options.until);
+    parser.addOption(options.skipFailing);
+    parser.addOption(options.stamps);
+    parser.addOption(options.noNotify);
 }
 
 // Answers --help and --version without a window platform, so that they work with no display
@@ -155,6 +181,10 @@ int main(int argc, char* argv[])
             QStringLiteral("--assign %1: %2").arg(parser.value(options.assign), assignment.error));
 
     Vessik_Lumbra_ window(parser.value(options.dir));
+    if (const QString refused = takeShiftChoices(window.model(), parser.value(options.until),
+            parser.value(options.stamps), parser.isSet(options.skipFailing));
+        !refused.isEmpty())
+        return refuse(refused);
     board = &window;
     try {
         window.load();
@@ -170,6 +200,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(options.metrics))
         new MetricsExport(window.model(), parser.value(options.metrics));
     window.show();
+    const BoardDesk desk(window, !parser.isSet(options.noNotify));
 
     if (parser.isSet(options.screenshot)) {
         QApplication::processEvents();

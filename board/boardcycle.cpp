@@ -1,12 +1,23 @@
 #include "boardmodel.h"
 #include "monitor/freshness.h"
+#include "monitor/logtext.h"
 #include "runtime/dates.h"
 #include "runtime/services.h"
+#include "runtime/textfiles.h"
 
 #include <QScopedValueRollback>
 
 #include <cstdlib>
 #include <utility>
+
+namespace {
+
+// Leaves a scan at its first failure when failing logs are skipped.
+struct TurnSkipped
+{
+};
+
+}  // namespace
 
 void BoardModel::scanSlot(int n)
 {
@@ -14,11 +25,18 @@ void BoardModel::scanSlot(int n)
     if (n == 1)
         setStatusLine(QString(35, QLatin1Char(' ')), m_colours.white);
     m_errorCount = 0;
-    const ScanFields fields {
-        s.status, s.fileNo, m_checkNext, m_dateTest, m_errorCount, m_failureLimit, s.log, m_limit};
+    // Skipping, the first failure passes the limit, and the limit leaves the scan.
+    static constexpr std::int16_t NoFailure = 0;
+    const ScanFields fields {s.status, s.fileNo, m_checkNext, m_dateTest, m_errorCount,
+        m_skipFailing ? NoFailure : m_failureLimit, s.log, m_limit};
     const QScopedValueRollback scanning(m_scanSlot, static_cast<std::int16_t>(n));
-    m_scans[static_cast<std::size_t>(n)].run(
-        *this, fields, m_passes.wholeRead(static_cast<std::int16_t>(n)));
+    try {
+        m_scans[static_cast<std::size_t>(n)].run(
+            *this, fields, m_passes.wholeRead(static_cast<std::int16_t>(n)));
+    } catch (const TurnSkipped&) {
+        // A log that was opened stays open when a read fails; the next pass opens it anew.
+        rt::discard(s.fileNo);
+    }
 }
 
 void BoardModel::start()
@@ -77,7 +95,7 @@ void BoardModel::start()
         runPass();
 
         // The end hour ends the program even when another pass was asked for.
-        if (pastHour(EndHour) == 1) {
+        if (pastShiftEnd()) {
             setContinuous(false);
             m_passAsked = false;
         }
@@ -87,7 +105,7 @@ void BoardModel::start()
             c.start = true;
             c.stop = false;
             setCommands(c, W::Start | W::Stop);
-            if (pastHour(EndHour) == 1)
+            if (pastShiftEnd())
                 end(0);
             c.modify = true;
             setCommands(c, W::Modify);
@@ -113,6 +131,7 @@ void BoardModel::runPass()
             s.busy = false;
             emit slotBusyChanged(turn);
         }
+        emit slotChanged(alertState(turn));
         pause(PauseSeconds);
     }
 }
@@ -143,9 +162,33 @@ std::int16_t BoardModel::pastHour(std::int16_t hours)
     return rt::hourOf(rt::timeNow()) >= hours ? 1 : 0;
 }
 
+bool BoardModel::pastShiftEnd() const
+{
+    const rt::OleDate now = rt::timeNow();
+    return m_shiftEnd.reached(rt::hourOf(now) * 60 + rt::minuteOf(now));
+}
+
 std::int16_t BoardModel::testDate(const QString& line)
 {
-    return freshnessCode(line, rt::services().now(), m_limit);
+    return freshnessCode(line, rt::services().now(), m_limit, QLocale(), m_stampRule);
+}
+
+SlotAlertState BoardModel::alertState(int n) const
+{
+    const BoardSlot& s = slot(n);
+    const ScanFacts& facts = s.facts;
+    SlotAlertState state;
+    state.slot = n;
+    state.name = s.name;
+    state.watched = s.ticked && !s.log.isEmpty();
+    state.status = s.status;
+    state.numberRed = facts.numberRed;
+    state.failing = facts.failing;
+    state.line = markText(s.status == 2 ? facts.red : facts.yellow);
+    state.stamp = markText(facts.testedLine);
+    state.failure = facts.failure;
+    state.at = facts.failing ? facts.failureAt : facts.endedAt;
+    return state;
 }
 
 // ---- the scan's host side ----------------------------------------------------------------
@@ -164,6 +207,8 @@ void BoardModel::reportFailure(const QString& report) { setStatusLine(report, m_
 
 void BoardModel::failureLimitPassed()
 {
+    if (m_skipFailing)
+        throw TurnSkipped {};
     rt::services().messageBox(QStringLiteral("File open timeout quitting program"), QString());
     end(1);
 }
@@ -183,9 +228,13 @@ void BoardModel::factsChanged(const ScanFacts& facts)
         return;
     BoardSlot& s = slotAt(m_scanSlot);
     s.facts = facts;
+    s.facts.stampRule = m_stampRule;
     // The count belongs to the slot whose scan made it.
     s.failures = m_errorCount;
     emit slotFactsChanged(m_scanSlot);
+    // A failure is told at once; the end of a scan with the end of its turn.
+    if (facts.failing)
+        emit slotChanged(alertState(m_scanSlot));
 }
 
 void BoardModel::pumpEvents() { rt::services().pumpEvents(); }

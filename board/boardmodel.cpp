@@ -15,6 +15,11 @@ QString startUpName(int n) { return QStringLiteral("Server ") + rt::str(n); }
 
 }  // namespace
 
+const QString BoardModel::NewTableHint = QStringLiteral(
+    "New server table: no entry names a log yet. Pick an entry with the scroll bar at the "
+    "bottom right and fill it in with Modify, then tick a slot and move its scroll bar to that "
+    "entry.");
+
 BoardModel::BoardModel(const QString& tableFile, QObject* parent)
     : QObject(parent)
     , m_tableFile(tableFile)
@@ -26,7 +31,7 @@ BoardModel::~BoardModel() = default;
 void BoardModel::load()
 {
     // A missing table may be made new first; declined, the load fails as it always has.
-    firstrun::offerNewTable(m_tableFile);
+    m_madeNewTable = firstrun::offerNewTable(m_tableFile) == firstrun::Outcome::Created;
     loadTable();
 
     m_dateTest = 0;
@@ -47,6 +52,17 @@ void BoardModel::load()
     }
     m_stopRequest = 0;
     emit limitChanged();
+    if (m_madeNewTable)
+        awaitFirstEntries();
+}
+
+void BoardModel::awaitFirstEntries()
+{
+    // No entry of a new table names a log: a ticked slot would only fail until it ends the
+    // program, so none is ticked before the operator gives one an entry.
+    for (int n = 1; n <= Slots; ++n)
+        setSlotTicked(n, false);
+    setStatusLine(NewTableHint, std::nullopt);
 }
 
 void BoardModel::loadTable() { table::load(m_tableFile, m_serverNames, m_logFiles); }

@@ -3,12 +3,15 @@
 #include "boardcolours.h"
 #include "boardcommands.h"
 #include "boardslot.h"
+#include "desk/slotalertstate.h"
 #include "monitor/scanhost.h"
 #include "monitor/scanpasses.h"
 #include "monitor/slotscan.h"
+#include "monitor/stamprule.h"
 #include "runtime/fixedarray.h"
 #include "runtime/palette.h"
 #include "servertable/tablefile.h"
+#include "shiftend.h"
 
 #include <QObject>
 #include <QString>
@@ -57,6 +60,24 @@ public:
         const table::EntryTexts& edited, std::int16_t limitMinutes);
     const BoardColours& colours() const { return m_colours; }
 
+    // Whether load() made a new table: every slot then starts unticked, and the status line
+    // says how to fill an entry and give it to a slot.
+    bool madeNewTable() const { return m_madeNewTable; }
+    // What the status line says then.
+    static const QString NewTableHint;
+
+    // ---- the operator's choices for a shift --------------------------------------------------
+    // When a pass that ends closes the program: 20:00 unless told otherwise.
+    const ShiftEnd& shiftEnd() const { return m_shiftEnd; }
+    void setShiftEnd(const ShiftEnd& end) { m_shiftEnd = end; }
+    // On: a log that cannot be opened or read ends its slot's turn at its first failure, is
+    // tried again at the next pass, and no failure limit ends the program.
+    bool skipFailing() const { return m_skipFailing; }
+    void setSkipFailing(bool on) { m_skipFailing = on; }
+    // Which timestamps the freshness test reads.
+    StampRule stampRule() const { return m_stampRule; }
+    void setStampRule(StampRule rule) { m_stampRule = rule; }
+
     // ---- the slots ---------------------------------------------------------------------------
     const BoardSlot& slot(int n) const;
     QString slotName(int n) const { return slot(n).name; }
@@ -82,6 +103,10 @@ public:
     void setSlotTicked(int n, bool ticked);
     // Gives slot n a copy of table entry `entry` when the slot is ticked (slot assignment).
     void assignSlot(int n, int entry);
+
+    // Slot n as the desk's alerts see it: its lamp, number box, failing sign and the lines
+    // behind them.
+    SlotAlertState alertState(int n) const;
 
     // ---- the lamp display --------------------------------------------------------------------
     // Paints slot n for status mode (Robot, with nSlot and nMode): every name shown anew, and
@@ -141,6 +166,8 @@ public:
     void pause(std::int16_t seconds);
     // 1 when the hour of the time of day is hours or later, else 0 (nExpire).
     std::int16_t pastHour(std::int16_t hours);
+    // Whether a pass that ends now ends the program (shiftEnd()).
+    bool pastShiftEnd() const;
 
     // ---- the end -----------------------------------------------------------------------------
     // Ends the program at once, as every end of it does; observers hear ending() first.
@@ -158,6 +185,9 @@ signals:
     // assigned.
     void slotFactsChanged(int n);
     void slotTickedChanged(int n);
+    // Slot n's turn ended, or its scan reported a failure; not told for the paints within a
+    // scan.
+    void slotChanged(const SlotAlertState& state);
     void statusLineChanged();
     // The commands in the mask which (BoardCommands::Which) were set, to a new state or not.
     void commandsChanged(int which);
@@ -172,6 +202,7 @@ signals:
 
 private:
     BoardSlot& slotAt(int n);
+    void awaitFirstEntries();
     void setStatusLine(const QString& text, std::optional<rt::Colour> colour);
     void setCommands(const BoardCommands& commands, int which);
     void runPass();
@@ -219,4 +250,9 @@ private:
     bool m_continuous = true;
     BoardCommands m_commands;
     std::function<bool()> m_stopHeld;
+
+    bool m_madeNewTable = false;
+    ShiftEnd m_shiftEnd;
+    bool m_skipFailing = false;
+    StampRule m_stampRule = StampRule::Locale;
 };

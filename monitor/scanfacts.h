@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stamprule.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -45,6 +47,7 @@ struct ScanFacts
     bool armedByPrevious = false;  // the "#2" that armed the test ended the slot scanned before
     std::int16_t dateTest = 2;     // the freshness code the test gave
     std::int16_t timeout = 7;      // the freshness limit in minutes that test used
+    StampRule stampRule = StampRule::Locale;  // the timestamps that test read
 
     // The number box as that scan's final paint left it: red, and whether the red is not the
     // scan's own result but the freshness code an earlier scan left, which this scan (with no

@@ -21,7 +21,7 @@ bool CoreServices::question(const QString&, const QString&) { return false; }
 
 void CoreServices::beep() { }
 
-void CoreServices::openDocument(QWidget*, const QString&) { }
+QString CoreServices::openDocument(QWidget*, const QString&) { return {}; }
 
 void CoreServices::end(int exitStatus)
 {

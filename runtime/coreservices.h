@@ -16,7 +16,7 @@ public:
     void messageBox(const QString& text, const QString& title) override;
     bool question(const QString& text, const QString& title) override;
     void beep() override;
-    void openDocument(QWidget* owner, const QString& path) override;
+    QString openDocument(QWidget* owner, const QString& path) override;
     // Closes the open files and ends the program with that status.
     [[noreturn]] void end(int exitStatus) override;
 };

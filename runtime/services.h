@@ -47,8 +47,10 @@ public:
     virtual bool question(const QString& text, const QString& title) = 0;
 
     virtual void beep() = 0;
-    // Asks the desktop to open a document with its associated program.
-    virtual void openDocument(QWidget* owner, const QString& path) = 0;
+    // Asks the desktop to open a document with its associated program. Returns why it could not
+    // be asked to (the document is missing, no program takes it), empty when it was; what the
+    // program then makes of it is not examined.
+    virtual QString openDocument(QWidget* owner, const QString& path) = 0;
     // Ends the program at once: open files are closed, no further handler runs.
     [[noreturn]] virtual void end(int exitStatus) = 0;
 };

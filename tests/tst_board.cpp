@@ -3,6 +3,7 @@
 // kind and during and after failures; every state a slot can show names its reason.
 #include "fakeservices.h"
 #include "fixtures.h"
+#include "runtime/contrast.h"
 #include "window/slotboard.h"
 #include "window/slotreport.h"
 #include "window/vessik_lumbra.h"
@@ -126,6 +127,8 @@ private slots:
     void namesTheReasonOfEveryState();
     void followsAssignmentAndTicking();
     void signMovesNothing();
+    void failSignStandsOutLikeALamp_data();
+    void failSignStandsOutLikeALamp();
     void tooltipsShowOverLampsAndDisabledBoxes();
     void quotesCutAtACharacter_data();
     void quotesCutAtACharacter();
@@ -490,6 +493,62 @@ void TestBoard::signMovesNothing()
         QVERIFY(board().stampSign(n)->geometry().left() > number.right());
         QVERIFY(board().failSign(n)->geometry().right() < number.left());
     }
+}
+
+void TestBoard::failSignStandsOutLikeALamp_data()
+{
+    QTest::addColumn<QColor>("background");  // invalid: the desktop's own
+    QTest::newRow("the desktop's window colour") << QColor();
+    QTest::newRow("a dark theme") << QColor(0x20, 0x20, 0x20);
+    QTest::newRow("a blue like the sign's") << QColor(0x1f, 0x4f, 0xb0);
+    QTest::newRow("white") << QColor(Qt::white);
+}
+
+void TestBoard::failSignStandsOutLikeALamp()
+{
+    QFETCH(QColor, background);
+    Vessik_Lumbra_& w = *m_w;
+    QWidget* client = w.centralWidget();
+    if (background.isValid()) {
+        QPalette palette = client->palette();
+        palette.setColor(QPalette::Window, background);
+        client->setPalette(palette);
+    }
+    const QColor back = client->palette().color(QPalette::Window);
+    const int slot = 6;
+    const BoardSlot before = w.model().slot(slot);
+    ScanFacts facts = scanOf({QStringLiteral("job ran")}, false, QString());
+    facts.failing = true;
+    facts.failure = QStringLiteral("Opening Input File  Error x 53 File not found");
+    w.model().setSlotFacts(slot, facts);
+
+    QLabel* sign = board().failSign(slot);
+    QVERIFY(sign->isVisibleTo(&w));
+    // At least as large as the busy mark's circle.
+    const QRect busy = slotControls(w, slot).busy->geometry();
+    const int busyDiameter = std::min(busy.width(), busy.height());
+    QVERIFY2(sign->width() >= busyDiameter && sign->height() >= busyDiameter,
+        qPrintable(
+            QStringLiteral("%1x%2 < %3").arg(sign->width()).arg(sign->height()).arg(busyDiameter)));
+    // Its disc, left of the "!", stands out from the window by 3:1 or more.
+    const QImage image = sign->grab().toImage();
+    const QColor disc = image.pixelColor(image.width() / 5, image.height() / 2);
+    const double ratio = rt::contrastRatio(static_cast<rt::Colour>(disc.rgb() & 0xFFFFFF),
+        static_cast<rt::Colour>(back.rgb() & 0xFFFFFF));
+    QVERIFY2(ratio >= 3.0,
+        qPrintable(QStringLiteral("%1 on %2: %3").arg(disc.name(), back.name()).arg(ratio)));
+    // And the "!" on it too: the middle column holds a pixel of the glyph's colour.
+    bool glyph = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(image.width() / 2, y);
+        glyph = glyph
+            || rt::contrastRatio(static_cast<rt::Colour>(c.rgb() & 0xFFFFFF),
+                   static_cast<rt::Colour>(disc.rgb() & 0xFFFFFF))
+                >= 3.0;
+    }
+    QVERIFY(glyph);
+    // The slot's painted colours are the model's, untouched by the sign.
+    QCOMPARE(w.model().slot(slot).paint.has_value(), before.paint.has_value());
 }
 
 void TestBoard::tooltipsShowOverLampsAndDisabledBoxes()

@@ -62,6 +62,8 @@ private slots:
     void assignList_data();
     void assignList();
     void unknownOptionRefused();
+    void shiftChoices_data();
+    void shiftChoices();
     void manPageSynopsisHasEveryOption();
     void refusalReachesTheDesktop_data();
     void refusalReachesTheDesktop();
@@ -160,6 +162,46 @@ void TestCommandLine::unknownOptionRefused()
     QVERIFY(!QFile::exists(shot));
     QVERIFY2(run.err.contains(QLatin1String("vessik-lumbra: Unknown option 'frobnicate'")),
         qPrintable(run.err));
+}
+
+void TestCommandLine::shiftChoices_data()
+{
+    // clang-format off
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");  // a part of standard error; empty: none expected
+
+    QTest::newRow("--until 22:30")       << QStringList {"--until", "22:30"} << 0 << "";
+    QTest::newRow("--until never")       << QStringList {"--until", "never"} << 0 << "";
+    QTest::newRow("--until 25:00")       << QStringList {"--until", "25:00"} << 1
+        << "vessik-lumbra: --until 25:00: give a time as HH:MM (00:00 to 23:59) or never";
+    QTest::newRow("--until tonight")     << QStringList {"--until", "tonight"} << 1 << "--until tonight: give a time";
+    QTest::newRow("--stamps iso")        << QStringList {"--stamps", "iso"} << 0 << "";
+    QTest::newRow("--stamps any")        << QStringList {"--stamps", "any"} << 0 << "";
+    QTest::newRow("--stamps utc")        << QStringList {"--stamps", "utc"} << 1
+        << "vessik-lumbra: --stamps utc: give one of locale, iso, any";
+    QTest::newRow("--skip-failing --no-notify") << QStringList {"--skip-failing", "--no-notify"} << 0 << "";
+    // clang-format on
+}
+
+void TestCommandLine::shiftChoices()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    // A window that starts renders itself and ends; a refused choice must end before it.
+    const QString shot = QDir(m_dir.path()).filePath(QStringLiteral("shot.png"));
+    QFile::remove(shot);
+    const Run run = runProgram(
+        QStringList {QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--screenshot"), shot}
+            + arguments,
+        true);
+    QVERIFY2(run.exitCode == exitCode,
+        qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.err));
+    QCOMPARE(QFile::exists(shot), exitCode == 0);
+    if (!message.isEmpty())
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
 }
 
 void TestCommandLine::manPageSynopsisHasEveryOption()

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +44,7 @@ private slots:
     void questionIsYesOnlyForYes_data();
     void questionIsYesOnlyForYes();
     void aFakeGoesOverThem();
+    void missingDocumentIsToldWhy();
 };
 
 void TestDesktopServices::becomeTheProgramsOwn()
@@ -115,6 +118,17 @@ void TestDesktopServices::aFakeGoesOverThem()
         QCOMPARE(&rt::services(), static_cast<rt::Services*>(&fake));
     }
     QCOMPARE(&rt::services(), desktop);
+}
+
+void TestDesktopServices::missingDocumentIsToldWhy()
+{
+    rt::useDesktopServices();
+    QTemporaryDir dir;
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("index2.htm"));
+    QCOMPARE(
+        rt::services().openDocument(nullptr, missing), QStringLiteral("the file does not exist"));
+    QCOMPARE(
+        rt::services().openDocument(nullptr, QString()), QStringLiteral("the file does not exist"));
 }
 
 QTEST_MAIN(TestDesktopServices)

@@ -45,6 +45,8 @@ private slots:
     void aboutNamesProgramAndVersion();
     void helpIndexOpensTheGuide_data();
     void helpIndexOpensTheGuide();
+    void helpIndexTellsWhyTheGuideDidNotOpen_data();
+    void helpIndexTellsWhyTheGuideDidNotOpen();
 
 private:
     std::unique_ptr<FakeServices> m_services;
@@ -197,6 +199,35 @@ void TestMenus::helpIndexOpensTheGuide()
 
     QCOMPARE(m_services->opened, QStringList {guide});
     QVERIFY(m_services->messages.isEmpty());
+    QVERIFY(m_services->asked.isEmpty());
+}
+
+void TestMenus::helpIndexTellsWhyTheGuideDidNotOpen_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no guide") << QStringLiteral("the file does not exist");
+    QTest::newRow("no program for .htm files")
+        << QStringLiteral("no program is associated with .htm files");
+}
+
+void TestMenus::helpIndexTellsWhyTheGuideDidNotOpen()
+{
+    QFETCH(QString, why);
+    m_w->setInstalledGuideFolder(QString());
+    const QString guide = QDir(m_dir->path()).filePath(QStringLiteral("index2.htm"));
+    m_services->openFailure = why;
+
+    try {
+        m_w->helpIndexChosen();
+    } catch (const ProgramEnded&) {
+        QFAIL("Help Index ended the program");
+    }
+
+    QCOMPARE(m_services->opened, QStringList {guide});
+    QCOMPARE(m_services->messages,
+        QStringList {QStringLiteral("The guide %1 could not be opened: %2.")
+                         .arg(QDir::toNativeSeparators(guide), why)});
+    QCOMPARE(m_services->messageTitles, QStringList {QString()});
     QVERIFY(m_services->asked.isEmpty());
 }
 

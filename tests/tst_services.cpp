@@ -26,7 +26,7 @@ struct OwnServices final : rt::PlainServices
         return true;
     }
     void beep() override { }
-    void openDocument(QWidget*, const QString&) override { }
+    QString openDocument(QWidget*, const QString&) override { return {}; }
     [[noreturn]] void end(int status) override { std::_Exit(status); }
 };
 

@@ -339,7 +339,9 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
     for (int n = 1; n <= 8; ++n) {
         QCOMPARE(nameBoxes(w)[n - 1]->text(), QStringLiteral("Server  %1").arg(n));
         QVERIFY(!nameBoxes(w)[n - 1]->isEnabled());
-        QCOMPARE(checkBoxes(w)[n - 1]->value(), 1);
+        // No entry names a log yet: every slot starts unticked, so Start fails on none.
+        QCOMPARE(checkBoxes(w)[n - 1]->value(), 0);
+        QVERIFY(!w.model().slotTicked(n));
         QCOMPARE(slotBars(w)[n - 1]->maximum(), 40);
         QCOMPARE(slotBars(w)[n - 1]->value(), n);
         QCOMPARE(busyMarks(w)[n - 1]->backColour(), 0);
@@ -348,14 +350,22 @@ void TestStartup::newTableOnFirstRunOpensTheWindow()
     QCOMPARE(w.model().failureLimit(), std::int16_t(300));
     QVERIFY(windowControl<rt::CommandButton>(w, "Start")->isEnabled());
     QVERIFY(!windowControl<rt::CommandButton>(w, "StopProg")->isEnabled());
+    // The status box says how to begin.
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(w, "Text19")->text(), BoardModel::NewTableHint);
 
-    // Picking an entry gives the slot its placeholder name; the next start asks nothing.
+    // Picking an entry for a ticked slot gives it the placeholder name; the next start asks
+    // nothing, and ticks every slot as always.
+    checkBoxes(w)[0]->setValue(1);
+    QVERIFY(w.model().slotTicked(1));
     windowControl<rt::VScrollBar>(w, "VScroll1")->setValue(2);
     QCOMPARE(windowControl<rt::TextBox>(w, "Text1")->text(), QStringLiteral("Server 2"));
     Vessik_Lumbra_ again(folder);
     again.load();
     QCOMPARE(services.questions.size(), 1);
     QCOMPARE(again.model().serverName(40), QStringLiteral("Server 40"));
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(checkBoxes(again)[n - 1]->value(), 1);
+    QCOMPARE(windowControl<rt::MultiLineTextBox>(again, "Text19")->text(), QString());
 }
 
 void TestStartup::declinedOrFailedFirstRunEndsStartUp_data()

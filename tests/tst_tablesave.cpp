@@ -88,7 +88,7 @@ public:
     void messageBox(const QString&, const QString&) override { }
     bool question(const QString&, const QString&) override { return false; }
     void beep() override { }
-    void openDocument(QWidget*, const QString&) override { }
+    QString openDocument(QWidget*, const QString&) override { return {}; }
     [[noreturn]] void end(int status) override { std::_Exit(status); }
     bool paused() const { return m_paused; }
 

@@ -11,7 +11,10 @@ void assignAtStart(Vessik_Lumbra_& window, const AssignList& list)
         // A slot the list leaves empty has no log to open: it is left out of the scan.
         if (entry == 0)
             window.model().setSlotTicked(n, false);
-        else
+        else {
+            // A slot the list names is watched, also on a new table that starts unticked.
+            window.model().setSlotTicked(n, true);
             window.pickEntry(n, entry);
+        }
     }
 }

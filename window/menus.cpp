@@ -2,6 +2,8 @@
 #include "runtime/services.h"
 #include "vessik_lumbra.h"
 
+#include <QDir>
+
 void Vessik_Lumbra_::quitClicked()
 {
     const rt::InputAnswer answer = rt::services().inputBox(
@@ -24,4 +26,13 @@ void Vessik_Lumbra_::aboutChosen()
 
 // The shell opens the guide with the program associated with it, on behalf of this window
 // (Module1::ShellOpen); what it makes of it is not examined.
-void Vessik_Lumbra_::helpIndexChosen() { rt::services().openDocument(this, helpDocumentPath()); }
+void Vessik_Lumbra_::helpIndexChosen()
+{
+    // Where the desktop cannot open it, the operator is told where the guide lies and why.
+    const QString guide = helpDocumentPath();
+    const QString why = rt::services().openDocument(this, guide);
+    if (!why.isEmpty())
+        rt::services().messageBox(QStringLiteral("The guide %1 could not be opened: %2.")
+                                      .arg(QDir::toNativeSeparators(guide), why),
+            QString());
+}

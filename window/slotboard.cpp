@@ -1,6 +1,7 @@
 #include "slotboard.h"
 
 #include "board/boardmodel.h"
+#include "runtime/contrast.h"
 #include "runtime/controls.h"
 #include "runtime/conversions.h"
 #include "runtime/services.h"
@@ -19,6 +20,30 @@ const QColor SignColour(0x1f, 0x4f, 0xb0);
 constexpr int SignWidth = 14;
 constexpr int SignHeight = 20;
 constexpr int SignGap = 3;
+// The failing sign is a disc the size of a lamp's at a glance: wider than a busy mark, filling
+// the gap between the lamp frame and the number box.
+constexpr int FailDiameter = 20;
+constexpr int FailGap = 2;
+
+rt::Colour rgbOf(const QColor& colour) { return static_cast<rt::Colour>(colour.rgb() & 0xFFFFFF); }
+
+QString cssOf(rt::Colour rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
+
+// The failing sign's disc: the signs' blue where it stands out from the background by 3:1 or
+// more, else black or white, whichever stands out more; the "!" in whichever stands out on it.
+void paintFailSign(QLabel* sign, const QColor& background)
+{
+    const rt::Colour back = rgbOf(background);
+    const rt::Colour blue = rgbOf(SignColour);
+    const rt::Colour disc = rt::contrastRatio(blue, back) >= 3.0 ? blue : rt::clearestOn(back);
+    const QString style
+        = QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: %3px; }")
+              .arg(cssOf(disc), cssOf(rt::clearestOn(disc)))
+              .arg(FailDiameter / 2);
+    // Every failure refreshes the slot; the style is only made anew when the background changed.
+    if (sign->styleSheet() != style)
+        sign->setStyleSheet(style);
+}
 
 // A sign of the board, hidden; left is where it begins, centred on the number box's height.
 QLabel* makeSign(
@@ -58,7 +83,9 @@ SlotBoard::SlotBoard(
         m_signs[i]->setAccessibleName(QStringLiteral("Slot %1 timestamp not readable").arg(n));
         // In the free space between the lamp frame and the number box.
         m_failSigns[i] = makeSign(client, QStringLiteral("!"), QStringLiteral("failSign%1").arg(n),
-            box, box.left() - SignGap - SignWidth);
+            box, box.left() - FailGap - FailDiameter);
+        m_failSigns[i]->setGeometry(box.left() - FailGap - FailDiameter,
+            box.top() + (box.height() - FailDiameter) / 2, FailDiameter, FailDiameter);
         m_failSigns[i]->setAccessibleName(QStringLiteral("Slot %1 log cannot be read").arg(n));
     }
     connect(&board, &BoardModel::slotFactsChanged, this, [this](int n) {
@@ -116,6 +143,8 @@ void SlotBoard::refresh(int n)
     for (QWidget* control : std::initializer_list<QWidget*> {c.name, c.number, sign, fail})
         control->setAccessibleDescription(report.text);
     sign->setVisible(report.stampUnreadable);
+    if (report.failing)
+        paintFailSign(fail, m_client->palette().color(QPalette::Window));
     fail->setVisible(report.failing);
 }
 

@@ -57,6 +57,22 @@ QString lampLines(const ScanFacts& facts, const QString& lead)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Which readings rejected an unreadable timestamp.
+QString unreadableAs(const StampVerdict& v)
+{
+    const QString iso = QStringLiteral("as ISO 8601 (YYYY-MM-DD hh:mm[:ss], zone optional)");
+    const QString locale = QStringLiteral("in the scanner's locale ") + v.localeName;
+    switch (v.rule) {
+    case StampRule::Iso:
+        return iso;
+    case StampRule::Any:
+        return locale + QStringLiteral(" nor ") + iso;
+    case StampRule::Locale:
+        break;
+    }
+    return locale;
+}
+
 QString verdictText(const StampVerdict& v, std::int16_t timeout)
 {
     using Kind = StampVerdict::Kind;
@@ -66,9 +82,9 @@ QString verdictText(const StampVerdict& v, std::int16_t timeout)
     case Kind::NoDigit:
         return QStringLiteral("No timestamp: position 2 of the line holds no digit.");
     case Kind::Unreadable:
-        return QStringLiteral("Timestamp not readable in the scanner's locale %1: tried \"%2\"%3.")
-            .arg(v.localeName, v.tried,
-                v.noDesignator
+        return QStringLiteral("Timestamp not readable %1: tried \"%2\"%3.")
+            .arg(unreadableAs(v), v.tried,
+                v.noDesignator && v.rule != StampRule::Iso
                     ? QStringLiteral(" (no \"M\" of an AM/PM designator at positions 18 to 22)")
                     : QString());
     case Kind::BeforeToday:
@@ -125,7 +141,7 @@ QStringList numberBoxLines(const SlotView& view, SlotReport& report)
     const QDateTime at = facts.endedAt.isValid() ? facts.endedAt : view.now;
     // Judged with the limit the scan's own test used, as its paint of the number box was.
     const StampVerdict verdict
-        = stampVerdict(line, facts.testedIsLast, at, facts.timeout, view.locale);
+        = stampVerdict(line, facts.testedIsLast, at, facts.timeout, view.locale, facts.stampRule);
     report.stampUnreadable = verdict.kind == StampVerdict::Kind::Unreadable;
     lines << QStringLiteral("Number box: line %1 was tested: \"%2\"")
                  .arg(facts.testedLine.number)

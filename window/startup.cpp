@@ -39,6 +39,7 @@ void Vessik_Lumbra_::load()
         c.greenLamp->setBackColour(colours.black);
     }
 
+    // Every slot ticked, unless the board made a new table whose entries name no log yet.
     for (int n = 1; n <= 8; ++n)
-        slotControls(n).check->setValue(1);
+        slotControls(n).check->setValue(m_model.slotTicked(n) ? 1 : 0);
 }

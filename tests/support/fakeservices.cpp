@@ -104,7 +104,11 @@ bool FakeServices::question(const QString& text, const QString& title)
     return yes;
 }
 
-void FakeServices::openDocument(QWidget*, const QString& path) { opened.append(path); }
+QString FakeServices::openDocument(QWidget*, const QString& path)
+{
+    opened.append(path);
+    return openFailure;
+}
 
 void FakeServices::end(int exitStatus)
 {

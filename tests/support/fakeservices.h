@@ -74,6 +74,7 @@ public:
     int beeps = 0;
     std::function<void()> onBeep;  // runs at every beep
     QStringList opened;            // documents asked to be opened
+    QString openFailure;           // why opening a document fails; empty: it opens
 
     // ---- Services ------------------------------------------------------------------------
     QDateTime now() override { return clock; }
@@ -94,6 +95,6 @@ public:
         if (onBeep)
             onBeep();
     }
-    void openDocument(QWidget* owner, const QString& path) override;
+    QString openDocument(QWidget* owner, const QString& path) override;
     [[noreturn]] void end(int exitStatus) override;
 };
