@@ -137,6 +137,7 @@ struct StretchReader::Shared
     // The slot of the stretch taken last, still the caller's; none: slots.size().
     std::size_t held = static_cast<std::size_t>(-1);
     bool stop = false;
+    bool begun = false;  // all threads are made
     int running = 0;
 };
 
@@ -179,8 +180,21 @@ StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint
             s.slots[i].bytes = s.buffers.data() + i * s.stretchBytes;
     }
     s.running = static_cast<int>(n);
-    for (unsigned i = 0; i < n; ++i)
-        std::thread(run, m_shared).detach();
+    // The threads begin once all are made: making a thread maps its stack, which would wait for
+    // the page faults of the threads already filling fresh buffers.
+    const auto begin = [&] {
+        const std::lock_guard lock(s.mutex);
+        s.begun = true;
+        s.freed.notify_all();
+    };
+    try {
+        for (unsigned i = 0; i < n; ++i)
+            std::thread(run, m_shared).detach();
+    } catch (...) {
+        begin();
+        throw;
+    }
+    begin();
 }
 
 StretchReader::~StretchReader()
@@ -214,7 +228,7 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
     };
     for (;;) {
         Slot* slot = nullptr;
-        s.freed.wait(lock, [&] { return s.stop || (slot = claim()) != nullptr; });
+        s.freed.wait(lock, [&] { return s.stop || (s.begun && (slot = claim()) != nullptr); });
         if (s.stop)
             break;
         slot->state = SlotState::Reading;
