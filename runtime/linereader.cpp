@@ -84,8 +84,9 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     : m_path(path)
     , m_opened(std::make_shared<std::atomic<bool>>(false))
     , m_watcher(&watcher)
-    , m_buffer(takeKeptBytes(std::max<std::size_t>(chunkSize, 1)))
 {
+    // No buffer of its own yet: the thread's first chunk becomes it, so that no second one is
+    // made (and its fresh pages touched) before the first bytes come.
     // The file, once the thread has opened it, is shared with reads on the reader's thread.
     const auto held = std::make_shared<std::shared_ptr<InputFile>>();
     m_opening = held;
@@ -103,7 +104,7 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), readServices().threadClock(), readyFunction(held));
+        std::max<std::size_t>(chunkSize, 1), readServices().threadClock(), readyFunction(held));
 }
 
 LineReader::~LineReader() { keepBytes(std::move(m_buffer)); }
