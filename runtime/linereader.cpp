@@ -4,6 +4,7 @@
 #include "error.h"
 #include "filehooks.h"
 #include "inputfile.h"
+#include "keptbytes.h"
 #include "readahead.h"
 #include "readservices.h"
 #include "readwatcher.h"
@@ -74,7 +75,7 @@ LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t bufferSize)
     : m_path(file->path())
     , m_file(std::move(file))
     , m_opened(std::make_shared<std::atomic<bool>>(true))
-    , m_buffer(std::max<std::size_t>(bufferSize, 1))
+    , m_buffer(takeKeptBytes(std::max<std::size_t>(bufferSize, 1)))
 {
 }
 
@@ -83,8 +84,9 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     : m_path(path)
     , m_opened(std::make_shared<std::atomic<bool>>(false))
     , m_watcher(&watcher)
-    , m_buffer(std::max<std::size_t>(chunkSize, 1))
 {
+    // No buffer of its own yet: the thread's first chunk becomes it, so that no second one is
+    // made (and its fresh pages touched) before the first bytes come.
     // The file, once the thread has opened it, is shared with reads on the reader's thread.
     const auto held = std::make_shared<std::shared_ptr<InputFile>>();
     m_opening = held;
@@ -102,10 +104,10 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
             prepared = true;
             return file->read(buffer, max);
         },
-        m_buffer.size(), readServices().threadClock(), readyFunction(held));
+        std::max<std::size_t>(chunkSize, 1), readServices().threadClock(), readyFunction(held));
 }
 
-LineReader::~LineReader() = default;
+LineReader::~LineReader() { keepBytes(std::move(m_buffer)); }
 
 void LineReader::readInBackground(
     ReadWatcher& watcher, std::size_t chunkSize, std::function<void(InputFile&)> prepare)
@@ -113,8 +115,10 @@ void LineReader::readInBackground(
     m_watcher = &watcher;
     if (m_ahead)
         return;
-    if (chunkSize > 0 && m_end == 0)
-        m_buffer.assign(chunkSize, '\0');
+    if (chunkSize > 0 && m_end == 0) {
+        keepBytes(std::move(m_buffer));
+        m_buffer = takeKeptBytes(chunkSize);
+    }
     // The thread shares the file, so a read that never returns keeps it open, not the reader.
     std::shared_ptr<InputFile> file = m_file;
     m_ahead = std::make_unique<ReadAhead>(

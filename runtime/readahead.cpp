@@ -1,5 +1,7 @@
 #include "readahead.h"
 
+#include "keptbytes.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -49,6 +51,17 @@ struct ReadAhead::Shared
     bool reading = false;     // the thread is inside read(): the file is its own
     bool wanted = false;      // with readReady: the reader waits for the thread's next read
     bool begun = false;       // the thread has read once: the file is open and prepared
+
+    Shared() = default;
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+    ~Shared()
+    {
+        for (std::vector<char>& bytes : spare)
+            keepBytes(std::move(bytes));
+        for (Chunk& chunk : ready)
+            keepBytes(std::move(chunk.bytes));
+    }
 };
 
 ReadAhead::ReadAhead(ReadFunction read, std::size_t chunkSize, Clock clock, ReadyFunction readReady)
@@ -97,9 +110,12 @@ void ReadAhead::run(const std::shared_ptr<Shared>& shared)
             chunk.bytes = std::move(s.spare.back());
             s.spare.pop_back();
         }
+        const bool fresh = chunk.bytes.empty();
         s.reading = true;
         lock.unlock();
         try {
+            if (fresh)
+                chunk.bytes = takeKeptBytes(s.chunkSize);
             chunk.bytes.resize(s.chunkSize);
             const double started = s.clock();
             chunk.size = s.read(chunk.bytes.data(), want);

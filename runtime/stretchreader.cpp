@@ -137,6 +137,7 @@ struct StretchReader::Shared
     // The slot of the stretch taken last, still the caller's; none: slots.size().
     std::size_t held = static_cast<std::size_t>(-1);
     bool stop = false;
+    bool begun = false;  // all threads are made
     int running = 0;
 };
 
@@ -178,9 +179,11 @@ StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint
         for (std::size_t i = 0; i < s.slots.size(); ++i)
             s.slots[i].bytes = s.buffers.data() + i * s.stretchBytes;
     }
-    // A thread that cannot be started (a task or memory limit) leaves the read to those that
-    // were; with none, the failure goes to the caller, which reads on without the split.
-    std::lock_guard lock(s.mutex);
+    // The threads begin once all are made: making a thread maps its stack, which would wait for
+    // the page faults of the threads already filling fresh buffers. A thread that cannot be
+    // started (a task or memory limit) leaves the read to those that were; with none, the
+    // failure goes to the caller, which reads on without the split.
+    const std::lock_guard lock(s.mutex);
     for (unsigned i = 0; i < n; ++i) {
         try {
             std::thread(run, m_shared).detach();
@@ -193,6 +196,8 @@ StretchReader::StretchReader(ReadAt read, Job job, std::uint64_t from, std::uint
         }
         ++s.running;
     }
+    s.begun = true;
+    s.freed.notify_all();
 }
 
 StretchReader::~StretchReader()
@@ -226,7 +231,7 @@ void StretchReader::run(const std::shared_ptr<Shared>& shared)
     };
     for (;;) {
         Slot* slot = nullptr;
-        s.freed.wait(lock, [&] { return s.stop || (slot = claim()) != nullptr; });
+        s.freed.wait(lock, [&] { return s.stop || (s.begun && (slot = claim()) != nullptr); });
         if (s.stop)
             break;
         slot->state = SlotState::Reading;
