@@ -7,7 +7,7 @@
 #include "exporter/exporterclock.h"
 #include "exporter/exportercycle.h"
 #include "exporter/logcollector.h"
-#include "runtime/heap.h"
+#include "platform/heap.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

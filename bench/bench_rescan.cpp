@@ -9,7 +9,7 @@
 
 #include "benchlogs.h"
 #include "benchwindow.h"
-#include "runtime/desktopservices.h"
+#include "desktop/desktopservices.h"
 #include "window/vessik_lumbra.h"
 
 #include <QApplication>

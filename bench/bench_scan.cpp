@@ -18,9 +18,9 @@
 
 #include "benchlogs.h"
 #include "benchwindow.h"
-#include "runtime/desktopservices.h"
-#include "runtime/processors.h"
-#include "runtime/textfiles.h"
+#include "desktop/desktopservices.h"
+#include "platform/processors.h"
+#include "platform/textfiles.h"
 #include "window/vessik_lumbra.h"
 
 #include <QApplication>

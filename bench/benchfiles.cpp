@@ -2,7 +2,7 @@
 
 #include "benchlogs.h"
 #include "monitor/logsearch.h"
-#include "runtime/fileidentity.h"
+#include "platform/fileidentity.h"
 
 #include <cstdio>
 #include <cstdlib>

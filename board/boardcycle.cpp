@@ -1,9 +1,9 @@
 #include "boardmodel.h"
 #include "monitor/freshness.h"
 #include "monitor/logtext.h"
-#include "runtime/dates.h"
-#include "runtime/services.h"
-#include "runtime/textfiles.h"
+#include "platform/textfiles.h"
+#include "services/dates.h"
+#include "services/services.h"
 
 #include <QScopedValueRollback>
 

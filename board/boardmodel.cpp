@@ -3,7 +3,7 @@
 #include "monitor/firstrun.h"
 #include "runtime/conversions.h"
 #include "runtime/error.h"
-#include "runtime/services.h"
+#include "services/services.h"
 
 #include <cstdlib>
 #include <utility>

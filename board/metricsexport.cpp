@@ -1,7 +1,7 @@
 #include "metricsexport.h"
 
 #include "boardmodel.h"
-#include "runtime/services.h"
+#include "services/services.h"
 
 #include <QCoreApplication>
 #include <QDir>

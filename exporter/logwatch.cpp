@@ -3,7 +3,7 @@
 #include "exporterclock.h"
 #include "monitor/freshness.h"
 #include "monitor/scanhost.h"
-#include "runtime/textfiles.h"
+#include "platform/textfiles.h"
 
 #include <QtGlobal>
 

@@ -4,10 +4,10 @@
 #include "exportercycle.h"
 #include "exporteroptions.h"
 #include "logcollector.h"
-#include "runtime/coreservices.h"
-#include "runtime/endsignals.h"
-#include "runtime/heap.h"
-#include "runtime/termination.h"
+#include "platform/heap.h"
+#include "services/coreservices.h"
+#include "services/endsignals.h"
+#include "services/termination.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

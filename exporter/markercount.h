@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/fileidentity.h"
+#include "platform/fileidentity.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "exporteroptions.h"
 #include "logwatch.h"
-#include "runtime/fileidentity.h"
+#include "platform/fileidentity.h"
 
 #include <QString>
 

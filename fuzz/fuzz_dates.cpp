@@ -3,9 +3,9 @@
 // read back as that date and time.
 
 #include "memoryfile.h"
-#include "runtime/dates.h"
 #include "runtime/error.h"
-#include "runtime/services.h"
+#include "services/dates.h"
+#include "services/services.h"
 
 #include <QDate>
 #include <QLocale>

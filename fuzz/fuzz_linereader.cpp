@@ -3,10 +3,10 @@
 
 #include "filefaults.h"
 #include "memoryfile.h"
+#include "platform/inputfile.h"
+#include "platform/linereader.h"
+#include "platform/readwatcher.h"
 #include "runtime/error.h"
-#include "runtime/inputfile.h"
-#include "runtime/linereader.h"
-#include "runtime/readwatcher.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "firstrun.h"
 
+#include "platform/platform.h"
 #include "runtime/error.h"
-#include "runtime/platform.h"
-#include "runtime/services.h"
 #include "servertable/tablefile.h"
+#include "services/services.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "logtext.h"
 
-#include "runtime/textfiles.h"
+#include "platform/textfiles.h"
 
 QString logText(std::string_view bytes, bool utf8)
 {

@@ -1,7 +1,7 @@
 #include "metricsfile.h"
 
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/textfiles.h"
 
 #include <functional>
 

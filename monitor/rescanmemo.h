@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logsearch.h"
-#include "runtime/fileidentity.h"
+#include "platform/fileidentity.h"
 
 #include <cstdint>
 #include <functional>

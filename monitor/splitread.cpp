@@ -1,11 +1,11 @@
 #include "splitread.h"
 
 #include "logsearch.h"
-#include "runtime/filehooks.h"
-#include "runtime/inputfile.h"
-#include "runtime/readservices.h"
-#include "runtime/readwatcher.h"
-#include "runtime/stretchreader.h"
+#include "platform/filehooks.h"
+#include "platform/inputfile.h"
+#include "platform/readservices.h"
+#include "platform/readwatcher.h"
+#include "platform/stretchreader.h"
 
 #include <algorithm>
 

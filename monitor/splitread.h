@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/stretchreader.h"
+#include "platform/stretchreader.h"
 #include "stretchsummary.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "stampverdict.h"
 
 #include "runtime/conversions.h"
-#include "runtime/dates.h"
 #include "runtime/error.h"
-#include "runtime/isodates.h"
+#include "services/dates.h"
+#include "services/isodates.h"
 #include "stamptext.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "boundedrun.h"
 
-#include "runtime/apartwork.h"
+#include "platform/apartwork.h"
 
 #include <QDataStream>
 #include <QIODevice>

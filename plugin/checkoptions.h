@@ -2,7 +2,7 @@
 
 #include "monitor/stamprule.h"
 #include "newverdict.h"
-#include "runtime/standardoutput.h"
+#include "platform/standardoutput.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "checkstate.h"
 
+#include "platform/ownfile.h"
 #include "runtime/error.h"
-#include "runtime/ownfile.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "monitor/freshness.h"
 #include "monitor/scanhost.h"
 #include "monitor/slotscan.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/textfiles.h"
 
 #include <QElapsedTimer>
 

@@ -2,7 +2,7 @@
 
 #include "monitor/logsearch.h"
 #include "monitor/stamprule.h"
-#include "runtime/fileidentity.h"
+#include "platform/fileidentity.h"
 
 #include <QDateTime>
 #include <QLocale>

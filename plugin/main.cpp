@@ -4,9 +4,9 @@
 #include "checkoptions.h"
 #include "checkresult.h"
 #include "checkrun.h"
-#include "runtime/coreservices.h"
-#include "runtime/platform.h"
-#include "runtime/standardoutput.h"
+#include "platform/platform.h"
+#include "platform/standardoutput.h"
+#include "services/coreservices.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "archivefiles.h"
 #include "monitor/logsearch.h"
-#include "runtime/inputfile.h"
+#include "platform/inputfile.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 
 #include "markercount.h"
 #include "monitor/logencoding.h"
-#include "runtime/fileidentity.h"
+#include "platform/fileidentity.h"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,12 @@
 #include "tablefile.h"
 
-#include "runtime/bytetext.h"
+#include "platform/bytetext.h"
+#include "platform/filelock.h"
+#include "platform/platform.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/filelock.h"
-#include "runtime/platform.h"
-#include "runtime/services.h"
-#include "runtime/termination.h"
-#include "runtime/textfiles.h"
+#include "services/services.h"
+#include "services/termination.h"
 #include "tablelines.h"
 
 #include <QDir>

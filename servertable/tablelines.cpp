@@ -1,7 +1,7 @@
 #include "tablelines.h"
 
+#include "platform/inputfile.h"
 #include "runtime/error.h"
-#include "runtime/inputfile.h"
 #include "tablefile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/linereader.h"
+#include "platform/linereader.h"
 
 #include <QByteArray>
 #include <QString>

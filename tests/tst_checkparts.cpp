@@ -4,10 +4,10 @@
 #include "fakeservices.h"
 #include "filefaults.h"
 #include "fixtures.h"
+#include "platform/apartwork.h"
 #include "plugin/checkoptions.h"
 #include "plugin/checkresult.h"
 #include "plugin/checkstate.h"
-#include "runtime/apartwork.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 #include "filefaults.h"
 #include "fixtures.h"
 #include "monitor/rescanmemo.h"
+#include "platform/bytetext.h"
 #include "plugin/boundedrun.h"
 #include "plugin/checkrun.h"
 #include "plugin/checkstate.h"
-#include "runtime/bytetext.h"
 
 #include <QDir>
 #include <QFile>

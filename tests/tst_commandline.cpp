@@ -1,10 +1,10 @@
 // The program's command line, run as the installed program is run: help and version with no
 // display at all, and the slot list refused before any window opens, on standard error and,
 // where nobody reads that but a display is there, in a message box.
+#include "desktop/console.h"
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "manpage.h"
-#include "runtime/console.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
+#include "desktop/controls.h"
+#include "desktop/inputdialog.h"
+#include "desktop/qtcolour.h"
+#include "desktop/tooltippalette.h"
+#include "desktop/twips.h"
 #include "runtime/contrast.h"
-#include "runtime/controls.h"
-#include "runtime/inputdialog.h"
 #include "runtime/palette.h"
-#include "runtime/qtcolour.h"
-#include "runtime/tooltippalette.h"
-#include "runtime/twips.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "runtime/dates.h"
 #include "runtime/error.h"
+#include "services/dates.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The desktop's services: made the program's own by the window program, asking through real
 // boxes. The boxes are answered from the event loop they run, so nothing waits.
+#include "desktop/desktopservices.h"
 #include "fakeservices.h"
-#include "runtime/coreservices.h"
-#include "runtime/desktopservices.h"
+#include "services/coreservices.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,8 +3,8 @@
 #include "fileroom.h"
 #include "fixtures.h"
 #include "modifyfixture.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/textfiles.h"
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 

@@ -10,7 +10,7 @@
 #include "monitor/scanfacts.h"
 #include "monitor/scanhost.h"
 #include "monitor/slotscan.h"
-#include "runtime/textfiles.h"
+#include "platform/textfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

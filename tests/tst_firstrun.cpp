@@ -1,7 +1,7 @@
 #include "fakeservices.h"
 #include "fixtures.h"
 #include "monitor/firstrun.h"
-#include "runtime/bytetext.h"
+#include "platform/bytetext.h"
 #include "runtime/error.h"
 #include "servertable/tablefile.h"
 

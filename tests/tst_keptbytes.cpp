@@ -1,5 +1,5 @@
 // The byte buffers a read leaves for the next: handed back again, within their bounds.
-#include "runtime/keptbytes.h"
+#include "platform/keptbytes.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "filefaults.h"
 #include "fixtures.h"
+#include "platform/inputfile.h"
+#include "platform/linereader.h"
+#include "platform/readahead.h"
+#include "platform/readwatcher.h"
 #include "runtime/error.h"
-#include "runtime/inputfile.h"
-#include "runtime/linereader.h"
-#include "runtime/readahead.h"
-#include "runtime/readwatcher.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "fixtures.h"
-#include "runtime/longpath.h"
-#include "runtime/textfiles.h"
+#include "platform/longpath.h"
+#include "platform/textfiles.h"
 #include "servertable/tablefile.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 #include "filefaults.h"
 #include "fixtures.h"
 #include "modifyfixture.h"
-#include "runtime/bytetext.h"
+#include "platform/bytetext.h"
+#include "platform/filelock.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/filelock.h"
-#include "runtime/textfiles.h"
 #include "window/vessik_lumbra.h"
 #include "windowfixture.h"
 

@@ -2,7 +2,7 @@
 // that flushes to a dead share, or a thread stuck in a read, must not leave a window drawn
 // that no longer answers.
 
-#include "runtime/programend.h"
+#include "desktop/programend.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,8 +2,8 @@
 #include "monitor/referencescan.h"
 #include "monitor/rescancadence.h"
 #include "monitor/rescanmemo.h"
-#include "runtime/fileidentity.h"
-#include "runtime/inputfile.h"
+#include "platform/fileidentity.h"
+#include "platform/inputfile.h"
 #include "scanrun.h"
 
 #include <QString>

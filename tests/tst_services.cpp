@@ -1,8 +1,8 @@
 // Which services are in force: those of a program without a window until the program installs
 // its own, and a test's fake over either. Linked with Qt Core alone, as the monitoring check is.
 #include "fakeservices.h"
-#include "runtime/coreservices.h"
-#include "runtime/readservices.h"
+#include "platform/readservices.h"
+#include "services/coreservices.h"
 
 #include <QTest>
 

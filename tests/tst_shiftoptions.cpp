@@ -5,7 +5,7 @@
 #include "board/shiftend.h"
 #include "fakeservices.h"
 #include "fixtures.h"
-#include "runtime/textfiles.h"
+#include "platform/textfiles.h"
 
 #include <QDir>
 #include <QFile>

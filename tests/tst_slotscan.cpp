@@ -2,9 +2,9 @@
 #include "fakescanhost.h"
 #include "monitor/slotscan.h"
 #include "monitor/splitread.h"
-#include "runtime/inputfile.h"
-#include "runtime/platform.h"
-#include "runtime/textfiles.h"
+#include "platform/inputfile.h"
+#include "platform/platform.h"
+#include "platform/textfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

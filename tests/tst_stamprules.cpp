@@ -2,7 +2,7 @@
 // locale, ISO 8601 and either rule.
 #include "monitor/freshness.h"
 #include "monitor/stampverdict.h"
-#include "runtime/isodates.h"
+#include "services/isodates.h"
 
 #include <QRegularExpression>
 #include <QTest>

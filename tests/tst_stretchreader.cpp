@@ -1,5 +1,5 @@
 // The reading of a range in stretches on several threads, handed over in file order.
-#include "runtime/stretchreader.h"
+#include "platform/stretchreader.h"
 
 #include <QTest>
 

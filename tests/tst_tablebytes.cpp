@@ -1,6 +1,6 @@
 #include "fixtures.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/textfiles.h"
 #include "servertable/tablefile.h"
 #include "tablefixture.h"
 

@@ -1,7 +1,7 @@
 #include "filefaults.h"
 #include "fixtures.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/textfiles.h"
 #include "servertable/tablefile.h"
 #include "tablefixture.h"
 

@@ -1,11 +1,11 @@
 #include "filefaults.h"
 #include "fileroom.h"
 #include "fixtures.h"
+#include "platform/replacefile.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/replacefile.h"
-#include "runtime/services.h"
-#include "runtime/textfiles.h"
 #include "servertable/tablefile.h"
+#include "services/services.h"
 #include "tablefixture.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@
 #include <functional>
 
 #ifdef Q_OS_WIN
-#include "runtime/filelock.h"
+#include "platform/filelock.h"
 
 #include <windows.h>
 #endif

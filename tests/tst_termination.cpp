@@ -1,9 +1,9 @@
 #include "filefaults.h"
 #include "fixtures.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/termination.h"
-#include "runtime/textfiles.h"
 #include "servertable/tablefile.h"
+#include "services/termination.h"
 #include "tablefixture.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "exclusivefile.h"
 #include "filefaults.h"
 #include "fixtures.h"
-#include "runtime/bytetext.h"
+#include "platform/bytetext.h"
+#include "platform/linereader.h"
+#include "platform/textfiles.h"
 #include "runtime/error.h"
-#include "runtime/linereader.h"
-#include "runtime/textfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "runtime/focusframe.h"
+#include "desktop/focusframe.h"
 #include "vessik_lumbra.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "runtime/bytetext.h"
+#include "platform/bytetext.h"
 #include "runtime/conversions.h"
-#include "runtime/services.h"
 #include "servertable/tablefile.h"
+#include "services/services.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "runtime/services.h"
+#include "services/services.h"
 #include "vessik_lumbra.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "runtime/twips.h"
+#include "desktop/twips.h"
 #include "vessik_lumbra.h"
 
 #include <QAction>

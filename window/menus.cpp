@@ -1,5 +1,5 @@
 #include "runtime/conversions.h"
-#include "runtime/services.h"
+#include "services/services.h"
 #include "vessik_lumbra.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "slotboard.h"
 
 #include "board/boardmodel.h"
+#include "desktop/controls.h"
 #include "runtime/contrast.h"
-#include "runtime/controls.h"
 #include "runtime/conversions.h"
-#include "runtime/services.h"
+#include "services/services.h"
 #include "slotreport.h"
 
 #include <QHelpEvent>

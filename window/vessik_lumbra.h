@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/boardmodel.h"
-#include "runtime/controls.h"
+#include "desktop/controls.h"
 #include "slotcontrols.h"
 
 #include <QMainWindow>

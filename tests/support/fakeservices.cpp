@@ -1,8 +1,8 @@
 #include "fakeservices.h"
 
 #include "filefaults.h"
-#include "runtime/inputfile.h"
-#include "runtime/textfiles.h"
+#include "platform/inputfile.h"
+#include "platform/textfiles.h"
 
 #include <QCoreApplication>
 

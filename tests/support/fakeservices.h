@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/services.h"
+#include "services/services.h"
 
 #include <QDateTime>
 #include <QStringList>

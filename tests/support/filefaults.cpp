@@ -1,7 +1,7 @@
 #include "filefaults.h"
 
+#include "platform/filehooks.h"
 #include "runtime/error.h"
-#include "runtime/filehooks.h"
 
 #include <QStringEncoder>
 

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "runtime/bytetext.h"
+#include "platform/bytetext.h"
 #include "runtime/error.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "filefaults.h"
 #include "fixtures.h"
-#include "runtime/textfiles.h"
+#include "platform/textfiles.h"
 #include "windowfixture.h"
 
 #include <QDir>

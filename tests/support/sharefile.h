@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/inputfile.h"
+#include "platform/inputfile.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/controlarray.h"
-#include "runtime/controls.h"
+#include "desktop/controlarray.h"
+#include "desktop/controls.h"
 #include "window/slotcontrols.h"
 #include "window/vessik_lumbra.h"
 

@@ -1,9 +1,9 @@
 #include "inputfile.h"
 
 #include "bytetext.h"
-#include "error.h"
 #include "filehooks.h"
 #include "platform.h"
+#include "runtime/error.h"
 
 #include <QFile>
 #include <QFileInfo>

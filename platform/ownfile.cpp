@@ -1,8 +1,8 @@
 #include "ownfile.h"
 
-#include "error.h"
 #include "filehooks.h"
 #include "platform.h"
+#include "runtime/error.h"
 #include "textfiles.h"
 
 #ifdef _WIN32

@@ -1,8 +1,8 @@
 #include "dates.h"
 
-#include "error.h"
+#include "runtime/error.h"
+#include "runtime/textscan.h"
 #include "services.h"
-#include "textscan.h"
 
 #include <QDate>
 #include <QTime>

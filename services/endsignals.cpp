@@ -1,7 +1,7 @@
 #include "endsignals.h"
 
 #ifdef _WIN32
-#include "winapi.h"
+#include "platform/winapi.h"
 
 #include <atomic>
 #else

@@ -1,12 +1,12 @@
 #include "textfiles.h"
 
 #include "bytetext.h"
-#include "error.h"
 #include "filehooks.h"
 #include "inputfile.h"
 #include "linereader.h"
 #include "platform.h"
 #include "replacefile.h"
+#include "runtime/error.h"
 
 #include <array>
 #include <functional>

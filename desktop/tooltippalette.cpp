@@ -1,7 +1,7 @@
 #include "tooltippalette.h"
 
-#include "contrast.h"
 #include "qtcolour.h"
+#include "runtime/contrast.h"
 
 #include <QApplication>
 #include <QEvent>

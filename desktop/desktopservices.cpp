@@ -1,9 +1,9 @@
 #include "desktopservices.h"
 
 #include "inputdialog.h"
-#include "plainservices.h"
+#include "platform/textfiles.h"
 #include "programend.h"
-#include "textfiles.h"
+#include "services/plainservices.h"
 
 #ifdef _WIN32
 #include "shellexecute_win.h"

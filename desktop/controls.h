@@ -1,6 +1,6 @@
 #pragma once
 
-#include "palette.h"
+#include "runtime/palette.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

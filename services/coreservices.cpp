@@ -1,6 +1,6 @@
 #include "coreservices.h"
 
-#include "textfiles.h"
+#include "platform/textfiles.h"
 
 #include <cstdio>
 #include <cstdlib>

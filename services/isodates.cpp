@@ -1,6 +1,6 @@
 #include "isodates.h"
 
-#include "textscan.h"
+#include "runtime/textscan.h"
 
 #include <QTimeZone>
 

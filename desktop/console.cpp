@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include "services.h"
+#include "services/services.h"
 
 #include <QGuiApplication>
 

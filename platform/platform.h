@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // What differs between Windows and the other systems, behind small functions, so that no code
-// outside runtime/ asks which system it runs on.
+// outside the runtime's folders (runtime/, platform/, services/, desktop/) asks which
+// system it runs on.
 namespace rt {
 
 // True on Windows, where the program is a window program without a console.

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #ifdef _WIN32
-#include "winapi.h"
+#include "platform/winapi.h"
 // after the Windows API, whose HANDLE it takes
 #include <QWinEventNotifier>
 #else

@@ -1,13 +1,13 @@
 #include "linereader.h"
 
 #include "closeinturn.h"
-#include "error.h"
 #include "filehooks.h"
 #include "inputfile.h"
 #include "keptbytes.h"
 #include "readahead.h"
 #include "readservices.h"
 #include "readwatcher.h"
+#include "runtime/error.h"
 
 #include <algorithm>
 #include <atomic>

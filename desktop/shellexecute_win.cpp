@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 
-#include "winapi.h"
+#include "platform/winapi.h"
 // after the Windows API, whose types it uses
 #include <shellapi.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readservices.h"
+#include "platform/readservices.h"
 
 #include <QDateTime>
 #include <QString>
