@@ -436,8 +436,9 @@ void TestScanRead::closesThatHangTakeTheirTurn()
     QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
     QVERIFY(settled([&] { return share->closesReturned() == rt::MaxUnreturnedCloses + 1; }));
     QCOMPARE(share->mostClosingAtOnce(), 1);
-    QCOMPARE(rt::unreturnedCloses(path), 0);
-    QCOMPARE(rt::testing::openFiles(), 0);
+    // The share counts a close as returned inside it: the closing thread takes a moment more.
+    QVERIFY(settled([&] { return rt::unreturnedCloses(path) == 0; }));
+    QVERIFY(settled([&] { return rt::testing::openFiles() == 0; }));
 }
 
 void TestScanRead::closesLateToReturnAreWaitedFor()
