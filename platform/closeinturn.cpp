@@ -2,6 +2,8 @@
 
 #include "inputfile.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -22,6 +24,7 @@ struct PathCloses
 struct Closes
 {
     std::mutex mutex;
+    std::condition_variable returned;  // a close returned
     // Only a path's own thread removes its entry, once nothing is left to close.
     std::map<QString, PathCloses> byPath;
 };
@@ -51,6 +54,7 @@ void closeAll(const QString& path)
         file.reset();
         lock.lock();
         mine.running = false;
+        all.returned.notify_all();
     }
 }
 
@@ -78,14 +82,31 @@ void closeInTurn(std::unique_ptr<InputFile> file)
     }
 }
 
-int unreturnedCloses(const QString& path)
+namespace {
+
+int unreturnedLocked(const Closes& all, const QString& path)
 {
-    Closes& all = closes();
-    const std::lock_guard lock(all.mutex);
     const auto found = all.byPath.find(path);
     if (found == all.byPath.end())
         return 0;
     return static_cast<int>(found->second.waiting.size()) + (found->second.running ? 1 : 0);
+}
+
+}  // namespace
+
+int unreturnedCloses(const QString& path)
+{
+    Closes& all = closes();
+    const std::lock_guard lock(all.mutex);
+    return unreturnedLocked(all, path);
+}
+
+bool closesLeaveRoom(const QString& path)
+{
+    Closes& all = closes();
+    std::unique_lock lock(all.mutex);
+    return all.returned.wait_for(lock, std::chrono::milliseconds(CloseWaitMilliseconds),
+        [&] { return unreturnedLocked(all, path) < MaxUnreturnedCloses; });
 }
 
 }  // namespace rt

@@ -54,12 +54,12 @@ struct WaitingReader
 };
 
 // Opens a log whose close goes to its path's closing thread (see closeinturn.h), from whichever
-// thread lets go of it last. While too many of its closes have not returned, the open fails as
-// a device that does not answer, and is made again with the read.
+// thread lets go of it last. While too many of its closes have not returned, a moment after it
+// asked, the open fails as a device that does not answer, and is made again with the read.
 std::shared_ptr<InputFile> openClosedInTurn(
     const QString& path, const std::function<std::unique_ptr<InputFile>(const QString&)>& open)
 {
-    if (unreturnedCloses(path) >= MaxUnreturnedCloses)
+    if (!closesLeaveRoom(path))
         throw RuntimeError(DeviceTimeout,
             QStringLiteral("%1 (%2 closes of the file have not returned)")
                 .arg(standardDescription(DeviceTimeout))

@@ -74,6 +74,7 @@ private slots:
     void slowShareIsReadToItsEnd();
     void closeThatHangsLeavesTheScan();
     void closesThatHangTakeTheirTurn();
+    void closesLateToReturnAreWaitedFor();
     void growthWhileReadingAheadIsRead();
     void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
@@ -435,8 +436,37 @@ void TestScanRead::closesThatHangTakeTheirTurn()
     QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
     QVERIFY(settled([&] { return share->closesReturned() == rt::MaxUnreturnedCloses + 1; }));
     QCOMPARE(share->mostClosingAtOnce(), 1);
-    QCOMPARE(rt::unreturnedCloses(path), 0);
-    QCOMPARE(rt::testing::openFiles(), 0);
+    // The share counts a close as returned inside it: the closing thread takes a moment more.
+    QVERIFY(settled([&] { return rt::unreturnedCloses(path) == 0; }));
+    QVERIFY(settled([&] { return rt::testing::openFiles() == 0; }));
+}
+
+void TestScanRead::closesLateToReturnAreWaitedFor()
+{
+    // On a busy machine the closing thread may not have run yet when the next pass opens the
+    // log: closes that return a moment later are waited for, not shown as a share that hangs.
+    const QString path = logPath(2);
+    writeFile(path, "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    const auto share = std::make_shared<Share>();
+    share->holdClose = true;
+    share->install(*m_fake);
+    for (int pass = 1; pass <= rt::MaxUnreturnedCloses; ++pass)
+        scan(2);
+    QTRY_COMPARE(rt::unreturnedCloses(path), rt::MaxUnreturnedCloses);
+
+    // The closes return a moment after the next pass opens the log: the closing thread is real,
+    // and so is the moment.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        share->releaseClose();
+    });
+    scan(2);
+    late.join();
+
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+    QCOMPARE(m_w->model().slotStatus(2), std::int16_t(2));
+    QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
+    QTRY_COMPARE(rt::unreturnedCloses(path), 0);
 }
 
 void TestScanRead::growthWhileReadingAheadIsRead()
