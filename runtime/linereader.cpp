@@ -4,6 +4,7 @@
 #include "error.h"
 #include "filehooks.h"
 #include "inputfile.h"
+#include "leftreads.h"
 #include "readahead.h"
 #include "readservices.h"
 #include "readwatcher.h"
@@ -53,16 +54,19 @@ struct WaitingReader
 };
 
 // Opens a log whose close goes to its path's closing thread (see closeinturn.h), from whichever
-// thread lets go of it last. While too many of its closes have not returned, the open fails as
-// a device that does not answer, and is made again with the read.
+// thread lets go of it last. While too many of its closes, or of the reads earlier readers left
+// behind (leftreads.h), have not returned, the open fails as a device that does not answer, and
+// is made again with the read.
 std::shared_ptr<InputFile> openClosedInTurn(
     const QString& path, const std::function<std::unique_ptr<InputFile>(const QString&)>& open)
 {
-    if (unreturnedCloses(path) >= MaxUnreturnedCloses)
+    const int left = readsLeftBehind(path);
+    if (unreturnedCloses(path) + left >= MaxUnreturnedCloses)
         throw RuntimeError(DeviceTimeout,
-            QStringLiteral("%1 (%2 closes of the file have not returned)")
+            QStringLiteral("%1 (%2 %3 of the file have not returned)")
                 .arg(standardDescription(DeviceTimeout))
-                .arg(MaxUnreturnedCloses),
+                .arg(MaxUnreturnedCloses)
+                .arg(left > 0 ? QStringLiteral("reads or closes") : QStringLiteral("closes")),
             path);
     return {open(path).release(),
         [](InputFile* file) { closeInTurn(std::unique_ptr<InputFile>(file)); }};
@@ -88,9 +92,11 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     // The file, once the thread has opened it, is shared with reads on the reader's thread.
     const auto held = std::make_shared<std::shared_ptr<InputFile>>();
     m_opening = held;
+    m_calls = std::make_shared<ReadCalls>(path);
     m_ahead = std::make_unique<ReadAhead>(
-        [path, opened = m_opened, open = readServices().inputOpener(), held,
+        [path, opened = m_opened, open = readServices().inputOpener(), held, calls = m_calls,
             prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
+            const ReadCall call(*calls);
             std::shared_ptr<InputFile>& file = *held;
             if (!file) {
                 file = openClosedInTurn(path, open);
@@ -105,7 +111,12 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
         m_buffer.size(), readServices().threadClock(), readyFunction(held));
 }
 
-LineReader::~LineReader() = default;
+LineReader::~LineReader()
+{
+    // A read or open of the reading thread that has not returned is left behind from now on.
+    if (m_calls)
+        m_calls->drop();
+}
 
 void LineReader::readInBackground(
     ReadWatcher& watcher, std::size_t chunkSize, std::function<void(InputFile&)> prepare)
@@ -117,9 +128,11 @@ void LineReader::readInBackground(
         m_buffer.assign(chunkSize, '\0');
     // The thread shares the file, so a read that never returns keeps it open, not the reader.
     std::shared_ptr<InputFile> file = m_file;
+    m_calls = std::make_shared<ReadCalls>(m_path);
     m_ahead = std::make_unique<ReadAhead>(
-        [file, prepare = std::move(prepare), prepared = false](
+        [file, calls = m_calls, prepare = std::move(prepare), prepared = false](
             char* buffer, std::size_t max) mutable {
+            const ReadCall call(*calls);
             file->readAheadBySystem(max >= SmallRead);
             if (!prepared && prepare)
                 prepare(*file);

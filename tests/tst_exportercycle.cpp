@@ -3,11 +3,22 @@
 #include "exporter/exporterclock.h"
 #include "exporter/exportercycle.h"
 #include "fixtures.h"
+#include "runtime/closeinturn.h"
+#include "runtime/inputfile.h"
+#include "runtime/readservices.h"
 #include "servertable/tablefile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -15,10 +26,99 @@ namespace {
 class TestClock final : public ExporterClock
 {
 public:
-    double monotonic() override { return seconds; }
+    double monotonic() override { return seconds += step; }
     QDateTime now() override { return QDateTime(QDate(2026, 12, 22), QTime(10, 0)); }
     double seconds = 1000;
+    double step = 0;  // seconds each reading moves it on by, for a scan that waits
 };
+
+// A share that stopped answering: every read of its files blocks until the test lets them go.
+// Counts the reads left blocked and the files still open, whichever thread holds them.
+struct DeadShare
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool answering = false;
+    int blockedReads = 0;
+    int openFiles = 0;
+    int mostBlocked = 0;
+
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        answering = true;
+        released.notify_all();
+    }
+    int blocked()
+    {
+        const std::lock_guard lock(mutex);
+        return blockedReads;
+    }
+    int open()
+    {
+        const std::lock_guard lock(mutex);
+        return openFiles;
+    }
+};
+
+class DeadShareFile final : public rt::InputFile
+{
+public:
+    DeadShareFile(const QString& path, std::shared_ptr<DeadShare> share)
+        : rt::InputFile(path)
+        , m_share(std::move(share))
+    {
+        const std::lock_guard lock(m_share->mutex);
+        ++m_share->openFiles;
+    }
+    ~DeadShareFile() override
+    {
+        const std::lock_guard lock(m_share->mutex);
+        --m_share->openFiles;
+    }
+    std::size_t read(char* buffer, std::size_t max) override
+    {
+        {
+            std::unique_lock lock(m_share->mutex);
+            ++m_share->blockedReads;
+            m_share->mostBlocked = std::max(m_share->mostBlocked, m_share->blockedReads);
+            m_share->released.wait(lock, [&] { return m_share->answering; });
+            --m_share->blockedReads;
+        }
+        return rt::InputFile::read(buffer, max);
+    }
+    std::size_t readReady(char*, std::size_t) override { return NeverReady; }
+    std::size_t readyAt(std::uint64_t, char*, std::size_t) override { return NeverReady; }
+
+private:
+    std::shared_ptr<DeadShare> m_share;
+};
+
+class DeadShareServices final : public rt::ReadServices
+{
+public:
+    explicit DeadShareServices(std::shared_ptr<DeadShare> share)
+        : m_share(std::move(share))
+    {
+    }
+    std::function<std::unique_ptr<rt::InputFile>(const QString&)> inputOpener() override
+    {
+        return [share = m_share](const QString& path) -> std::unique_ptr<rt::InputFile> {
+            return std::make_unique<DeadShareFile>(path, share);
+        };
+    }
+
+private:
+    std::shared_ptr<DeadShare> m_share;
+};
+
+// Real threads are given real time, a few seconds at most.
+bool settled(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 3000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
 
 const LogFigures& figuresOf(const ExporterCycle& cycle, const QString& server)
 {
@@ -49,6 +149,7 @@ private slots:
     void markerCounts_data();
     void markerCounts();
     void appendedBytesAreReadAlone();
+    void readsThatHangHoldBoundedThreads();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -287,6 +388,46 @@ void TestExporterCycle::appendedBytesAreReadAlone()
     QVERIFY2(f.bytesRead - afterFirst < 32 * 1024,
         qPrintable(QString::number(f.bytesRead - afterFirst)));
     QVERIFY(f.bytesRead - afterFirst >= 9);
+}
+
+void TestExporterCycle::readsThatHangHoldBoundedThreads()
+{
+    // Interval after interval on a share whose reads never return: each scan gives up after
+    // its wait limit and leaves its reading thread blocked with the file open. Only a few are
+    // left so; the log is shown failing meanwhile, and read again once the share answers.
+    const QString log = path(QStringLiteral("dead.log"));
+    writeFile(log, "#1 raised\n");
+    const auto share = std::make_shared<DeadShare>();
+    DeadShareServices services(share);
+    rt::setReadServices(&services);
+    m_clock.step = 1;
+    ExporterCycle cycle(logOptions(QStringLiteral("dead.log")), m_clock);
+    const int passes = 3 * rt::MaxUnreturnedCloses;
+    for (int pass = 0; pass < passes; ++pass) {
+        cycle.tick();
+        m_clock.seconds += 30;
+    }
+    const LogFigures failing = figuresOf(cycle, QStringLiteral("web01"));
+    const int mostBlocked = share->mostBlocked;
+    const int openWhileDead = share->open();
+    share->release();
+    const bool letGo = settled([&] { return share->open() == 0 && share->blocked() == 0; });
+    m_clock.step = 0;
+    cycle.tick();
+    const LogFigures back = figuresOf(cycle, QStringLiteral("web01"));
+    rt::setReadServices(nullptr);
+
+    QCOMPARE(failing.scans, std::uint64_t(passes));
+    QCOMPARE(failing.failures, std::uint64_t(passes));
+    QVERIFY(failing.failing);
+    QVERIFY2(
+        failing.failure.contains(QStringLiteral("Device timeout")), qPrintable(failing.failure));
+    QVERIFY2(mostBlocked <= rt::MaxUnreturnedCloses, qPrintable(QString::number(mostBlocked)));
+    QVERIFY2(openWhileDead <= rt::MaxUnreturnedCloses, qPrintable(QString::number(openWhileDead)));
+    QVERIFY(letGo);
+    QVERIFY(settled([&] { return share->open() == 0; }));
+    QVERIFY(!back.failing);
+    QCOMPARE(back.lamp, std::int16_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestExporterCycle)
