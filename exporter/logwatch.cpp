@@ -3,8 +3,11 @@
 #include "exporterclock.h"
 #include "monitor/freshness.h"
 #include "monitor/scanhost.h"
+#include "runtime/conversions.h"
+#include "runtime/error.h"
 #include "runtime/textfiles.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 #include <utility>
@@ -21,9 +24,10 @@ struct GaveUp
 class WatchHost final : public ScanHost
 {
 public:
-    WatchHost(ExporterClock& clock, std::int16_t freshMinutes)
+    WatchHost(ExporterClock& clock, std::int16_t freshMinutes, const QString& path)
         : m_clock(clock)
         , m_freshMinutes(freshMinutes)
+        , m_path(path)
     {
     }
 
@@ -33,7 +37,15 @@ public:
     {
         return freshnessCode(line, m_clock.now(), m_freshMinutes);
     }
-    void reportFailure(const QString& report) override { m_report = report; }
+    // The board's report promises a failure limit the exporter does not have: it says what
+    // failed in its own words.
+    void reportFailure(const QString&) override { }
+    void reportError(const rt::RuntimeError& error) override
+    {
+        m_report = QStringLiteral("cannot read %1: %2 %3")
+                       .arg(QDir::toNativeSeparators(m_path), rt::plainNumber(error.number()),
+                           error.description());
+    }
     [[noreturn]] void failureLimitPassed() override { throw GaveUp {}; }
     // Reached after every reported failure but a wait's.
     void pauseAfterFailure() override { throw GaveUp {}; }
@@ -47,6 +59,7 @@ public:
 private:
     ExporterClock& m_clock;
     std::int16_t m_freshMinutes;
+    const QString& m_path;
     QString m_report;
 };
 
@@ -60,7 +73,7 @@ void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
     std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
     const std::int16_t maxErrors = WaitLimitSeconds;
     const auto limit = static_cast<std::int16_t>(qBound(0, freshMinutes, 32767));
-    WatchHost host(clock, limit);
+    WatchHost host(clock, limit, m_figures.log.path);
     LogFigures& f = m_figures;
     ++f.scans;
     f.scanned = true;

@@ -8,6 +8,7 @@
 #include "runtime/readservices.h"
 #include "servertable/tablefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,7 +214,10 @@ void TestExporterCycle::failingLogIsTriedAgainOnlyAtTheNextPass()
     {
         const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
         QVERIFY(f.failing);
-        QVERIFY2(f.failure.contains(QStringLiteral("missing.log")), qPrintable(f.failure));
+        // No failure limit to speak of: what failed, as the exporter says it.
+        QCOMPARE(f.failure,
+            QStringLiteral("cannot read %1: 53 File not found")
+                .arg(QDir::toNativeSeparators(path(QStringLiteral("missing.log")))));
         // One failure for the pass: no retry within it, no pause on the clock.
         QCOMPARE(f.failures, std::uint64_t(1));
         QCOMPARE(f.scans, std::uint64_t(1));
