@@ -8,8 +8,8 @@
 #include "runtime/textfiles.h"
 
 #include <QDir>
-#include <QtGlobal>
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -24,10 +24,12 @@ struct GaveUp
 class WatchHost final : public ScanHost
 {
 public:
-    WatchHost(ExporterClock& clock, std::int16_t freshMinutes, const QString& path)
+    WatchHost(
+        ExporterClock& clock, std::int16_t freshMinutes, const QString& path, MarkerCount& markers)
         : m_clock(clock)
         , m_freshMinutes(freshMinutes)
         , m_path(path)
+        , m_markers(markers)
     {
     }
 
@@ -50,6 +52,11 @@ public:
     // Reached after every reported failure but a wait's.
     void pauseAfterFailure() override { throw GaveUp {}; }
     void factsChanged(const ScanFacts&) override { }
+    // The markers are counted from the bytes the scan reads, not from another read of the log.
+    void bytesSearched(const FileFacts& file, std::uint64_t offset, std::string_view bytes) override
+    {
+        m_markers.searched(file, offset, bytes);
+    }
     void pumpEvents() override { }
     double monotonic() override { return m_clock.monotonic(); }
     QDateTime now() override { return m_clock.now(); }
@@ -60,6 +67,7 @@ private:
     ExporterClock& m_clock;
     std::int16_t m_freshMinutes;
     const QString& m_path;
+    MarkerCount& m_markers;
     QString m_report;
 };
 
@@ -72,8 +80,8 @@ void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
     // Each scan starts as a slot's first: nothing comes in from a log scanned before.
     std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
     const std::int16_t maxErrors = WaitLimitSeconds;
-    const auto limit = static_cast<std::int16_t>(qBound(0, freshMinutes, 32767));
-    WatchHost host(clock, limit, m_figures.log.path);
+    const std::int16_t limit = freshLimit(freshMinutes);
+    WatchHost host(clock, limit, m_figures.log.path, m_markers);
     LogFigures& f = m_figures;
     ++f.scans;
     f.scanned = true;
@@ -83,6 +91,9 @@ void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
                 status, fileNo, checkNext, dateTest, errCount, maxErrors, f.log.path, limit},
             wholeRead);
     } catch (const GaveUp&) {
+        // The lines searched before the failure were in the log: they count too.
+        f.markerLines1 = m_markers.level1();
+        f.markerLines2 = m_markers.level2();
         rt::discard(fileNo);
         ++f.failures;
         f.failing = true;
@@ -101,10 +112,6 @@ void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
     f.lines = facts.lineCount;
     f.scanSeconds = facts.seconds;
     f.bytesRead += facts.bytesRead;
-    if (m_scan.memo().holds()) {
-        const MarkerCount::Added added
-            = m_markers.countNew(f.log.path, m_scan.memo().identity(), facts.fileSize);
-        f.markerLines1 += added.level1;
-        f.markerLines2 += added.level2;
-    }
+    f.markerLines1 = m_markers.level1();
+    f.markerLines2 = m_markers.level2();
 }

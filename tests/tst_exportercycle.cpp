@@ -3,6 +3,7 @@
 #include "exporter/exporterclock.h"
 #include "exporter/exportercycle.h"
 #include "fixtures.h"
+#include "runtime/bytetext.h"
 #include "runtime/closeinturn.h"
 #include "runtime/inputfile.h"
 #include "runtime/readservices.h"
@@ -16,10 +17,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -151,6 +156,8 @@ private slots:
     void markerCounts();
     void appendedBytesAreReadAlone();
     void readsThatHangHoldBoundedThreads();
+    void markersOfALatin1NameAreCounted();
+    void markersOfALogReadOnEveryProcessorAreCounted();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -432,6 +439,70 @@ void TestExporterCycle::readsThatHangHoldBoundedThreads()
     QVERIFY(settled([&] { return share->open() == 0; }));
     QVERIFY(!back.failing);
     QCOMPARE(back.lamp, std::int16_t(1));
+}
+
+void TestExporterCycle::markersOfALatin1NameAreCounted()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names files in UTF-16");
+#else
+    // The name as the arguments carry it: its bytes, one of them not UTF-8. The markers are
+    // counted from what the scan read, under the same name.
+    const QByteArray name = QFile::encodeName(m_dir.path()) + "/caf\xe9.log";
+    FILE* f = std::fopen(name.constData(), "wb");
+    QVERIFY(f);
+    std::fputs("#1 low disk\n#2 down\n", f);
+    std::fclose(f);
+    ExporterOptions o;
+    o.logs.push_back({QStringLiteral("cafe"), rt::fromBytes(name)});
+    ExporterCycle cycle(o, m_clock);
+    cycle.tick();
+    f = std::fopen(name.constData(), "ab");
+    QVERIFY(f);
+    std::fputs("#1 again\n", f);
+    std::fclose(f);
+    m_clock.seconds += 30;
+    cycle.tick();
+    const LogFigures figures = figuresOf(cycle, QStringLiteral("cafe"));
+    ::unlink(name.constData());
+    QVERIFY(!figures.failing);
+    QCOMPARE(figures.lamp, std::int16_t(2));
+    QCOMPARE(figures.markerLines1, std::uint64_t(2));
+    QCOMPARE(figures.markerLines2, std::uint64_t(1));
+#endif
+}
+
+void TestExporterCycle::markersOfALogReadOnEveryProcessorAreCounted()
+{
+    // Large enough for a whole read to be split over the processors (where there are several):
+    // the stretches' markers are counted as the plain reader's are, and a later whole read of
+    // the same log counts none twice.
+    const QString log = path(QStringLiteral("large.log"));
+    QByteArray text;
+    const QByteArray filler(1023, 'x');
+    const int lines = 72 * 1024;  // 72 MiB
+    text.reserve(lines * 1024);
+    for (int n = 0; n < lines; ++n) {
+        if (n % 4096 == 100)
+            text += (n % 8192 == 100 ? "#2" : "#1") + filler.left(1021) + '\n';
+        else
+            text += filler + '\n';
+    }
+    writeFile(log, text);
+    ExporterCycle cycle(logOptions(QStringLiteral("large.log")), m_clock);
+    cycle.tick();
+    const LogFigures first = figuresOf(cycle, QStringLiteral("web01"));
+    for (int pass = 0; pass < 11; ++pass) {
+        m_clock.seconds += 30;
+        cycle.tick();
+    }
+    const LogFigures later = figuresOf(cycle, QStringLiteral("web01"));
+    QFile::remove(log);
+    QCOMPARE(first.lines, std::uint64_t(lines));
+    QCOMPARE(first.markerLines2, std::uint64_t(9));
+    QCOMPARE(first.markerLines1, std::uint64_t(9));
+    QCOMPARE(later.markerLines2, std::uint64_t(9));
+    QCOMPARE(later.markerLines1, std::uint64_t(9));
 }
 
 QTEST_GUILESS_MAIN(TestExporterCycle)
