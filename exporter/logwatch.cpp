@@ -8,6 +8,7 @@
 #include "runtime/textfiles.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <string_view>
 #include <utility>
@@ -24,10 +25,11 @@ struct GaveUp
 class WatchHost final : public ScanHost
 {
 public:
-    WatchHost(
-        ExporterClock& clock, std::int16_t freshMinutes, const QString& path, MarkerCount& markers)
+    WatchHost(ExporterClock& clock, std::int16_t freshMinutes, StampRule stamps,
+        const QString& path, MarkerCount& markers)
         : m_clock(clock)
         , m_freshMinutes(freshMinutes)
+        , m_stamps(stamps)
         , m_path(path)
         , m_markers(markers)
     {
@@ -37,7 +39,7 @@ public:
     void paintStatus(std::int16_t, std::int16_t) override { }
     std::int16_t testStamp(const QString& line) override
     {
-        return freshnessCode(line, m_clock.now(), m_freshMinutes);
+        return freshnessCode(line, m_clock.now(), m_freshMinutes, m_locale, m_stamps);
     }
     // The board's report promises a failure limit the exporter does not have: it says what
     // failed in its own words.
@@ -66,6 +68,8 @@ public:
 private:
     ExporterClock& m_clock;
     std::int16_t m_freshMinutes;
+    StampRule m_stamps;
+    const QLocale m_locale;  // the process's, as the board reads stamps
     const QString& m_path;
     MarkerCount& m_markers;
     QString m_report;
@@ -75,13 +79,13 @@ private:
 
 LogWatch::LogWatch(WatchedLog log) { m_figures.log = std::move(log); }
 
-void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
+void LogWatch::scan(ExporterClock& clock, int freshMinutes, StampRule stamps, bool wholeRead)
 {
     // Each scan starts as a slot's first: nothing comes in from a log scanned before.
     std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
     const std::int16_t maxErrors = WaitLimitSeconds;
     const std::int16_t limit = freshLimit(freshMinutes);
-    WatchHost host(clock, limit, m_figures.log.path, m_markers);
+    WatchHost host(clock, limit, stamps, m_figures.log.path, m_markers);
     LogFigures& f = m_figures;
     ++f.scans;
     f.scanned = true;

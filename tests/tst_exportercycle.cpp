@@ -157,6 +157,8 @@ private slots:
     void appendedBytesAreReadAlone();
     void readsThatHangHoldBoundedThreads();
     void markersOfALatin1NameAreCounted();
+    void stampRuleReadsTheStamp_data();
+    void stampRuleReadsTheStamp();
     void markersOfALogReadOnEveryProcessorAreCounted();
 
 private:
@@ -503,6 +505,32 @@ void TestExporterCycle::markersOfALogReadOnEveryProcessorAreCounted()
     QCOMPARE(first.markerLines1, std::uint64_t(9));
     QCOMPARE(later.markerLines2, std::uint64_t(9));
     QCOMPARE(later.markerLines1, std::uint64_t(9));
+}
+
+void TestExporterCycle::stampRuleReadsTheStamp_data()
+{
+    QTest::addColumn<int>("rule");  // a StampRule
+    QTest::addColumn<bool>("numberBoxRed");
+    // The clock reads 2026-12-22 10:00; the stamp is two minutes old.
+    QTest::newRow("locale: not readable") << int(StampRule::Locale) << false;
+    QTest::newRow("iso: fresh") << int(StampRule::Iso) << true;
+    QTest::newRow("any: fresh") << int(StampRule::Any) << true;
+}
+
+void TestExporterCycle::stampRuleReadsTheStamp()
+{
+    QFETCH(int, rule);
+    QFETCH(bool, numberBoxRed);
+    writeFile(path(QStringLiteral("stamped.log")),
+        "#1 disk low\n#2 disk full\n2026-12-22 09:58:00 job ran\n");
+    ExporterOptions o = logOptions(QStringLiteral("stamped.log"));
+    o.stamps = StampRule(rule);
+    ExporterCycle cycle(o, m_clock);
+    cycle.tick();
+    const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
+    QVERIFY(!f.failing);
+    QCOMPARE(f.lamp, std::int16_t(2));
+    QCOMPARE(f.numberBoxRed, numberBoxRed);
 }
 
 QTEST_GUILESS_MAIN(TestExporterCycle)
