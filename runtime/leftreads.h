@@ -21,7 +21,8 @@ public:
     // On the reading thread, around each open and read of the file.
     void begin();
     void end();
-    // The reader has gone: a call that has not returned counts as left behind until it does.
+    // The reader gave up waiting for the thread and has gone: a call that has not returned
+    // counts as left behind until it does.
     void drop();
 
 private:

@@ -113,8 +113,10 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
 
 LineReader::~LineReader()
 {
-    // A read or open of the reading thread that has not returned is left behind from now on.
-    if (m_calls)
+    // Given up while waiting for the reading thread: its open or read that has not returned is
+    // left behind from now on. A reader let go after its last chunk leaves none (a read the
+    // thread makes meanwhile ends at once).
+    if (m_calls && m_leftWaiting)
         m_calls->drop();
 }
 
@@ -177,11 +179,15 @@ std::size_t LineReader::readChunk()
     const auto take = [&](double seconds) { return m_ahead->take(m_buffer, got, seconds); };
     if (!s.waitFor(WaitSlice, take)) {
         const WaitingReader waiting;
+        // Stays set should the watcher leave the wait by throwing: the thread is then left
+        // behind inside its call.
+        m_leftWaiting = true;
         bool first = true;
         do {
             m_watcher->readWaiting(first);
             first = false;
         } while (!s.waitFor(WaitSlice, take));
+        m_leftWaiting = false;
     }
     return got;
 }

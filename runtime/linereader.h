@@ -197,6 +197,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_opened;
     std::unique_ptr<ReadAhead> m_ahead;
     std::shared_ptr<ReadCalls> m_calls;  // the reading thread's calls, once it has one
+    bool m_leftWaiting = false;          // a wait for the thread's chunk was left by a throw
     ReadWatcher* m_watcher = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;

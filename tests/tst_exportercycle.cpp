@@ -126,6 +126,17 @@ bool settled(const std::function<bool()>& done)
     return done();
 }
 
+// Runs the pass that is due, then lets the logs' closes return: they run on real threads, which
+// a loaded machine may keep waiting longer than passes on a test clock take, and a log with
+// that many closes waiting is not opened.
+double tickSettled(ExporterCycle& cycle)
+{
+    const double left = cycle.tick();
+    for (const auto& watch : cycle.watches())
+        settled([&] { return rt::unreturnedCloses(watch->log().path) == 0; });
+    return left;
+}
+
 const LogFigures& figuresOf(const ExporterCycle& cycle, const QString& server)
 {
     for (const auto& watch : cycle.watches()) {
@@ -209,7 +220,7 @@ void TestExporterCycle::interval()
     double left = -1;
     for (const double t : ticks) {
         m_clock.seconds = start + t;
-        left = cycle.tick();
+        left = tickSettled(cycle);
     }
     QCOMPARE(cycle.passes(), std::uint64_t(passes));
     QCOMPARE(figuresOf(cycle, QStringLiteral("web01")).scans, std::uint64_t(passes));
@@ -219,7 +230,7 @@ void TestExporterCycle::interval()
 void TestExporterCycle::failingLogIsTriedAgainOnlyAtTheNextPass()
 {
     ExporterCycle cycle(logOptions(QStringLiteral("missing.log")), m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     {
         const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
         QVERIFY(f.failing);
@@ -234,10 +245,10 @@ void TestExporterCycle::failingLogIsTriedAgainOnlyAtTheNextPass()
     }
     writeFile(path(QStringLiteral("missing.log")), "#1 back\n");
     m_clock.seconds += 10;
-    cycle.tick();
+    tickSettled(cycle);
     QCOMPARE(figuresOf(cycle, QStringLiteral("web01")).scans, std::uint64_t(1));
     m_clock.seconds += 20;
-    cycle.tick();
+    tickSettled(cycle);
     const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
     QVERIFY(!f.failing);
     QVERIFY(f.failure.isEmpty());
@@ -256,17 +267,17 @@ void TestExporterCycle::tableChangeIsReadBeforeTheNextPass()
     ExporterOptions o;
     o.dir = m_dir.path();
     ExporterCycle cycle(o, m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     QCOMPARE(cycle.watches().size(), std::size_t(2));
     QCOMPARE(cycle.watches()[0]->log().entry, 1);
     QCOMPARE(figuresOf(cycle, QStringLiteral("bravo")).lamp, std::int16_t(2));
 
     writeTable({QStringLiteral("alpha"), QStringLiteral("charlie"), QStringLiteral("bravo")});
     m_clock.seconds += 29;
-    cycle.tick();
+    tickSettled(cycle);
     QCOMPARE(cycle.watches().size(), std::size_t(2));  // not before the pass
     m_clock.seconds += 1;
-    cycle.tick();
+    tickSettled(cycle);
     QCOMPARE(cycle.watches().size(), std::size_t(3));
     QCOMPARE(figuresOf(cycle, QStringLiteral("charlie")).lamp, std::int16_t(1));
     QCOMPARE(figuresOf(cycle, QStringLiteral("charlie")).log.entry, 2);
@@ -288,7 +299,7 @@ void TestExporterCycle::rereadReadsAnUnchangedLookingTable()
     ExporterOptions o;
     o.dir = m_dir.path();
     ExporterCycle cycle(o, m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
     bytes.replace("alpha", "bravo");
@@ -314,13 +325,13 @@ void TestExporterCycle::logsThatStayKeepTheirCounts()
     o.dir = m_dir.path();
     o.logs.push_back({QStringLiteral("given"), path(QStringLiteral("alpha.log"))});
     ExporterCycle cycle(o, m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     m_clock.seconds += 30;
-    cycle.tick();
+    tickSettled(cycle);
     writeTable({QStringLiteral("alpha"), QStringLiteral("bravo")});
     writeFile(path(QStringLiteral("bravo.log")), "ok\n");
     m_clock.seconds += 30;
-    cycle.tick();
+    tickSettled(cycle);
     QCOMPARE(cycle.watches().size(), std::size_t(3));
     QCOMPARE(figuresOf(cycle, QStringLiteral("alpha")).scans, std::uint64_t(3));
     QCOMPARE(figuresOf(cycle, QStringLiteral("alpha")).markerLines1, std::uint64_t(1));
@@ -364,7 +375,7 @@ void TestExporterCycle::markerCounts()
     const QString log = path(QStringLiteral("counted.log"));
     writeFile(log, first);
     ExporterCycle cycle(logOptions(QStringLiteral("counted.log")), m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     if (rotate) {
         QVERIFY(QFile::rename(log, log + QStringLiteral(".1")));
         writeFile(log, appended);
@@ -374,9 +385,10 @@ void TestExporterCycle::markerCounts()
     // Enough passes for the cadence's next whole read: it counts nothing twice.
     for (int pass = 0; pass < 11; ++pass) {
         m_clock.seconds += 30;
-        cycle.tick();
+        tickSettled(cycle);
     }
     const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
+    QVERIFY2(!f.failing, qPrintable(f.failure));
     QCOMPARE(f.markerLines1, std::uint64_t(level1));
     QCOMPARE(f.markerLines2, std::uint64_t(level2));
     QCOMPARE(f.lamp, std::int16_t(lamp));
@@ -387,12 +399,12 @@ void TestExporterCycle::appendedBytesAreReadAlone()
     const QString log = path(QStringLiteral("grown.log"));
     writeFile(log, QByteArray(200 * 1024, 'x') + "\n");
     ExporterCycle cycle(logOptions(QStringLiteral("grown.log")), m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     const std::uint64_t afterFirst = figuresOf(cycle, QStringLiteral("web01")).bytesRead;
     QVERIFY(afterFirst >= 200 * 1024);
     appendFile(log, "#1 grown\n");
     m_clock.seconds += 30;
-    cycle.tick();
+    tickSettled(cycle);
     const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
     QCOMPARE(f.lamp, std::int16_t(1));
     QCOMPARE(f.size, std::uint64_t(200 * 1024 + 1 + 9));
@@ -458,13 +470,13 @@ void TestExporterCycle::markersOfALatin1NameAreCounted()
     ExporterOptions o;
     o.logs.push_back({QStringLiteral("cafe"), rt::fromBytes(name)});
     ExporterCycle cycle(o, m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     f = std::fopen(name.constData(), "ab");
     QVERIFY(f);
     std::fputs("#1 again\n", f);
     std::fclose(f);
     m_clock.seconds += 30;
-    cycle.tick();
+    tickSettled(cycle);
     const LogFigures figures = figuresOf(cycle, QStringLiteral("cafe"));
     ::unlink(name.constData());
     QVERIFY(!figures.failing);
@@ -492,11 +504,11 @@ void TestExporterCycle::markersOfALogReadOnEveryProcessorAreCounted()
     }
     writeFile(log, text);
     ExporterCycle cycle(logOptions(QStringLiteral("large.log")), m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     const LogFigures first = figuresOf(cycle, QStringLiteral("web01"));
     for (int pass = 0; pass < 11; ++pass) {
         m_clock.seconds += 30;
-        cycle.tick();
+        tickSettled(cycle);
     }
     const LogFigures later = figuresOf(cycle, QStringLiteral("web01"));
     QFile::remove(log);
@@ -526,7 +538,7 @@ void TestExporterCycle::stampRuleReadsTheStamp()
     ExporterOptions o = logOptions(QStringLiteral("stamped.log"));
     o.stamps = StampRule(rule);
     ExporterCycle cycle(o, m_clock);
-    cycle.tick();
+    tickSettled(cycle);
     const LogFigures& f = figuresOf(cycle, QStringLiteral("web01"));
     QVERIFY(!f.failing);
     QCOMPARE(f.lamp, std::int16_t(2));
