@@ -53,7 +53,7 @@ void ExporterCycle::runPass()
     refreshList();
     const bool whole = m_cadence.beginPass();
     for (const std::unique_ptr<LogWatch>& watch : m_watches)
-        watch->scan(m_clock, m_options.freshMinutes, whole);
+        watch->scan(m_clock, m_options.freshMinutes, m_options.stamps, whole);
     ++m_passes;
     m_lastPassSeconds = m_clock.monotonic() - began;
 }

@@ -23,6 +23,11 @@ struct Options
     QCommandLineOption fresh {QStringLiteral("fresh-minutes"),
         QStringLiteral("A \"#2\" stamp younger than N minutes is fresh (default 7)."),
         QStringLiteral("N"), QStringLiteral("7")};
+    QCommandLineOption stamps {QStringLiteral("stamps"),
+        QStringLiteral("Read the \"#2\" stamp as RULE: locale (the locale's short date and a "
+                       "12-hour time, the default), iso (an ISO 8601 date and a 24-hour time, "
+                       "zone optional) or any (either)."),
+        QStringLiteral("RULE"), QStringLiteral("locale")};
     QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Show this help.")};
     QCommandLineOption version {QStringList {QStringLiteral("V"), QStringLiteral("version")},
@@ -36,7 +41,7 @@ void describe(QCommandLineParser& parser, const Options& o)
         "it found\nfor Prometheus at http://ADDRESS:PORT/metrics. Runs until SIGTERM or SIGINT.\n\n"
         "Examples:\n  vessik-lumbra-exporter --dir /etc/davovi\n"
         "  vessik-lumbra-exporter --log web01=/var/log/web01.log --interval 15"));
-    parser.addOptions({o.dir, o.log, o.interval, o.listen, o.fresh, o.help, o.version});
+    parser.addOptions({o.dir, o.log, o.interval, o.listen, o.fresh, o.stamps, o.help, o.version});
 }
 
 bool number(const QString& text, int min, int max, int& out)
@@ -105,6 +110,12 @@ ParsedExporterOptions parseExporterOptions(const QStringList& arguments)
             = QStringLiteral("--fresh-minutes %1: give 0 to 32767").arg(parser.value(o.fresh));
     else if (!goodListen(e.listen))
         parsed.error = QStringLiteral("--listen %1: give ADDRESS:PORT").arg(e.listen);
+    else if (const auto rule = stampRuleNamed(parser.value(o.stamps)))
+        e.stamps = *rule;
+    else
+        parsed.error
+            = QStringLiteral("--stamps %1: not a stamp rule (%2)")
+                  .arg(parser.value(o.stamps), stampRuleNames().join(QStringLiteral(", ")));
     return parsed;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/stamprule.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,7 @@ struct ExporterOptions
     int intervalSeconds = 30;    // one pass over the logs this often
     QString listen = QStringLiteral("127.0.0.1:9854");
     int freshMinutes = 7;
+    StampRule stamps = StampRule::Locale;  // --stamps: which timestamps the test reads
     bool help = false;
     bool version = false;
 };

@@ -4,9 +4,13 @@
 #include "monitor/freshness.h"
 #include "monitor/scanhost.h"
 #include "platform/textfiles.h"
+#include "runtime/conversions.h"
+#include "runtime/error.h"
 
-#include <QtGlobal>
+#include <QDir>
+#include <QLocale>
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -21,9 +25,13 @@ struct GaveUp
 class WatchHost final : public ScanHost
 {
 public:
-    WatchHost(ExporterClock& clock, std::int16_t freshMinutes)
+    WatchHost(ExporterClock& clock, std::int16_t freshMinutes, StampRule stamps,
+        const QString& path, MarkerCount& markers)
         : m_clock(clock)
         , m_freshMinutes(freshMinutes)
+        , m_stamps(stamps)
+        , m_path(path)
+        , m_markers(markers)
     {
     }
 
@@ -31,13 +39,26 @@ public:
     void paintStatus(std::int16_t, std::int16_t) override { }
     std::int16_t testStamp(const QString& line) override
     {
-        return freshnessCode(line, m_clock.now(), m_freshMinutes);
+        return freshnessCode(line, m_clock.now(), m_freshMinutes, m_locale, m_stamps);
     }
-    void reportFailure(const QString& report) override { m_report = report; }
+    // The board's report promises a failure limit the exporter does not have: it says what
+    // failed in its own words.
+    void reportFailure(const QString&) override { }
+    void reportError(const rt::RuntimeError& error) override
+    {
+        m_report = QStringLiteral("cannot read %1: %2 %3")
+                       .arg(QDir::toNativeSeparators(m_path), rt::plainNumber(error.number()),
+                           error.description());
+    }
     [[noreturn]] void failureLimitPassed() override { throw GaveUp {}; }
     // Reached after every reported failure but a wait's.
     void pauseAfterFailure() override { throw GaveUp {}; }
     void factsChanged(const ScanFacts&) override { }
+    // The markers are counted from the bytes the scan reads, not from another read of the log.
+    void bytesSearched(const FileFacts& file, std::uint64_t offset, std::string_view bytes) override
+    {
+        m_markers.searched(file, offset, bytes);
+    }
     void pumpEvents() override { }
     double monotonic() override { return m_clock.monotonic(); }
     QDateTime now() override { return m_clock.now(); }
@@ -47,6 +68,10 @@ public:
 private:
     ExporterClock& m_clock;
     std::int16_t m_freshMinutes;
+    StampRule m_stamps;
+    const QLocale m_locale;  // the process's, as the board reads stamps
+    const QString& m_path;
+    MarkerCount& m_markers;
     QString m_report;
 };
 
@@ -54,13 +79,13 @@ private:
 
 LogWatch::LogWatch(WatchedLog log) { m_figures.log = std::move(log); }
 
-void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
+void LogWatch::scan(ExporterClock& clock, int freshMinutes, StampRule stamps, bool wholeRead)
 {
     // Each scan starts as a slot's first: nothing comes in from a log scanned before.
     std::int16_t status = 0, fileNo = 0, checkNext = 0, dateTest = 0, errCount = 0;
     const std::int16_t maxErrors = WaitLimitSeconds;
-    const auto limit = static_cast<std::int16_t>(qBound(0, freshMinutes, 32767));
-    WatchHost host(clock, limit);
+    const std::int16_t limit = freshLimit(freshMinutes);
+    WatchHost host(clock, limit, stamps, m_figures.log.path, m_markers);
     LogFigures& f = m_figures;
     ++f.scans;
     f.scanned = true;
@@ -70,6 +95,9 @@ void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
                 status, fileNo, checkNext, dateTest, errCount, maxErrors, f.log.path, limit},
             wholeRead);
     } catch (const GaveUp&) {
+        // The lines searched before the failure were in the log: they count too.
+        f.markerLines1 = m_markers.level1();
+        f.markerLines2 = m_markers.level2();
         rt::discard(fileNo);
         ++f.failures;
         f.failing = true;
@@ -88,10 +116,6 @@ void LogWatch::scan(ExporterClock& clock, int freshMinutes, bool wholeRead)
     f.lines = facts.lineCount;
     f.scanSeconds = facts.seconds;
     f.bytesRead += facts.bytesRead;
-    if (m_scan.memo().holds()) {
-        const MarkerCount::Added added
-            = m_markers.countNew(f.log.path, m_scan.memo().identity(), facts.fileSize);
-        f.markerLines1 += added.level1;
-        f.markerLines2 += added.level2;
-    }
+    f.markerLines1 = m_markers.level1();
+    f.markerLines2 = m_markers.level2();
 }

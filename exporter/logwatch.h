@@ -2,6 +2,7 @@
 
 #include "markercount.h"
 #include "monitor/slotscan.h"
+#include "monitor/stamprule.h"
 
 #include <QDateTime>
 #include <QString>
@@ -53,8 +54,9 @@ public:
 
     explicit LogWatch(WatchedLog log);
 
-    // Scans the log once; wholeRead: read it whole even when it only grew.
-    void scan(ExporterClock& clock, int freshMinutes, bool wholeRead);
+    // Scans the log once, reading stamps by the rule given; wholeRead: read it whole even when
+    // it only grew.
+    void scan(ExporterClock& clock, int freshMinutes, StampRule stamps, bool wholeRead);
 
     const LogFigures& figures() const { return m_figures; }
     const WatchedLog& log() const { return m_figures.log; }

@@ -5,6 +5,7 @@
 #include "exporteroptions.h"
 #include "logcollector.h"
 #include "platform/heap.h"
+#include "platform/platform.h"
 #include "services/coreservices.h"
 #include "services/endsignals.h"
 #include "services/termination.h"
@@ -65,7 +66,9 @@ public:
                 continue;
             failing.insert(f.log.path);
             if (!m_failing.count(f.log.path))
-                print(stderr, QStringLiteral("%1: %2\n").arg(f.log.server, f.failure));
+                print(stderr,
+                    QStringLiteral("%1: %2; tried again at the next interval\n")
+                        .arg(f.log.server, f.failure));
         }
         for (const QString& path : m_failing) {
             if (!failing.count(path))
@@ -134,7 +137,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vessik-lumbra-exporter"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VL_VERSION));
 
-    const ParsedExporterOptions parsed = parseExporterOptions(QCoreApplication::arguments());
+    // The arguments as given: a file name that is not UTF-8 keeps its bytes.
+    const ParsedExporterOptions parsed = parseExporterOptions(rt::programArguments(argc, argv));
     if (!parsed.ok()) {
         print(stderr, QStringLiteral("vessik-lumbra-exporter: %1; see --help\n").arg(parsed.error));
         return 2;

@@ -1,26 +1,26 @@
 #include "markercount.h"
 
-#include <QFile>
-
-#include <algorithm>
-#include <array>
 #include <cstring>
+
+void MarkerCount::level(char c)
+{
+    if (c == '1')
+        ++m_level1;
+    else if (c == '2')
+        ++m_level2;
+}
 
 // Finds the '#' bytes with memchr(), which is far faster than looking at every byte, and
 // counts those at a line's start that a '1' or '2' follows.
-void MarkerCount::countIn(std::string_view bytes, Added& added)
+void MarkerCount::countIn(std::string_view bytes)
 {
-    const auto level = [&added](char c) {
-        if (c == '1')
-            ++added.level1;
-        else if (c == '2')
-            ++added.level2;
-    };
-    std::size_t from = 0;
-    if (m_pending && !bytes.empty()) {
+    if (bytes.empty())
+        return;
+    if (m_pending) {
         level(bytes[0]);
         m_pending = false;
     }
+    std::size_t from = 0;
     while (from < bytes.size()) {
         const void* hit = std::memchr(bytes.data() + from, '#', bytes.size() - from);
         if (!hit)
@@ -36,34 +36,29 @@ void MarkerCount::countIn(std::string_view bytes, Added& added)
         }
         from = at + 1;
     }
-    if (!bytes.empty())
-        m_atLineStart = bytes.back() == '\n' || bytes.back() == '\r';
+    m_atLineStart = bytes.back() == '\n' || bytes.back() == '\r';
 }
 
-MarkerCount::Added MarkerCount::countNew(
-    const QString& path, const FileIdentity& identity, std::uint64_t size)
+void MarkerCount::searched(const FileFacts& file, std::uint64_t offset, std::string_view bytes)
 {
-    if (m_identity != identity || size < m_counted) {
-        m_identity = identity;
+    if (m_identity != file.identity || file.size < m_counted) {
+        m_identity = file.identity;
         m_counted = 0;
         m_atLineStart = true;
         m_pending = false;
     }
-    Added added;
-    if (size == m_counted)
-        return added;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(static_cast<qint64>(m_counted)))
-        return added;
-    std::array<char, 64 * 1024> buffer;  // filled by each read before it is looked at
-    while (m_counted < size) {
-        const auto want
-            = static_cast<qint64>(std::min<std::uint64_t>(buffer.size(), size - m_counted));
-        const qint64 got = file.read(buffer.data(), want);
-        if (got <= 0)
-            break;
-        countIn(std::string_view(buffer.data(), static_cast<std::size_t>(got)), added);
-        m_counted += static_cast<std::uint64_t>(got);
+    // What an earlier scan counted is not counted again.
+    if (offset + bytes.size() <= m_counted)
+        return;
+    if (offset < m_counted) {
+        bytes.remove_prefix(static_cast<std::size_t>(m_counted - offset));
+        offset = m_counted;
     }
-    return added;
+    if (offset > m_counted) {
+        // Bytes no scan searched (none should be): counted from here as from a line's start.
+        m_atLineStart = true;
+        m_pending = false;
+    }
+    countIn(bytes);
+    m_counted = offset + bytes.size();
 }

@@ -20,7 +20,7 @@ WatchList::WatchList(const ExporterOptions& options)
     : m_given(options.logs)
 {
     if (!options.dir.isEmpty())
-        m_tablePath = QDir(options.dir).filePath(QStringLiteral("Setup2.cfg"));
+        m_tablePath = table::fileIn(options.dir);
 }
 
 bool WatchList::refresh(bool force)

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 
+struct FileFacts;
 struct ScanFacts;
 namespace rt {
 class RuntimeError;
@@ -44,6 +46,12 @@ public:
     virtual void pauseAfterFailure() = 0;
     // What the scan found out beyond the status changed: at each failure and at its end.
     virtual void factsChanged(const ScanFacts& facts) = 0;
+
+    // Bytes of the log the scan searched, in file order, at their offset in the file read (whose
+    // facts at the open are given): a rescan begins past the bytes read before, a whole read at
+    // the start again. For a host that looks at what the log gained; bytes only compared to tell
+    // an append from a rewrite are not told. Must not throw.
+    virtual void bytesSearched(const FileFacts&, std::uint64_t, std::string_view) { }
 
     // Serves the host's pending events (a window's), then returns.
     virtual void pumpEvents() = 0;

@@ -174,6 +174,18 @@ private:
         m_shownLine = line.number;
     }
     void paint() { m_host.paintStatus(m_f.status, m_f.dateTest); }
+    // Feeds the search, telling the host what it searched.
+    void feed(std::string_view bytes)
+    {
+        const std::uint64_t at = m_search->state().offset;
+        m_search->feed(bytes);
+        searched(at, bytes);
+    }
+    void searched(std::uint64_t at, std::string_view bytes)
+    {
+        const Prepared& prepared = *m_prepared;
+        m_host.bytesSearched(prepared.file ? *prepared.file : FileFacts {}, at, bytes);
+    }
     // The lines the search hands on are UTF-8: the log began with a byte order mark.
     bool utf8() const { return searchesUtf8(m_search->encoding()); }
     void open();
@@ -328,7 +340,7 @@ void SlotScan::Run::scan()
     while (!m_bytes.empty()) {
         if (m_pumpDue)
             retry([&] { pump(); });
-        m_search->feed(m_bytes);
+        feed(m_bytes);
         act();
         fedSinceLook += m_bytes.size();
         const std::uint64_t ends = m_search->state().lineEnds;
@@ -369,7 +381,10 @@ void SlotScan::Run::readSplit()
     for (bool more = true; more;) {
         if (m_pumpDue)
             retry([&] { pump(); });
-        retry([&] { more = split.feedNext(*m_search); });
+        const std::uint64_t at = m_search->state().offset;
+        retry([&] {
+            more = split.feedNext(*m_search, [&](std::string_view bytes) { searched(at, bytes); });
+        });
         act();
         m_pumpDue = m_host.monotonic() - m_lastPump >= PumpInterval;
     }

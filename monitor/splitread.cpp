@@ -69,7 +69,8 @@ SplitRead::SplitRead(std::shared_ptr<rt::InputFile> file, std::uint64_t from, st
 
 SplitRead::~SplitRead() = default;
 
-bool SplitRead::feedNext(LogSearch& search)
+bool SplitRead::feedNext(
+    LogSearch& search, const std::function<void(std::string_view bytes)>& searched)
 {
     m_watcher.beforeRead();
     rt::StretchReader::Stretch stretch;
@@ -89,5 +90,7 @@ bool SplitRead::feedNext(LogSearch& search)
         feedStretch(search, stretch.bytes.substr(piece * PieceBytes, PieceBytes),
             (*m_summaries)[stretch.slot * PiecesPerStretch + piece]);
     m_bytesRead += stretch.bytes.size();
+    if (searched)
+        searched(stretch.bytes);
     return true;
 }

@@ -4,7 +4,9 @@
 #include "stretchsummary.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class LogSearch;
@@ -56,8 +58,9 @@ public:
 
     // Feeds the search the next stretch, which begins at the search's offset; false once the
     // range is read (or the file ended before it). A failed read throws, the search untouched;
-    // the next call has it made again.
-    bool feedNext(LogSearch& search);
+    // the next call has it made again. The stretch's bytes are handed to searched once fed.
+    bool feedNext(
+        LogSearch& search, const std::function<void(std::string_view bytes)>& searched = {});
 
     // Bytes handed to the search so far.
     std::uint64_t bytesRead() const { return m_bytesRead; }

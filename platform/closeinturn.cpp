@@ -101,12 +101,12 @@ int unreturnedCloses(const QString& path)
     return unreturnedLocked(all, path);
 }
 
-bool closesLeaveRoom(const QString& path)
+bool closesLeaveRoom(const QString& path, int alsoUnreturned)
 {
     Closes& all = closes();
     std::unique_lock lock(all.mutex);
     return all.returned.wait_for(lock, std::chrono::milliseconds(CloseWaitMilliseconds),
-        [&] { return unreturnedLocked(all, path) < MaxUnreturnedCloses; });
+        [&] { return unreturnedLocked(all, path) + alsoUnreturned < MaxUnreturnedCloses; });
 }
 
 }  // namespace rt

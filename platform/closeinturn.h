@@ -25,8 +25,9 @@ int unreturnedCloses(const QString& path);
 // How long an open waits for the closes of its path to drop below MaxUnreturnedCloses: on a busy
 // machine a closing thread may run late, and closes that return are no share that hangs.
 constexpr int CloseWaitMilliseconds = 500;
-// Whether fewer than MaxUnreturnedCloses closes of the path are left unreturned, once they are
-// or once CloseWaitMilliseconds have passed.
-bool closesLeaveRoom(const QString& path);
+// Whether fewer than MaxUnreturnedCloses closes of the path, with alsoUnreturned other calls
+// on it that have not returned, are left unreturned, once they are or once
+// CloseWaitMilliseconds have passed.
+bool closesLeaveRoom(const QString& path, int alsoUnreturned = 0);
 
 }  // namespace rt

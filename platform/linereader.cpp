@@ -4,6 +4,7 @@
 #include "filehooks.h"
 #include "inputfile.h"
 #include "keptbytes.h"
+#include "leftreads.h"
 #include "readahead.h"
 #include "readservices.h"
 #include "readwatcher.h"
@@ -54,16 +55,19 @@ struct WaitingReader
 };
 
 // Opens a log whose close goes to its path's closing thread (see closeinturn.h), from whichever
-// thread lets go of it last. While too many of its closes have not returned, a moment after it
-// asked, the open fails as a device that does not answer, and is made again with the read.
+// thread lets go of it last. While too many of its closes, or of the reads earlier readers left
+// behind (leftreads.h), have not returned, a moment after it asked, the open fails as a device
+// that does not answer, and is made again with the read.
 std::shared_ptr<InputFile> openClosedInTurn(
     const QString& path, const std::function<std::unique_ptr<InputFile>(const QString&)>& open)
 {
-    if (!closesLeaveRoom(path))
+    const int left = readsLeftBehind(path);
+    if (!closesLeaveRoom(path, left))
         throw RuntimeError(DeviceTimeout,
-            QStringLiteral("%1 (%2 closes of the file have not returned)")
+            QStringLiteral("%1 (%2 %3 of the file have not returned)")
                 .arg(standardDescription(DeviceTimeout))
-                .arg(MaxUnreturnedCloses),
+                .arg(MaxUnreturnedCloses)
+                .arg(left > 0 ? QStringLiteral("reads or closes") : QStringLiteral("closes")),
             path);
     return {open(path).release(),
         [](InputFile* file) { closeInTurn(std::unique_ptr<InputFile>(file)); }};
@@ -90,9 +94,11 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
     // The file, once the thread has opened it, is shared with reads on the reader's thread.
     const auto held = std::make_shared<std::shared_ptr<InputFile>>();
     m_opening = held;
+    m_calls = std::make_shared<ReadCalls>(path);
     m_ahead = std::make_unique<ReadAhead>(
-        [path, opened = m_opened, open = readServices().inputOpener(), held,
+        [path, opened = m_opened, open = readServices().inputOpener(), held, calls = m_calls,
             prepare = std::move(prepare), prepared = false](char* buffer, std::size_t max) mutable {
+            const ReadCall call(*calls);
             std::shared_ptr<InputFile>& file = *held;
             if (!file) {
                 file = openClosedInTurn(path, open);
@@ -107,7 +113,15 @@ LineReader::LineReader(const QString& path, ReadWatcher& watcher, std::size_t ch
         std::max<std::size_t>(chunkSize, 1), readServices().threadClock(), readyFunction(held));
 }
 
-LineReader::~LineReader() { keepBytes(std::move(m_buffer)); }
+LineReader::~LineReader()
+{
+    // Given up while waiting for the reading thread: its open or read that has not returned is
+    // left behind from now on. A reader let go after its last chunk leaves none (a read the
+    // thread makes meanwhile ends at once).
+    if (m_calls && m_leftWaiting)
+        m_calls->drop();
+    keepBytes(std::move(m_buffer));
+}
 
 void LineReader::readInBackground(
     ReadWatcher& watcher, std::size_t chunkSize, std::function<void(InputFile&)> prepare)
@@ -121,9 +135,11 @@ void LineReader::readInBackground(
     }
     // The thread shares the file, so a read that never returns keeps it open, not the reader.
     std::shared_ptr<InputFile> file = m_file;
+    m_calls = std::make_shared<ReadCalls>(m_path);
     m_ahead = std::make_unique<ReadAhead>(
-        [file, prepare = std::move(prepare), prepared = false](
+        [file, calls = m_calls, prepare = std::move(prepare), prepared = false](
             char* buffer, std::size_t max) mutable {
+            const ReadCall call(*calls);
             file->readAheadBySystem(max >= SmallRead);
             if (!prepared && prepare)
                 prepare(*file);
@@ -168,11 +184,15 @@ std::size_t LineReader::readChunk()
     const auto take = [&](double seconds) { return m_ahead->take(m_buffer, got, seconds); };
     if (!s.waitFor(WaitSlice, take)) {
         const WaitingReader waiting;
+        // Stays set should the watcher leave the wait by throwing: the thread is then left
+        // behind inside its call.
+        m_leftWaiting = true;
         bool first = true;
         do {
             m_watcher->readWaiting(first);
             first = false;
         } while (!s.waitFor(WaitSlice, take));
+        m_leftWaiting = false;
     }
     return got;
 }

@@ -21,6 +21,7 @@ namespace rt {
 
 class InputFile;
 class ReadAhead;
+class ReadCalls;
 class ReadWatcher;
 
 // Reads a text file line by line through one large buffer. A line ends at CR LF, CR or LF
@@ -195,6 +196,8 @@ private:
     std::weak_ptr<std::shared_ptr<InputFile>> m_opening;
     std::shared_ptr<std::atomic<bool>> m_opened;
     std::unique_ptr<ReadAhead> m_ahead;
+    std::shared_ptr<ReadCalls> m_calls;  // the reading thread's calls, once it has one
+    bool m_leftWaiting = false;          // a wait for the thread's chunk was left by a throw
     ReadWatcher* m_watcher = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;

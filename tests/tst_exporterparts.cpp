@@ -13,6 +13,8 @@ class TestExporterParts : public QObject
 private slots:
     void options_data();
     void options();
+    void stampRules_data();
+    void stampRules();
     void metricsText();
     void unscannedLogsShowNoLamp();
 
@@ -75,6 +77,36 @@ void TestExporterParts::options()
     QCOMPARE(parsed.options.listen, listen);
     if (logs == 2)
         QCOMPARE(parsed.options.logs[1].path, QStringLiteral("/var/log/b=c.log"));
+}
+
+void TestExporterParts::stampRules_data()
+{
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QString>("error");  // the start of the error; empty: good
+    QTest::addColumn<int>("rule");       // a StampRule
+
+    QTest::newRow("the locale's by default")
+        << QStringList {} << QString() << int(StampRule::Locale);
+    QTest::newRow("iso") << QStringList {"--stamps", "iso"} << QString() << int(StampRule::Iso);
+    QTest::newRow("any") << QStringList {"--stamps", "any"} << QString() << int(StampRule::Any);
+    QTest::newRow("an unknown rule")
+        << QStringList {"--stamps", "rfc"}
+        << QStringLiteral("--stamps rfc: not a stamp rule (locale, iso, any)") << 0;
+}
+
+void TestExporterParts::stampRules()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QString, error);
+    QFETCH(int, rule);
+    const ParsedExporterOptions parsed = parseExporterOptions(
+        QStringList {"vessik-lumbra-exporter", "--log", "web=/var/log/a.log"} + given);
+    if (!error.isEmpty()) {
+        QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
+        return;
+    }
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(int(parsed.options.stamps), rule);
 }
 
 void TestExporterParts::metricsText()

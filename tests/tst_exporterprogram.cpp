@@ -3,9 +3,16 @@
 #include "fixtures.h"
 #include "manpage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,6 +51,7 @@ private slots:
     void badArguments();
     void manPageSynopsisHasEveryOption();
     void sigtermEndsItWithZero();
+    void pathsAreTheBytesGiven();
 };
 
 void TestExporterProgram::version()
@@ -103,6 +111,46 @@ void TestExporterProgram::sigtermEndsItWithZero()
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+void TestExporterProgram::pathsAreTheBytesGiven()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows hands a program its arguments in UTF-16");
+#else
+    // A Latin-1 name, not UTF-8, as a shell hands it over; and a missing log after it, whose
+    // failure line tells that the first pass is over.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    FILE* f = std::fopen((folder + "/caf\xe9.log").constData(), "wb");
+    QVERIFY(f);
+    std::fputs("#1 low disk\n", f);
+    std::fclose(f);
+    const QString missing = dir.filePath(QStringLiteral("missing.log"));
+    const QString shell = QStringLiteral("exec \"$0\" --log \"cafe=$1/$(printf 'caf\\351').log\" "
+                                         "--log \"gone=$2\" --listen 127.0.0.1:0");
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), shell, qEnvironmentVariable("VL_EXPORTER"), dir.path(), missing});
+    process.setReadChannel(QProcess::StandardError);
+    QVERIFY(process.waitForStarted(10000));
+    QByteArray err;
+    while (!err.contains("gone: ") && process.waitForReadyRead(30000))
+        err += process.readAllStandardError();
+    while (!err.endsWith('\n') && process.waitForReadyRead(30000))
+        err += process.readAllStandardError();
+    process.terminate();
+    QVERIFY(process.waitForFinished(30000));
+    ::unlink((folder + "/caf\xe9.log").constData());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(!err.contains("cafe: "), err.constData());
+    // Its own words: the exporter has no failure limit, and tries a failing log again.
+    const QString line = QStringLiteral("gone: cannot read %1: 53 File not found; tried again at "
+                                        "the next interval\n")
+                             .arg(QDir::toNativeSeparators(missing));
+    QVERIFY2(QString::fromLocal8Bit(err).contains(line), err.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestExporterProgram)
