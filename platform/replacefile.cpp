@@ -1,5 +1,7 @@
 #include "replacefile.h"
 
+#include "folderof.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -108,14 +110,6 @@ void FileReplacement::cancel() noexcept
 #ifndef _WIN32
 
 namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Every byte, or the reason why not; a write that makes no progress is a full disk.
 int writeAll(int fd, const char* data, std::size_t size, off_t offset)

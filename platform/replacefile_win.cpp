@@ -1,4 +1,5 @@
 // The Windows side of FileReplacement (replacefile.cpp holds the rest).
+#include "folderof.h"
 #include "replacefile.h"
 
 #ifdef _WIN32
@@ -12,15 +13,6 @@ namespace {
 // What a replacement takes over from the file it replaces; read-only files are refused anyway.
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
     | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-std::wstring folderOf(const std::wstring& path)
-{
-    const std::size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
-        return L".";
-    return slash == 0 || (slash == 2 && path[1] == L':') ? path.substr(0, slash + 1)
-                                                         : path.substr(0, slash);
-}
 
 int writeAll(HANDLE h, const char* data, std::size_t size, long long offset)
 {
@@ -148,23 +140,11 @@ FileFault FileReplacement::open(const NativeName& target)
             return openInPlace();
     }
 
-    DWORD error = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring name = m_target + uniqueSuffix() + L".tmp";
-        HANDLE h = CreateFileW(
-            name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            m_handle = h;
-            m_temporary = std::move(name);
-            m_open = true;
-            return {};
-        }
-        error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    if (!m_existed || error != ERROR_ACCESS_DENIED)
-        return fail({FileFault::Access, static_cast<int>(error)});
+    const FileFault made = createTemporary();
+    if (!made)
+        return {};
+    if (!m_existed || static_cast<DWORD>(made.code) != ERROR_ACCESS_DENIED)
+        return fail(made);
 
     // The folder refuses new files but the file itself may be written: rewrite it in place.
     return openInPlace();

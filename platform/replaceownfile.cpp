@@ -1,5 +1,6 @@
 // FileReplacement::openOwn(): the replacement of a file that is the program's own, which never
 // writes through a link nor over a file that is not its own.
+#include "folderof.h"
 #include "replacefile.h"
 
 #ifdef _WIN32
@@ -37,14 +38,6 @@ FileFault FileReplacement::openOwn(const NativeName& target, std::string_view si
 
 namespace {
 
-std::string parentFolder(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The first size bytes of the open file, or fewer when it is shorter; false on a failed read.
 bool readStart(int fd, std::string& bytes, std::size_t size)
 {
@@ -72,7 +65,7 @@ FileFault FileReplacement::inspectOwn(std::string_view signature)
     struct stat folder
     {
     };
-    if (::stat(parentFolder(m_target).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+    if (::stat(folderOf(m_target).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         return {FileFault::FolderMissing, ENOENT};
     struct stat st
     {
@@ -132,24 +125,11 @@ FileFault FileReplacement::createTemporary()
 
 #else
 
-namespace {
-
-std::wstring parentFolder(const std::wstring& path)
-{
-    const std::size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
-        return L".";
-    return slash == 0 || (slash == 2 && path[1] == L':') ? path.substr(0, slash + 1)
-                                                         : path.substr(0, slash);
-}
-
-}  // namespace
-
 FileFault FileReplacement::inspectOwn(std::string_view signature)
 {
     // The replacement keeps the old file's attributes itself.
     m_mode = 0;
-    const DWORD folder = GetFileAttributesW(parentFolder(m_target).c_str());
+    const DWORD folder = GetFileAttributesW(folderOf(m_target).c_str());
     if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
         return {FileFault::FolderMissing, ERROR_PATH_NOT_FOUND};
     const DWORD attributes = GetFileAttributesW(m_target.c_str());

@@ -6,47 +6,20 @@ COUNT_FILE, when given.
 
 Usage: hungclose.py FOLDER MOUNTPOINT FLUSH_SECONDS [COUNT_FILE]   (in the foreground)
 """
-import errno
 import os
 import sys
 import threading
 import time
 
-import fuse
-
-fuse.fuse_python_api = (0, 2)
+from readonlyshare import ReadOnlyShare, serve
 
 
-class HungClose(fuse.Fuse):
+class HungClose(ReadOnlyShare):
     def __init__(self, root, flush_seconds, count_file, *args, **kwargs):
-        super().__init__(*args, **kwargs)
-        self.root = root
+        super().__init__(root, *args, **kwargs)
         self.flush_seconds = flush_seconds
         self.count_file = count_file
         self.lock = threading.Lock()
-
-    def _path(self, path):
-        return os.path.join(self.root, path.lstrip("/"))
-
-    def getattr(self, path):
-        try:
-            return os.lstat(self._path(path))
-        except OSError as e:
-            return -e.errno
-
-    def readdir(self, path, offset):
-        for name in [".", ".."] + os.listdir(self._path(path)):
-            yield fuse.Direntry(name)
-
-    def open(self, path, flags):
-        if flags & (os.O_WRONLY | os.O_RDWR):
-            return -errno.EROFS
-        return 0
-
-    def read(self, path, size, offset):
-        with open(self._path(path), "rb") as f:
-            f.seek(offset)
-            return f.read(size)
 
     def flush(self, path):
         if self.count_file:
@@ -59,10 +32,8 @@ class HungClose(fuse.Fuse):
 def main():
     root, mountpoint, flush_seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
     count_file = sys.argv[4] if len(sys.argv) > 4 else None
-    server = HungClose(os.path.abspath(root), flush_seconds, count_file, dash_s_do="setsingle")
-    server.multithreaded = True
-    server.parse(["hungclose", mountpoint, "-f", "-o", "ro"], errex=1)
-    server.main()
+    share = HungClose(os.path.abspath(root), flush_seconds, count_file, dash_s_do="setsingle")
+    serve(share, "hungclose", mountpoint, multithreaded=True)
 
 
 if __name__ == "__main__":
