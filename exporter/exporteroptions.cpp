@@ -113,9 +113,7 @@ ParsedExporterOptions parseExporterOptions(const QStringList& arguments)
     else if (const auto rule = stampRuleNamed(parser.value(o.stamps)))
         e.stamps = *rule;
     else
-        parsed.error
-            = QStringLiteral("--stamps %1: not a stamp rule (%2)")
-                  .arg(parser.value(o.stamps), stampRuleNames().join(QStringLiteral(", ")));
+        parsed.error = stampRuleRefusal(parser.value(o.stamps));
     return parsed;
 }
 

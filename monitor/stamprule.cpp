@@ -38,3 +38,9 @@ QStringList stampRuleNames()
         names << QLatin1String(entry.second);
     return names;
 }
+
+QString stampRuleRefusal(const QString& given)
+{
+    return QStringLiteral("--stamps %1: not a stamp rule (%2)")
+        .arg(given, stampRuleNames().join(QStringLiteral(", ")));
+}

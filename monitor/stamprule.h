@@ -17,3 +17,5 @@ std::optional<StampRule> stampRuleNamed(const QString& name);
 QString stampRuleName(StampRule rule);
 // The names an option takes, in the order the help lists them.
 QStringList stampRuleNames();
+// The answer of a program without a window to a --stamps that names no rule.
+QString stampRuleRefusal(const QString& given);

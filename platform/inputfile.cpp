@@ -239,50 +239,44 @@ std::size_t InputFile::read(char* buffer, std::size_t max)
     }
 }
 
-std::size_t InputFile::readReady(char* buffer, std::size_t max)
+namespace {
+
+// What the page cache holds of the bytes at offset (-1: at the position of read(), which it
+// moves on), without waiting for the device; neverReady once the file system or the kernel
+// cannot promise not to wait.
+std::size_t readWithoutWaiting(
+    int fd, char* buffer, std::size_t max, off_t offset, bool& neverReady)
 {
-    if (m_neverReady)
-        return NeverReady;
+    if (neverReady)
+        return InputFile::NeverReady;
     if (readPicked())
-        return NotReady;
+        return InputFile::NotReady;
     iovec piece {
         buffer, std::min(max, static_cast<std::size_t>(std::numeric_limits<ssize_t>::max()))};
     for (;;) {
-        // Offset -1: at the position of read(), which it moves on.
-        const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
+        const ssize_t got = ::preadv2(fd, &piece, 1, offset, RWF_NOWAIT);
         if (got >= 0)
             return counted(static_cast<std::size_t>(got));
         if (errno == EINTR)
             continue;
-        // A file system, or a kernel, that cannot promise not to wait.
         if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
-            m_neverReady = true;
-            return NeverReady;
+            neverReady = true;
+            return InputFile::NeverReady;
         }
-        return NotReady;
+        return InputFile::NotReady;
     }
+}
+
+}  // namespace
+
+std::size_t InputFile::readReady(char* buffer, std::size_t max)
+{
+    return readWithoutWaiting(m_fd, buffer, max, -1, m_neverReady);
 }
 
 std::size_t InputFile::readyAt(std::uint64_t offset, char* buffer, std::size_t max)
 {
-    if (m_neverReady)
-        return NeverReady;
-    if (readPicked())
-        return NotReady;
-    iovec piece {
-        buffer, std::min(max, static_cast<std::size_t>(std::numeric_limits<ssize_t>::max()))};
-    for (;;) {
-        const ssize_t got = ::preadv2(m_fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
-        if (got >= 0)
-            return counted(static_cast<std::size_t>(got));
-        if (errno == EINTR)
-            continue;
-        if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
-            m_neverReady = true;
-            return NeverReady;
-        }
-        return NotReady;
-    }
+    return readWithoutWaiting(m_fd, buffer, max, static_cast<off_t>(offset), m_neverReady);
 }
 
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t max)

@@ -216,9 +216,7 @@ ParsedOptions parseCheckOptions(const QStringList& arguments)
     else if (const auto rule = stampRuleNamed(parser.value(o.stamps)))
         c.stamps = *rule;
     else
-        parsed.error
-            = QStringLiteral("--stamps %1: not a stamp rule (%2)")
-                  .arg(parser.value(o.stamps), stampRuleNames().join(QStringLiteral(", ")));
+        parsed.error = stampRuleRefusal(parser.value(o.stamps));
     return parsed;
 }
 
