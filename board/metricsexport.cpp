@@ -41,6 +41,9 @@ BoardMetrics MetricsExport::snapshot() const
         s.watching = assigned && slot.ticked;
         // A lamp belongs to the log that was scanned, not to an entry given since.
         s.scanned = slot.facts.scanned && slot.facts.logPath == s.log;
+        // A log that failed before any scan read it has no path of a scan yet.
+        s.failing
+            = slot.facts.failing && (slot.facts.logPath.isEmpty() || slot.facts.logPath == s.log);
         s.lamp = slot.status;
         s.numberBoxRed = m_board.slotMarked(n);
         s.scanEnd = slot.facts.endedAt;

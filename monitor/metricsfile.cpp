@@ -41,7 +41,8 @@ struct Family
     const char* name;
     const char* type;
     const char* help;
-    bool needsScan;  // only for slots that watch a log and were scanned
+    bool needsScan;     // only for slots that watch a log and were scanned
+    bool whileFailing;  // also for a slot whose scans of its log failed before any read it
     std::function<QByteArray(const SlotMetrics&)> value;
 };
 
@@ -67,32 +68,33 @@ QByteArray MetricsFile::text(const BoardMetrics& metrics)
 
     const Family families[] = {
         {"vessik_lumbra_slot_watching", "gauge",
-            "1 when the slot is ticked and watches a log; 0 when it watches nothing.", false,
+            "1 when the slot is ticked and watches a log; 0 when it watches nothing.", false, false,
             [](const SlotMetrics& s) { return QByteArray(s.watching ? "1" : "0"); }},
         {"vessik_lumbra_slot_lamp", "gauge", "The slot's lamp: 0 green, 1 yellow, 2 red.", true,
-            [](const SlotMetrics& s) { return QByteArray::number(s.lamp); }},
+            false, [](const SlotMetrics& s) { return QByteArray::number(s.lamp); }},
         {"vessik_lumbra_slot_number_box_red", "gauge",
             "1 when the number box is red: the log ends in a fresh timestamp after a \"#2\".", true,
-            [](const SlotMetrics& s) { return QByteArray(s.numberBoxRed ? "1" : "0"); }},
+            false, [](const SlotMetrics& s) { return QByteArray(s.numberBoxRed ? "1" : "0"); }},
         {"vessik_lumbra_slot_last_scan_end_timestamp_seconds", "gauge",
-            "When the slot's last scan ended, in seconds since 1970.", true,
+            "When the slot's last scan ended, in seconds since 1970.", true, false,
             [](const SlotMetrics& s) { return seconds(s.scanEnd); }},
         {"vessik_lumbra_slot_scan_failures", "gauge",
-            "Failures to open or read the log counted in the slot's last scan.", true,
+            "Failures to open or read the log counted in the slot's last scan.", true, true,
             [](const SlotMetrics& s) { return QByteArray::number(s.failures); }},
         {"vessik_lumbra_slot_scan_duration_seconds", "gauge", "How long the slot's last scan took.",
-            true, [](const SlotMetrics& s) { return QByteArray::number(s.scanSeconds, 'f', 6); }},
+            true, false,
+            [](const SlotMetrics& s) { return QByteArray::number(s.scanSeconds, 'f', 6); }},
         {"vessik_lumbra_slot_log_size_bytes", "gauge",
-            "Size of the log at the end of the slot's last scan.", true,
+            "Size of the log at the end of the slot's last scan.", true, false,
             [](const SlotMetrics& s) { return QByteArray::number(s.logBytes); }},
         {"vessik_lumbra_slot_log_lines", "gauge",
-            "Lines of the log at the end of the slot's last scan.", true,
+            "Lines of the log at the end of the slot's last scan.", true, false,
             [](const SlotMetrics& s) { return QByteArray::number(s.logLines); }},
     };
     for (const Family& f : families) {
         head(f.name, f.type, f.help);
         for (const SlotMetrics& s : metrics.perSlot) {
-            if (f.needsScan && !(s.watching && s.scanned))
+            if (f.needsScan && !(s.watching && (s.scanned || (f.whileFailing && s.failing))))
                 continue;
             out += f.name + labels(s) + ' ' + f.value(s) + '\n';
         }

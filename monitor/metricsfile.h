@@ -17,7 +17,8 @@ struct SlotMetrics
     bool watching = false;  // ticked and watching a log; false: it watches nothing
     // The rest is known once the slot was scanned.
     bool scanned = false;
-    std::int16_t lamp = 0;      // 0 green, 1 yellow, 2 red
+    bool failing = false;   // its last scan of this log failed; only the failures are known then
+    std::int16_t lamp = 0;  // 0 green, 1 yellow, 2 red
     bool numberBoxRed = false;  // a fresh "#2" stamp ended the log
     QDateTime scanEnd;
     int failures = 0;  // failures counted in the last scan
@@ -37,7 +38,8 @@ struct BoardMetrics
 // The board's state in the Prometheus text exposition format, for a node exporter's textfile
 // collector: each metric family once, with its HELP and TYPE lines; per slot the labels slot,
 // entry, server and log. The lamp and the scan's figures appear only for slots that watch a log
-// and were scanned, so a query of the lamp sees nothing for a slot that watches nothing.
+// and were scanned, so a query of the lamp sees nothing for a slot that watches nothing; the
+// failures appear too for a slot whose log failed before any scan read it.
 class MetricsFile
 {
 public:

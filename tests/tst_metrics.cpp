@@ -132,6 +132,7 @@ private slots:
     void exportFollowsTheScans();
     void untickedSlotShowsNoLamp();
     void movedSlotKeepsItsOwnFailures();
+    void skippedFailingSlotShowsItsFailures();
     void failedWriteIsShownOnTheBoard();
     void everyEndSaysTheBoardIsDown_data();
     void everyEndSaysTheBoardIsDown();
@@ -454,6 +455,20 @@ void TestMetrics::movedSlotKeepsItsOwnFailures()
 
     const QList<Sample> after = board.samples();
     QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 2), 2.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 0.0);
+}
+
+// A slot whose log is never read (skipped when it fails) still tells its failures, the one
+// sign of it the file carries; its lamp stays out, as no scan read the log.
+void TestMetrics::skippedFailingSlotShowsItsFailures()
+{
+    ExportedBoard board;
+    board.w->model().setSkipFailing(true);
+    board.scanOnce(0);
+
+    const QList<Sample> after = board.samples();
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 2), 1.0);
+    QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_lamp"), 2), -1.0);
     QCOMPARE(valueOf(after, QStringLiteral("vessik_lumbra_slot_scan_failures"), 3), 0.0);
 }
 
