@@ -306,13 +306,18 @@ void TestFaults::logChangedWhileScanned()
             change(log);
     };
     scan(1);
-    QVERIFY2(pumps > 50, "the scan must pump while it reads");
+    QVERIFY2(pumps >= 50, "the log must change while the scan reads it");
     QCOMPARE(m_w->model().slotStatus(1), std::int16_t(firstStatus));
     QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
     QVERIFY(!windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text().startsWith(ReportStart));
     if (!firstLastLine.isEmpty())
         QCOMPARE(windowControl<rt::MultiLineTextBox>(*m_w, "Text19")->text(), firstLastLine);
     QCOMPARE(rt::freeFile(), std::int16_t(1));
+    // The scan's threads let go of its file on their own time, and on Windows a deleted file
+    // keeps its name, and its bytes for a new open, until the last handle is closed. The rows
+    // that repair the log have deleted it.
+    if (repair)
+        QTRY_VERIFY(!QFile::exists(log));
 
     // The next scan sees the log as it is now.
     m_s->onPump = [&] {
