@@ -4,7 +4,7 @@
 // one of them once, in turn, so that a busy moment of the machine falls on all alike.
 //
 //   bench_scan [--min-lines N] [--max-lines N] [--repeat R] [--dir FOLDER] [--only N]
-//              [--cores LIST] [--no-watch] [--runs]
+//              [--cores LIST] [--no-watch] [--runs] [--fresh]
 //
 // --cores runs every log once per entry of the comma-separated list, kept to that many of the
 // processors (as `taskset -c 0-<N-1>` does, for the programs compared too) or on all of them
@@ -15,12 +15,16 @@
 // against the others', the longest gap between two event pumps during the scan, the pumps of the
 // median scan and the peak resident memory. --runs also prints every repeat's times and what the
 // system counted during its scan (page faults, context switches, migrations, CPU time).
+// --fresh scans each repeat in a program started for it, as five starts of the program would:
+// in one program the first whole read of a large log also makes the buffers its threads keep
+// for the next, so its time is not that of the others.
 
 #include "benchlogs.h"
 #include "benchwindow.h"
 #include "desktop/desktopservices.h"
 #include "platform/processors.h"
 #include "platform/textfiles.h"
+#include "pumpwatch.h"
 #include "window/vessik_lumbra.h"
 
 #include <QApplication>
@@ -45,55 +49,7 @@ namespace {
 
 using bench::Clock;
 using bench::msSince;
-
-// ---- The event pump, watched -------------------------------------------------------------
-
-// A zero-interval timer fires once on every pass of the event pump: the gaps between its
-// shots are the gaps between the scan's pumps.
-class PumpWatch
-{
-public:
-    PumpWatch()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const Clock::time_point now = Clock::now();
-            if (m_pumps > 0)
-                m_maxGap = std::max(
-                    m_maxGap, std::chrono::duration<double, std::milli>(now - m_last).count());
-            else
-                m_first = std::chrono::duration<double, std::milli>(now - m_start).count();
-            m_last = now;
-            ++m_pumps;
-        });
-    }
-    void start()
-    {
-        m_pumps = 0;
-        m_maxGap = 0;
-        m_first = -1;
-        m_start = Clock::now();
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_timer.stop();
-        // The time from the last pump to the end of the scan counts as a gap too.
-        if (m_pumps > 0)
-            m_maxGap = std::max(m_maxGap, msSince(m_last));
-    }
-    long pumps() const { return m_pumps; }
-    double maxGap() const { return m_maxGap; }
-    double first() const { return m_first; }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_start;
-    Clock::time_point m_last;
-    long m_pumps = 0;
-    double m_maxGap = 0;
-    double m_first = -1;
-};
+using bench::PumpWatch;
 
 // ---- The run -----------------------------------------------------------------------------
 
@@ -106,6 +62,7 @@ struct Options
     std::vector<unsigned> cores {0};  // 0: all
     bool watch = true;
     bool runs = false;
+    bool fresh = false;
     QString dir;
 };
 
@@ -145,10 +102,12 @@ Options parse(int argc, char** argv)
             o.watch = false;
         else if (a == "--runs")
             o.runs = true;
+        else if (a == "--fresh")
+            o.fresh = true;
         else if (a != "-platform" && a != "offscreen") {
             std::fprintf(stderr,
                 "usage: %s [--min-lines N] [--max-lines N] [--only N] [--repeat R] "
-                "[--dir FOLDER] [--cores LIST] [--no-watch] [--runs]\n",
+                "[--dir FOLDER] [--cores LIST] [--no-watch] [--runs] [--fresh]\n",
                 argv[0]);
             std::exit(2);
         }
@@ -191,6 +150,96 @@ std::vector<Case> casesFor(const Options& o)
     return cases;
 }
 
+// One whole scan of slot 1, start to lamp, as the first pass after Start makes it.
+struct ScanRun
+{
+    double ms = 0;
+    double maxGap = 0;
+    long pumps = 0;
+    long peakKb = 0;
+    int status = -1;
+    bool whole = false;  // read whole, every line counted
+};
+
+ScanRun scanOnce(Vessik_Lumbra_& w, PumpWatch& watch, bench::ProcessCounters& counters,
+    const std::string& path, std::uint64_t lines, const Options& options)
+{
+    w.model().setSlotLog(1, QString::fromStdString(path));
+    w.model().setCheckNext(0);
+    w.model().readWholeNext();
+    std::int16_t slot = 1;
+    QApplication::processEvents();
+    bench::resetPeak();
+    if (options.watch)
+        watch.start();
+    counters.start();
+    const Clock::time_point t = Clock::now();
+    w.model().scanSlot(slot);
+    ScanRun run;
+    run.ms = msSince(t);
+    if (options.watch)
+        watch.stop();
+    if (options.runs) {
+        // The reading thread ends soon after the scan; its counts join then.
+        QThread::msleep(20);
+        counters.stop();
+    }
+    run.peakKb = bench::statusKb("VmHWM:");
+    run.pumps = watch.pumps();
+    run.maxGap = watch.maxGap();
+    run.status = w.model().slotStatus(1);
+    run.whole = !w.model().slotFacts(1).resumed && w.model().slotFacts(1).lineCount == lines;
+    return run;
+}
+
+// The scan of a program started for it: this program again, with --scan-once.
+ScanRun freshScan(const char* program, const std::string& path, std::uint64_t lines,
+    const Options& options, std::string& systemCounts)
+{
+    std::vector<std::string> args {program, "--scan-once", path, std::to_string(lines)};
+    if (!options.watch)
+        args.push_back("--no-watch");
+    if (options.runs)
+        args.push_back("--runs");
+    std::string printed;
+    bench::commandMs(args, &printed);
+    ScanRun run;
+    int whole = 0;
+    char what[512] = {};
+    if (std::sscanf(printed.c_str(), "%lf %lf %ld %ld %d %d %511[^\n]", &run.ms, &run.maxGap,
+            &run.pumps, &run.peakKb, &run.status, &whole, what)
+        < 6) {
+        std::fprintf(stderr, "no scan from %s: %s\n", program, printed.c_str());
+        std::exit(2);
+    }
+    run.whole = whole != 0;
+    systemCounts = what;
+    return run;
+}
+
+// --scan-once PATH LINES: one scan in a window of its own, printed for freshScan().
+int scanOnceMain(int argc, char** argv)
+{
+    Options options;
+    for (int i = 4; i < argc; ++i) {
+        options.watch = options.watch && std::strcmp(argv[i], "--no-watch") != 0;
+        options.runs = options.runs || std::strcmp(argv[i], "--runs") == 0;
+    }
+    QTemporaryDir temp(bench::folderTemplate(QString()));
+    if (argc < 4 || !temp.isValid()) {
+        std::fprintf(stderr, "usage: %s --scan-once PATH LINES\n", argv[0]);
+        return 2;
+    }
+    const std::unique_ptr<Vessik_Lumbra_> window = bench::shownWindow(temp.path());
+    PumpWatch watch;
+    bench::ProcessCounters counters;
+    const ScanRun run = scanOnce(*window, watch, counters, argv[2],
+        static_cast<std::uint64_t>(std::stoull(argv[3])), options);
+    std::printf("%.4f %.4f %ld %ld %d %d %s\n", run.ms, run.maxGap, run.pumps, run.peakKb,
+        run.status, run.whole ? 1 : 0, options.runs ? counters.text().c_str() : "-");
+    return 0;
+}
+
 // The middle of the times, and the slowest over the fastest.
 struct Summary
 {
@@ -221,6 +270,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The window runs as the program runs it.
     rt::useDesktopServices();
+    if (argc > 1 && std::strcmp(argv[1], "--scan-once") == 0)
+        return scanOnceMain(argc, argv);
     const Options options = parse(argc, argv);
 
     QTemporaryDir temp(bench::folderTemplate(options.dir));
@@ -233,8 +284,9 @@ int main(int argc, char** argv)
     Vessik_Lumbra_& w = *window;
 
     std::printf("Vessik Lumbra scan benchmark: whole scans, median of %d (spread: slowest / "
-                "fastest), platform %s, Qt %s\n",
-        options.repeat, qPrintable(QApplication::platformName()), qVersion());
+                "fastest), %s, platform %s, Qt %s\n",
+        options.repeat, options.fresh ? "each in a program of its own" : "all in this program",
+        qPrintable(QApplication::platformName()), qVersion());
     std::printf("%10s %4s %4s %11s %9s %5s %9s %5s %9s %5s %9s %5s %9s %5s %5s %5s %5s %8s %5s "
                 "%8s %3s\n",
         "lines", "form", "cpus", "bytes", "cat ms", "+-", "wc ms", "+-", "grep ms", "+-", "memchr",
@@ -277,43 +329,30 @@ int main(int argc, char** argv)
                 if (r > 0 && printedCount(printed) != hashLines)
                     allRight = false;
                 hashLines = printedCount(printed);
-                Clock::time_point t = Clock::now();
+                const Clock::time_point t = Clock::now();
                 const std::uint64_t n = bench::countLines(path);
                 memchr.push_back(msSince(t));
                 if (n != counted)
                     allRight = false;
 
-                w.model().setSlotLog(1, QString::fromStdString(path));
-                w.model().setCheckNext(0);
-                // Every repeat reads the log whole, as the first pass after Start does.
-                w.model().readWholeNext();
-                std::int16_t slot = 1;
-                QApplication::processEvents();
-                bench::resetPeak();
-                if (options.watch)
-                    watch.start();
-                counters.start();
-                t = Clock::now();
-                w.model().scanSlot(slot);
-                scans.push_back(msSince(t));
-                if (options.watch)
-                    watch.stop();
-                if (options.runs) {
-                    // The reading thread ends soon after the scan; its counts join then.
-                    QThread::msleep(20);
-                    counters.stop();
-                }
-                peak = std::max(peak, bench::statusKb("VmHWM:"));
-                pumps.push_back(watch.pumps());
-                worstGap = std::max(worstGap, watch.maxGap());
-                status = w.model().slotStatus(1);
-                if (w.model().slotFacts(1).resumed || w.model().slotFacts(1).lineCount != c.lines)
+                std::string systemCounts;
+                const ScanRun run = options.fresh
+                    ? freshScan(argv[0], path, c.lines, options, systemCounts)
+                    : scanOnce(w, watch, counters, path, c.lines, options);
+                if (!options.fresh && options.runs)
+                    systemCounts = counters.text();
+                scans.push_back(run.ms);
+                peak = std::max(peak, run.peakKb);
+                pumps.push_back(run.pumps);
+                worstGap = std::max(worstGap, run.maxGap);
+                status = static_cast<std::int16_t>(run.status);
+                if (!run.whole)
                     allRight = false;
                 if (options.runs)
                     std::printf("    run %d: cat %.2f wc %.2f grep %.2f memchr %.2f scan %.2f ms; "
                                 "scan: %s\n",
                         r + 1, cat.back(), wc.back(), grep.back(), memchr.back(), scans.back(),
-                        counters.text().c_str());
+                        systemCounts.c_str());
             }
             // The log holds "#1" lines before its "#2" line only from 10^4 lines on; its last
             // line is an ordinary one.
@@ -338,8 +377,9 @@ int main(int argc, char** argv)
         rt::keepToProcessors(0);
         std::remove(path.c_str());
     }
-    std::printf(
-        "status box at the end: \"%s\"\n", qPrintable(w.model().statusText().trimmed().left(60)));
+    if (!options.fresh)
+        std::printf("status box at the end: \"%s\"\n",
+            qPrintable(w.model().statusText().trimmed().left(60)));
     if (!allRight)
         std::fprintf(stderr, "some check failed: see above\n");
     return allRight ? 0 : 1;
