@@ -9,7 +9,6 @@
 
 namespace bench {
 
-
 // A zero-interval timer fires once on every pass of the event pump: the gaps between its
 // shots are the gaps between the scan's pumps.
 class PumpWatch

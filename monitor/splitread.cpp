@@ -27,7 +27,9 @@ struct Waiting
 
 bool SplitRead::pays(std::uint64_t bytes, unsigned processors)
 {
-    return processors >= 2 && bytes >= SmallestSplit;
+    if (processors < 2)
+        return false;
+    return bytes >= (processors == 2 ? SmallestSplitOnTwo : SmallestSplit);
 }
 
 bool SplitRead::looksCached(rt::InputFile& file, std::uint64_t from, std::uint64_t to)
