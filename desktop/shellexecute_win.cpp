@@ -1,7 +1,5 @@
 #include "shellexecute_win.h"
 
-#ifdef _WIN32
-
 #include "platform/winapi.h"
 // after the Windows API, whose types it uses
 #include <shellapi.h>
@@ -17,5 +15,3 @@ int shellExecuteOpen(void* owner, const wchar_t* file)
 }
 
 }  // namespace rt
-
-#endif

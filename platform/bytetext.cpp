@@ -163,16 +163,12 @@ QString firstUnstorable(const QString& text)
     return {};
 }
 
-#ifdef _WIN32
-QString nativeFileName(const QString& path)
+bool holdsEscapes(const QString& text)
 {
-    for (qsizetype i = 0; i < path.size(); ++i)
-        if (isEscape(path, i))
-            return QString::fromLocal8Bit(toBytes(path));
-    return path;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isEscape(text, i))
+            return true;
+    return false;
 }
-#else
-QByteArray nativeFileName(const QString& path) { return toBytes(path); }
-#endif
 
 }  // namespace rt

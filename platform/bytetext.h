@@ -24,6 +24,9 @@ QByteArray toBytes(const QString& text);
 // write another; empty when there is none. Bytes carried as escapes are stored as they are.
 QString firstUnstorable(const QString& text);
 
+// Whether text carries bytes as escapes, bytes that no character of the code page explains.
+bool holdsEscapes(const QString& text);
+
 // The name the operating system is handed for a file named by text that may carry raw bytes:
 // on POSIX its exact bytes; on Windows the wide name that the ANSI code page gives those bytes,
 // as the byte-oriented file functions would open.

@@ -1,16 +1,8 @@
 #include "apartwork.h"
 
-#include <cstdint>
-#include <memory>
-
-#ifdef _WIN32
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#else
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +10,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#endif
 
 namespace rt {
 
@@ -27,12 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // No message of the work is larger: a longer length is a broken channel.
 constexpr std::uint32_t MaxMessageBytes = std::uint32_t {16} << 20;
-
-}  // namespace
-
-#ifndef _WIN32
-
-namespace {
 
 bool writeAll(int fd, const char* data, std::size_t size)
 {
@@ -207,69 +192,5 @@ bool runApart(std::chrono::milliseconds limit, const std::function<void(ApartRep
     stopChild(child);
     return answered;
 }
-
-#else
-
-namespace {
-
-struct Queue
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<QByteArray> messages;
-    bool ended = false;
-};
-
-class QueueReports final : public ApartReports
-{
-public:
-    explicit QueueReports(std::shared_ptr<Queue> queue)
-        : m_queue(std::move(queue))
-    {
-    }
-    void send(const QByteArray& message) override
-    {
-        const std::lock_guard lock(m_queue->mutex);
-        m_queue->messages.push_back(message);
-        m_queue->changed.notify_all();
-    }
-
-private:
-    std::shared_ptr<Queue> m_queue;
-};
-
-}  // namespace
-
-bool runApart(std::chrono::milliseconds limit, const std::function<void(ApartReports&)>& work,
-    const std::function<bool(const QByteArray&)>& received)
-{
-    const Clock::time_point until = Clock::now() + limit;
-    auto queue = std::make_shared<Queue>();
-    // Left running: nothing waits for it, and it ends with the program.
-    std::thread([queue, work] {
-        QueueReports reports(queue);
-        try {
-            work(reports);
-        } catch (...) {
-        }
-        const std::lock_guard lock(queue->mutex);
-        queue->ended = true;
-        queue->changed.notify_all();
-    }).detach();
-    for (;;) {
-        std::unique_lock lock(queue->mutex);
-        queue->changed.wait_until(
-            lock, until, [&] { return !queue->messages.empty() || queue->ended; });
-        if (queue->messages.empty())
-            return false;
-        const QByteArray message = queue->messages.front();
-        queue->messages.pop_front();
-        lock.unlock();
-        if (received(message))
-            return true;
-    }
-}
-
-#endif
 
 }  // namespace rt
