@@ -403,9 +403,11 @@ void TestBoard::namesTheReasonOfEveryState()
         m_services->onPump = {};
         if (how == QLatin1String("untick"))
             windowControl<rt::CheckBox>(w, "Check3")->setValue(0);
+        // A new limit reaches the tooltips by itself; other changes come with the scan's facts.
         if (how == QLatin1String("limit 2"))
             w.model().setLimit(2);
-        emit w.model().slotFactsChanged(slot);
+        else
+            emit w.model().slotFactsChanged(slot);
     }
     if (how != QLatin1String("missing"))
         seen = shown(slot);

@@ -2,6 +2,7 @@
 
 #include "board/boardmodel.h"
 #include "desktop/controls.h"
+#include "desktop/qtcolour.h"
 #include "runtime/contrast.h"
 #include "runtime/conversions.h"
 #include "services/services.h"
@@ -25,16 +26,14 @@ constexpr int SignGap = 3;
 constexpr int FailDiameter = 20;
 constexpr int FailGap = 2;
 
-rt::Colour rgbOf(const QColor& colour) { return static_cast<rt::Colour>(colour.rgb() & 0xFFFFFF); }
-
 QString cssOf(rt::Colour rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
 
 // The failing sign's disc: the signs' blue where it stands out from the background by 3:1 or
 // more, else black or white, whichever stands out more; the "!" in whichever stands out on it.
 void paintFailSign(QLabel* sign, const QColor& background)
 {
-    const rt::Colour back = rgbOf(background);
-    const rt::Colour blue = rgbOf(SignColour);
+    const rt::Colour back = rt::fromQColor(background);
+    const rt::Colour blue = rt::fromQColor(SignColour);
     const rt::Colour disc = rt::contrastRatio(blue, back) >= 3.0 ? blue : rt::clearestOn(back);
     const QString style
         = QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: %3px; }")
@@ -93,10 +92,13 @@ SlotBoard::SlotBoard(
             refresh(n);
     });
     connect(&board, &BoardModel::slotTickedChanged, this, &SlotBoard::refresh);
-    connect(&board, &BoardModel::boardNoticeChanged, this, [this] {
+    // The tooltips tell the limit, and the board's notice.
+    const auto refreshAll = [this] {
         for (int n = 1; n <= 8; ++n)
             refresh(n);
-    });
+    };
+    connect(&board, &BoardModel::boardNoticeChanged, this, refreshAll);
+    connect(&board, &BoardModel::limitChanged, this, refreshAll);
     client->installEventFilter(this);
     for (int n = 1; n <= 8; ++n)
         refresh(n);
