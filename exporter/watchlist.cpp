@@ -1,5 +1,6 @@
 #include "watchlist.h"
 
+#include "platform/platform.h"
 #include "runtime/error.h"
 #include "servertable/tablefile.h"
 
@@ -7,6 +8,7 @@
 
 namespace {
 
+// By size and time of writing: a change that keeps both is read at a reload (SIGHUP).
 bool sameFacts(const std::optional<FileFacts>& a, const std::optional<FileFacts>& b)
 {
     if (!a || !b)
@@ -32,7 +34,7 @@ bool WatchList::refresh(bool force)
         read();
         return true;
     }
-    const std::optional<FileFacts> facts = fileFacts(m_tablePath.toStdString());
+    const std::optional<FileFacts> facts = fileFacts(rt::systemName(m_tablePath));
     if (m_readOnce && !force && sameFacts(facts, m_readFacts))
         return false;
     m_readOnce = true;

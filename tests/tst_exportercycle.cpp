@@ -23,6 +23,7 @@
 #include <mutex>
 #include <thread>
 #ifndef Q_OS_WIN
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -168,6 +169,7 @@ private slots:
     void appendedBytesAreReadAlone();
     void readsThatHangHoldBoundedThreads();
     void markersOfALatin1NameAreCounted();
+    void tableInALatin1FolderIsFollowed();
     void stampRuleReadsTheStamp_data();
     void stampRuleReadsTheStamp();
     void markersOfALogReadOnEveryProcessorAreCounted();
@@ -483,6 +485,35 @@ void TestExporterCycle::markersOfALatin1NameAreCounted()
     QCOMPARE(figures.lamp, std::int16_t(2));
     QCOMPARE(figures.markerLines1, std::uint64_t(2));
     QCOMPARE(figures.markerLines2, std::uint64_t(1));
+#endif
+}
+
+void TestExporterCycle::tableInALatin1FolderIsFollowed()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names files in UTF-16");
+#else
+    // A --dir whose name is not UTF-8, as the arguments carry it: a changed table there is
+    // read at the next pass, as anywhere else.
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/caf\xe9";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    ExporterOptions o;
+    o.dir = rt::fromBytes(folder);
+    table::Texts names, logs;
+    names(1) = QStringLiteral("alpha");
+    logs(1) = path(QStringLiteral("alpha.log"));
+    table::save(table::fileIn(o.dir), names, logs);
+    ExporterCycle cycle(o, m_clock);
+    tickSettled(cycle);
+    QCOMPARE(cycle.watches()[0]->log().server, QStringLiteral("alpha"));
+    names(1) = QStringLiteral("bravo-web");
+    table::save(table::fileIn(o.dir), names, logs);
+    cycle.refreshList();
+    const QString server = cycle.watches()[0]->log().server;
+    // Qt's own removal of the temporary folder would not find these names.
+    ::unlink((folder + "/Setup2.cfg").constData());
+    ::rmdir(folder.constData());
+    QCOMPARE(server, QStringLiteral("bravo-web"));
 #endif
 }
 
