@@ -1,26 +1,10 @@
 #include "markercount.h"
 
+#include "monitor/searchkernels.h"
+
 #include <QString>
 
 #include <algorithm>
-#include <cstring>
-
-namespace {
-
-// The first CR or LF in bytes from pos on; npos when there is none.
-std::size_t lineEnd(std::string_view bytes, std::size_t pos)
-{
-    const char* begin = bytes.data() + pos;
-    const std::size_t rest = bytes.size() - pos;
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', rest));
-    const std::size_t before = lf ? std::size_t(lf - begin) : rest;
-    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', before));
-    if (cr)
-        return pos + std::size_t(cr - begin);
-    return lf ? pos + before : std::string_view::npos;
-}
-
-}  // namespace
 
 MarkerCount::MarkerCount(LogEncoding encoding, Start start)
     : m_encoding(encoding)
@@ -45,9 +29,9 @@ void MarkerCount::feedBytes(std::string_view chunk, std::uint64_t start)
     std::size_t pos = 0;
     while (pos < chunk.size()) {
         if (m_skipping) {
-            // Only the line's end matters now: found at memchr's pace, not byte by byte.
-            const std::size_t end = lineEnd(chunk, pos);
-            if (end == std::string_view::npos)
+            // Only the line's end matters now: found by the search's kernel, not byte by byte.
+            const std::size_t end = searchkernels::firstEnd(chunk.data(), pos, chunk.size());
+            if (end == searchkernels::None)
                 return;
             pos = end;
         }
