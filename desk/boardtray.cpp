@@ -84,8 +84,16 @@ void BoardTray::refresh()
         if (slot)
             states << *slot;
     }
-    m_summary = traySummary(states);
-    const int entry = LampEntries[static_cast<std::size_t>(m_summary.worstLamp)];
-    m_tray->setIcon(lampIcon(rt::paletteColour(entry)));
-    m_tray->setToolTip(m_summary.toolTip);
+    // Slots are told of at every turn of every pass: the icon is drawn, and the tray told, only
+    // when what it shows changes.
+    const TraySummary summary = traySummary(states);
+    const bool first = !m_shown;
+    m_shown = true;
+    if (first || summary.worstLamp != m_summary.worstLamp) {
+        const int entry = LampEntries[static_cast<std::size_t>(summary.worstLamp)];
+        m_tray->setIcon(lampIcon(rt::paletteColour(entry)));
+    }
+    if (first || summary.toolTip != m_summary.toolTip)
+        m_tray->setToolTip(summary.toolTip);
+    m_summary = summary;
 }

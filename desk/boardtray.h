@@ -52,4 +52,5 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::array<std::optional<SlotAlertState>, 8> m_slots;
     TraySummary m_summary;
+    bool m_shown = false;  // m_summary is on the tray
 };
