@@ -36,7 +36,6 @@ public:
     static constexpr int Slots = 8;
     static constexpr std::int16_t FailureLimit = 300;  // failures one scan may report
     static constexpr std::int16_t StartLimit = 7;      // the freshness limit at every start
-    static constexpr std::int16_t EndHour = 20;        // a pass that ends later ends the program
     static constexpr std::int16_t PauseSeconds = 2;    // after every turn of a pass
 
     explicit BoardModel(const QString& tableFile, QObject* parent = nullptr);
@@ -207,7 +206,6 @@ private:
     void setCommands(const BoardCommands& commands, int which);
     void runPass();
     bool stopHeld() const { return m_stopHeld && m_stopHeld(); }
-    bool nestedStart();
 
     // The scan's host side: the status line, the paints, the test, the failures and the facts.
     void showLine(const QString& text) override;

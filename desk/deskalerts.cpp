@@ -20,5 +20,3 @@ void DeskAlerts::slotChanged(const SlotAlertState& state)
     for (const Notice& notice : notices)
         m_notifier->notify(notice);
 }
-
-void DeskAlerts::reset() { m_tracker.reset(); }

@@ -22,8 +22,6 @@ public:
 
 public slots:
     void slotChanged(const SlotAlertState& state);
-    // A new cycle, or a slot given another entry, starts from quiet slots.
-    void reset();
 
 signals:
     void showRequested();
