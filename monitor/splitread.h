@@ -36,8 +36,8 @@ public:
 
     // A log smaller than this is read faster by one thread than threads can be started and fed,
     // and their buffers made in a program that has not split a read before (as the check never
-    // has). On two processors only one thread reads beside the one that feeds, which gains
-    // less: there the split pays from a larger log.
+    // has). On two processors the reading threads share them with the one that feeds, which
+    // gains less: there the split pays from a larger log.
     static constexpr std::uint64_t SmallestSplit = std::uint64_t {64} << 20;
     static constexpr std::uint64_t SmallestSplitOnTwo = std::uint64_t {192} << 20;
 

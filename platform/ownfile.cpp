@@ -1,6 +1,7 @@
 #include "ownfile.h"
 
 #include "filehooks.h"
+#include "folderof.h"
 #include "platform.h"
 #include "runtime/error.h"
 #include "textfiles.h"
@@ -46,9 +47,7 @@ namespace {
 // that another user owns is that user's word, not this program's.
 bool othersFileInStickyFolder(const std::string& name, const struct stat& file)
 {
-    const std::size_t slash = name.rfind('/');
-    const std::string folder
-        = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    const std::string folder = folderOf(name);
     struct stat st
     {
     };

@@ -206,20 +206,11 @@ FileFault FileReplacement::open(const NativeName& target)
         m_mode = 0666 & ~mask;
     }
 
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = m_target + uniqueSuffix();
-        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (m_fd >= 0) {
-            m_temporary = std::move(name);
-            m_open = true;
-            return {};
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    const int error = errno;
-    if (!m_existed || (error != EACCES && error != EPERM))
-        return fail({FileFault::Access, error});
+    const FileFault made = createTemporary();
+    if (!made)
+        return {};
+    if (!m_existed || (made.code != EACCES && made.code != EPERM))
+        return fail(made);
 
     // The folder refuses new files but the file itself may be written: rewrite it in place.
     return openInPlace();
