@@ -101,12 +101,22 @@ int unreturnedCloses(const QString& path)
     return unreturnedLocked(all, path);
 }
 
-bool closesLeaveRoom(const QString& path, int alsoUnreturned)
+bool closesLeaveRoom(const QString& path, const std::function<int()>& alsoUnreturned)
 {
     Closes& all = closes();
     std::unique_lock lock(all.mutex);
-    return all.returned.wait_for(lock, std::chrono::milliseconds(CloseWaitMilliseconds),
-        [&] { return unreturnedLocked(all, path) + alsoUnreturned < MaxUnreturnedCloses; });
+    return all.returned.wait_for(lock, std::chrono::milliseconds(CloseWaitMilliseconds), [&] {
+        const int others = alsoUnreturned ? alsoUnreturned() : 0;
+        return unreturnedLocked(all, path) + others < MaxUnreturnedCloses;
+    });
+}
+
+void otherCallReturned()
+{
+    Closes& all = closes();
+    // Under the lock, so that a wait between its look at the count and its sleep still hears it.
+    const std::lock_guard lock(all.mutex);
+    all.returned.notify_all();
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace rt {
@@ -25,9 +26,11 @@ int unreturnedCloses(const QString& path);
 // How long an open waits for the closes of its path to drop below MaxUnreturnedCloses: on a busy
 // machine a closing thread may run late, and closes that return are no share that hangs.
 constexpr int CloseWaitMilliseconds = 500;
-// Whether fewer than MaxUnreturnedCloses closes of the path, with alsoUnreturned other calls
-// on it that have not returned, are left unreturned, once they are or once
-// CloseWaitMilliseconds have passed.
-bool closesLeaveRoom(const QString& path, int alsoUnreturned = 0);
+// Whether fewer than MaxUnreturnedCloses closes of the path, with the other calls on it that
+// have not returned (as alsoUnreturned counts them, asked again whenever one may have), are left
+// unreturned, once they are or once CloseWaitMilliseconds have passed.
+bool closesLeaveRoom(const QString& path, const std::function<int()>& alsoUnreturned = {});
+// Tells the opens waiting in closesLeaveRoom that one of those other calls returned.
+void otherCallReturned();
 
 }  // namespace rt

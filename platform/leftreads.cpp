@@ -1,5 +1,7 @@
 #include "leftreads.h"
 
+#include "closeinturn.h"
+
 #include <map>
 #include <mutex>
 #include <utility>
@@ -47,10 +49,17 @@ void ReadCalls::begin()
 
 void ReadCalls::end()
 {
-    const std::lock_guard lock(leftBehind().mutex);
-    if (m_dropped)
-        count(m_path, -1);
-    m_inCall = false;
+    bool returnedLeft = false;
+    {
+        const std::lock_guard lock(leftBehind().mutex);
+        returnedLeft = m_dropped;
+        if (m_dropped)
+            count(m_path, -1);
+        m_inCall = false;
+    }
+    // Outside this lock: an open waiting for room holds the closes' lock and asks for this one.
+    if (returnedLeft)
+        otherCallReturned();
 }
 
 void ReadCalls::drop()

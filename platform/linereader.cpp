@@ -61,14 +61,15 @@ struct WaitingReader
 std::shared_ptr<InputFile> openClosedInTurn(
     const QString& path, const std::function<std::unique_ptr<InputFile>(const QString&)>& open)
 {
-    const int left = readsLeftBehind(path);
-    if (!closesLeaveRoom(path, left))
+    if (!closesLeaveRoom(path, [&path] { return readsLeftBehind(path); })) {
+        const int left = readsLeftBehind(path);
         throw RuntimeError(DeviceTimeout,
             QStringLiteral("%1 (%2 %3 of the file have not returned)")
                 .arg(standardDescription(DeviceTimeout))
                 .arg(MaxUnreturnedCloses)
                 .arg(left > 0 ? QStringLiteral("reads or closes") : QStringLiteral("closes")),
             path);
+    }
     return {open(path).release(),
         [](InputFile* file) { closeInTurn(std::unique_ptr<InputFile>(file)); }};
 }

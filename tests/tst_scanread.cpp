@@ -8,6 +8,7 @@
 #include "fixtures.h"
 #include "platform/closeinturn.h"
 #include "platform/inputfile.h"
+#include "platform/leftreads.h"
 #include "platform/linereader.h"
 #include "platform/textfiles.h"
 #include "sharefile.h"
@@ -75,6 +76,7 @@ private slots:
     void closeThatHangsLeavesTheScan();
     void closesThatHangTakeTheirTurn();
     void closesLateToReturnAreWaitedFor();
+    void readsLeftBehindLateToReturnAreWaitedFor();
     void growthWhileReadingAheadIsRead();
     void heldLookOfARescan();
     void quitEndsWhileReadIsHeld();
@@ -467,6 +469,34 @@ void TestScanRead::closesLateToReturnAreWaitedFor()
     QCOMPARE(m_w->model().slotStatus(2), std::int16_t(2));
     QCOMPARE(m_w->model().dateTest(), std::int16_t(1));
     QTRY_COMPARE(rt::unreturnedCloses(path), 0);
+}
+
+void TestScanRead::readsLeftBehindLateToReturnAreWaitedFor()
+{
+    // Earlier readers gave up on reads of the log that had not returned; one returns a moment
+    // after the next pass opens it: the open goes ahead then, as it does for a late close.
+    const QString path = logPath(2);
+    writeFile(path, "#1 raised\n#2 raised\n" + FreshStamp + "\n");
+    std::vector<std::unique_ptr<rt::ReadCalls>> left;
+    for (int i = 0; i < rt::MaxUnreturnedCloses; ++i) {
+        left.push_back(std::make_unique<rt::ReadCalls>(path));
+        left.back()->begin();
+        left.back()->drop();
+    }
+    QCOMPARE(rt::readsLeftBehind(path), rt::MaxUnreturnedCloses);
+
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        left.front()->end();
+    });
+    scan(2);
+    late.join();
+    for (std::size_t i = 1; i < left.size(); ++i)
+        left[i]->end();
+
+    QCOMPARE(m_w->model().errorCount(), std::int16_t(0));
+    QCOMPARE(m_w->model().slotStatus(2), std::int16_t(2));
+    QCOMPARE(rt::readsLeftBehind(path), 0);
 }
 
 void TestScanRead::growthWhileReadingAheadIsRead()
